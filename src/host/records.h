@@ -1,0 +1,101 @@
+// The board's record files: the system record ("RENEGADE.DAT"), the list of
+// file bases ("FBASES.DAT") and one file list per base (".DIR"). Each is a
+// file of fixed-size records without a header; numbers are little-endian and
+// texts are a length byte followed by the characters. Only the fields below
+// are used; every other byte belongs to the board.
+//
+// System record, 9471 bytes (only the first record is read):
+//   offset   0  dataPath       length byte + up to 40 bytes
+//   offset  41  bulletinPath   length byte + text
+//   offset 369  boardName      length byte + text, may hold colour codes
+// File-base record, 237 bytes:
+//   offset   0  baseName       length byte + up to 40 bytes, may hold colour codes
+//   offset  41  listName       length byte + up to 12 bytes
+//   offset  54  listDir        length byte + text
+//   offset 163  baseFlags      1 byte; bit 2 (value 4): the list lies in listDir
+// File record, 146 bytes:
+//   offset   0  fileName       length byte + up to 12 bytes
+//   offset  13  description    length byte + up to 60 bytes
+//   offset  76  downloads      16-bit unsigned
+// A text without a capacity takes what its length byte says, but never
+// reads past the end of its record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "text/short_text.h"
+
+namespace zolt {
+
+struct RunSettings;
+
+namespace system_record {
+inline constexpr std::size_t kSize = 9471;
+inline constexpr std::size_t kDataPath = 0;
+inline constexpr std::size_t kDataPathCapacity = 40;
+inline constexpr std::size_t kBulletinPath = 41;
+inline constexpr std::size_t kBoardName = 369;
+}  // namespace system_record
+
+namespace file_base_record {
+inline constexpr std::size_t kSize = 237;
+inline constexpr std::size_t kBaseName = 0;
+inline constexpr std::size_t kBaseNameCapacity = 40;
+inline constexpr std::size_t kListName = 41;
+inline constexpr std::size_t kListNameCapacity = 12;
+inline constexpr std::size_t kListDir = 54;
+inline constexpr std::size_t kBaseFlags = 163;
+inline constexpr std::uint8_t kListInOwnDir = 0x04;
+}  // namespace file_base_record
+
+namespace file_record {
+inline constexpr std::size_t kSize = 146;
+inline constexpr std::size_t kFileName = 0;
+inline constexpr std::size_t kFileNameCapacity = 12;
+inline constexpr std::size_t kDescription = 13;
+inline constexpr std::size_t kDescriptionCapacity = 60;
+inline constexpr std::size_t kDownloads = 76;
+}  // namespace file_record
+
+struct SystemRecord {
+  ShortText<40> dataPath;
+  ShortText<255> bulletinPath;
+  ShortText<255> boardName;
+};
+
+struct FileBaseRecord {
+  ShortText<40> baseName;
+  ShortText<12> listName;
+  ShortText<255> listDir;
+  std::uint8_t baseFlags = 0;
+};
+
+struct FileRecord {
+  ShortText<12> fileName;
+  ShortText<60> description;
+  std::uint16_t downloads = 0;
+};
+
+// The text at `offset`: its length byte, cut to `capacity` and to the end of
+// the record. An offset at or past the end gives the empty text.
+std::string_view DecodeText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t capacity = 255);
+std::uint16_t DecodeU16(std::span<const std::uint8_t> record, std::size_t offset);
+
+// REQUIRES: the span holds a whole record of the type.
+SystemRecord DecodeSystemRecord(std::span<const std::uint8_t> record);
+FileBaseRecord DecodeFileBaseRecord(std::span<const std::uint8_t> record);
+FileRecord DecodeFileRecord(std::span<const std::uint8_t> record);
+
+// "RENEGADE.DAT" in the current directory.
+std::string SystemRecordPath();
+// dataDir + "FBASES.DAT".
+std::string BaseListPath(const RunSettings& settings);
+// (listDir when bit 2 of baseFlags is set, else dataDir) + listName + ".DIR",
+// joined as they are.
+std::string FileListPath(const RunSettings& settings, const FileBaseRecord& base);
+
+}  // namespace zolt

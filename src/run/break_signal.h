@@ -1,0 +1,13 @@
+// The break flag: set asynchronously (Ctrl-C, SIGINT) and acted on at the
+// next console operation, which throws BreakStop.
+#pragma once
+
+namespace zolt {
+
+// Async-signal-safe.
+void RequestBreak() noexcept;
+bool BreakRequested() noexcept;
+// Clears the flag, so the break can be reported on the console.
+void ClearBreak() noexcept;
+
+}  // namespace zolt

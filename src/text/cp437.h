@@ -1,0 +1,24 @@
+// Code page 437, the character set of the board's texts, and its Unicode
+// equivalents for showing texts on a UTF-8 terminal. The control range
+// shows its PC glyphs (0x01 is a smiling face), so no byte of a board's text
+// can act as a terminal control.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+// The Unicode code point shown for a code page 437 byte.
+char32_t Cp437ToUnicode(std::uint8_t byte);
+
+// The code page 437 bytes as UTF-8.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+// The code page 437 byte for a code point, when the code page has it.
+// Code points below 0x80 map to themselves.
+std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
+
+}  // namespace zolt

@@ -15,9 +15,11 @@ PlainConsole::PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool 
     : out_(out), keys_(std::move(keys)), utf8_(utf8) {}
 
 PlainConsole::~PlainConsole() {
-  if (streamColumn_ != 1) Emit("\n");  // a log's last line ends like the others
+  if (streamColumn_ != 1) EmitControl("\n");  // a log's last line ends like the others
   std::fflush(out_);
 }
+
+void PlainConsole::EmitControl(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out_); }
 
 void PlainConsole::Emit(std::string_view bytes) {
   if (utf8_) {
@@ -31,12 +33,12 @@ void PlainConsole::Emit(std::string_view bytes) {
 void PlainConsole::MoveStreamTo(int column, int row) {
   if (streamColumn_ != 1 || column < streamColumn_) {
     if (row == streamRow_ && column < streamColumn_) {
-      Emit(std::string(static_cast<std::size_t>(streamColumn_ - column), '\b'));
+      EmitControl(std::string(static_cast<std::size_t>(streamColumn_ - column), '\b'));
       streamColumn_ = column;
       return;
     }
     if (row != streamRow_) {
-      Emit("\n");
+      EmitControl("\n");
       streamColumn_ = 1;
     }
   }
@@ -58,7 +60,7 @@ void PlainConsole::Render(const ConsoleEvent& event) {
         rest.remove_prefix(piece.size());
         streamColumn_ += static_cast<int>(piece.size());
         if (streamColumn_ > width) {
-          Emit("\n");
+          EmitControl("\n");
           streamColumn_ = 1;
         }
       }
@@ -67,7 +69,7 @@ void PlainConsole::Render(const ConsoleEvent& event) {
       break;
     }
     case ConsoleEvent::Kind::kNewLine:
-      Emit("\n");
+      EmitControl("\n");
       streamColumn_ = 1;
       streamRow_ = screen().row();
       break;

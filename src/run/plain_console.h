@@ -30,7 +30,8 @@ class PlainConsole : public Console {
   std::uint8_t NextKey() override;
 
  private:
-  void Emit(std::string_view bytes);
+  void Emit(std::string_view bytes);         // characters of code page 437
+  void EmitControl(std::string_view bytes);  // line ends and backspaces, as they are
   void MoveStreamTo(int column, int row);
 
   std::FILE* out_;

@@ -29,6 +29,7 @@ class ShortText {
     text_.assign(text.substr(0, Capacity));
     return *this;
   }
+  ShortText& operator=(const char* text) { return *this = std::string_view(text); }
 
   std::string_view view() const { return text_; }
   const std::string& str() const { return text_; }

@@ -30,6 +30,10 @@ class ShortText {
     return *this;
   }
   ShortText& operator=(const char* text) { return *this = std::string_view(text); }
+  template <std::size_t Other>
+  ShortText& operator=(const ShortText<Other>& other) {
+    return *this = other.view();
+  }
 
   std::string_view view() const { return text_; }
   const std::string& str() const { return text_; }
@@ -40,6 +44,7 @@ class ShortText {
 
   friend bool operator==(const ShortText& a, const ShortText& b) = default;
   friend bool operator==(const ShortText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const ShortText& a, const char* b) { return a.view() == std::string_view(b); }
 
  private:
   std::string text_;

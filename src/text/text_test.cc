@@ -14,6 +14,9 @@ TEST(ShortTextTest, StoringCutsToCapacity) {
   EXPECT_EQ(name.view(), "SHORT");
   const ShortText<4> narrower = ShortText<79>("C:\\BBS\\");
   EXPECT_EQ(narrower.view(), "C:\\B");
+  ShortText<79> wider;
+  wider = ShortText<12>("TOP10");
+  EXPECT_EQ(wider, "TOP10");
 }
 
 struct CentreCase {

@@ -3,6 +3,8 @@
 #include <new>
 #include <string>
 
+#include "config/configuration.h"
+#include "host/host_settings.h"
 #include "run/break_signal.h"
 #include "run/console.h"
 #include "run/file_io.h"
@@ -55,7 +57,8 @@ int Main(std::span<const std::string> arguments, Console& console) {
     // so the running board is neither blocked nor disturbed.
     settings.multitaskerPresent = DetectMultitasker();
     PrepareScreen(console);
-    (void)arguments;
+    LoadHostSettings(settings, console);
+    RunConfigurationStage(settings, console, arguments);
     return kExitSuccess;
   } catch (const RunStop& stop) {
     return stop.status;

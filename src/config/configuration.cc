@@ -1,0 +1,97 @@
+#include "config/configuration.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "config/dialog.h"
+#include "host/host_settings.h"
+#include "run/file_io.h"
+#include "run/run_end.h"
+#include "run/run_settings.h"
+#include "text/file_exists.h"
+#include "text/text.h"
+
+namespace zolt {
+namespace {
+
+// `text` without everything from its first "." on.
+std::string_view CutAtDot(std::string_view text) { return text.substr(0, text.find('.')); }
+
+bool IsBlank(char ch) { return static_cast<unsigned char>(ch) <= 0x20; }
+
+// The first word of the lines, each word ending at a blank or a line end;
+// nothing when the lines hold only blanks.
+std::optional<std::string_view> FirstWord(std::span<const std::string> lines) {
+  for (std::string_view line : lines) {
+    const auto start = std::find_if_not(line.begin(), line.end(), IsBlank);
+    if (start == line.end()) continue;
+    const auto end = std::find_if(start, line.end(), IsBlank);
+    return std::string_view(start, end);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void ReadArguments(RunSettings& settings, std::span<const std::string> arguments) {
+  for (const std::string& argument : arguments.first(std::min<std::size_t>(arguments.size(), 2))) {
+    const std::string name = UpperAscii(argument);
+    if (name == "-C" || name == "/C") {
+      settings.forceConfiguration = true;
+      continue;
+    }
+    const std::string stem(CutAtDot(name));
+    settings.configFileName = stem + ".CFG";
+    settings.exclusionFileName = stem + ".OFF";
+  }
+}
+
+bool NeedsDialog(const RunSettings& settings) {
+  return settings.forceConfiguration || !FileExists(settings.configFileName);
+}
+
+void LoadConfiguration(RunSettings& settings, Console& console) {
+  const std::vector<std::string> lines = ReadTextLines(settings.configFileName);
+  const ShortText<79> bulletinName = lines.empty() ? std::string_view() : std::string_view(lines.front());
+
+  std::uint16_t count = 0;
+  if (const auto word = FirstWord(std::span(lines).subspan(std::min<std::size_t>(lines.size(), 1)))) {
+    const std::optional<std::uint16_t> parsed = ParseCount(*word);
+    if (!parsed) {
+      ReportStop(console, "Invalid Number In File: ", settings.configFileName,
+                 {{Colour::kCyan, "Please run the set-up again with -C to enter a new count.\n"}});
+    }
+    count = *parsed;
+  }
+
+  settings.bulletinFileName = std::string(CutAtDot(bulletinName)) + ".asc";
+  settings.requestedCount = count;
+}
+
+void LoadExclusions(RunSettings& settings) {
+  if (!FileExists(settings.exclusionFileName)) return;
+  const std::vector<std::string> lines = ReadTextLines(settings.exclusionFileName);
+  settings.exclusions.entries.clear();
+  for (const std::string& line : lines) AddExclusion(settings, line);
+}
+
+void AddExclusion(RunSettings& settings, std::string_view listName) {
+  settings.exclusions.entries.emplace_back(listName);
+}
+
+bool IsIncluded(const RunSettings& settings, std::string_view listName) {
+  const auto& entries = settings.exclusions.entries;
+  return std::none_of(entries.begin(), entries.end(), [&](const ShortText<12>& entry) { return entry == listName; });
+}
+
+void RunConfigurationStage(RunSettings& settings, Console& console, std::span<const std::string> arguments) {
+  ReadArguments(settings, arguments);
+  if (NeedsDialog(settings)) RunConfigurationDialog(settings, console);
+  LoadConfiguration(settings, console);
+  if (settings.requestedCount == 0) QuietStop();
+  RequireBaseList(settings, console);
+  LoadExclusions(settings);
+}
+
+}  // namespace zolt

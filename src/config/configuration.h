@@ -1,0 +1,54 @@
+// The configuration stage: the command line names the configuration, the
+// configuration file gives the bulletin's name and how many files it lists,
+// and the exclusion file names the bases that the scan leaves out.
+//
+// Both files are text, read with the usual line rules (a line ends at CR, an
+// LF right after it skipped, or at a lone LF; Ctrl-Z ends the file) and
+// written with CR LF:
+//   configuration file ("ZOLT.CFG"): line 1 the bulletin name as typed,
+//     line 2 the count in decimal;
+//   exclusion file ("ZOLT.OFF"): one base list name per line, in the order
+//     of the board's file-base list.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zolt {
+
+class Console;
+struct RunSettings;
+
+// Looks at the first two arguments (any further ones are ignored). "-C" or
+// "/C", in either case, sets forceConfiguration; anything else names the
+// configuration: upper-cased, cut at its first ".", it gives configFileName
+// (+ ".CFG") and exclusionFileName (+ ".OFF"). Of two names, the second wins.
+void ReadArguments(RunSettings& settings, std::span<const std::string> arguments);
+
+// True when the configuration file is missing or the set-up was asked for.
+bool NeedsDialog(const RunSettings& settings);
+
+// Reads the configuration file into bulletinFileName (line 1 cut at its
+// first ".", then ".asc" appended) and requestedCount (the first word after
+// line 1; 0 when there is none). A word that is not a count from 0 to 65535
+// ends the run with a reported stop. A file that cannot be read is fatal.
+void LoadConfiguration(RunSettings& settings, Console& console);
+
+// When the exclusion file exists, replaces the exclusion list by its lines
+// (each cut to 12 bytes); otherwise leaves the list as it is.
+void LoadExclusions(RunSettings& settings);
+
+// Appends the first 12 bytes of `listName` to the exclusion list.
+void AddExclusion(RunSettings& settings, std::string_view listName);
+
+// False when an entry of the exclusion list equals `listName` byte for byte
+// (letter case counts).
+bool IsIncluded(const RunSettings& settings, std::string_view listName);
+
+// The whole stage: reads the arguments, runs the set-up dialog when it is
+// needed, loads the configuration, ends the run quietly on a count of 0,
+// requires the file-base list and loads the exclusions.
+void RunConfigurationStage(RunSettings& settings, Console& console, std::span<const std::string> arguments);
+
+}  // namespace zolt

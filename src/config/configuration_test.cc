@@ -1,0 +1,209 @@
+#include "config/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board_builder.h"
+#include "run/memory_console.h"
+#include "run/run_end.h"
+#include "run/run_settings.h"
+
+namespace zolt {
+namespace {
+
+std::vector<std::string> Names(const RunSettings& settings) {
+  std::vector<std::string> names;
+  for (const auto& entry : settings.exclusions.entries) names.push_back(entry.str());
+  return names;
+}
+
+TEST(ReadArguments, NamesAndTheSetUpSwitch) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string configFileName, exclusionFileName;
+    bool force;
+  };
+  const std::string longName(85, 'n');
+  const std::vector<Case> cases = {
+      {{}, "ZOLT.CFG", "ZOLT.OFF", false},
+      {{"top10.cfg", "-c"}, "TOP10.CFG", "TOP10.OFF", true},
+      {{"/C", "weekly"}, "WEEKLY.CFG", "WEEKLY.OFF", true},
+      {{"-C"}, "ZOLT.CFG", "ZOLT.OFF", true},
+      {{"C:\\BBS.1\\TOP"}, "C:\\BBS.CFG", "C:\\BBS.OFF", false},  // cut at the first dot, wherever it is
+      {{"first", "second"}, "SECOND.CFG", "SECOND.OFF", false},
+      {{"one", "two", "-c"}, "TWO.CFG", "TWO.OFF", false},  // a third argument is not looked at
+      {{"-cx"}, "-CX.CFG", "-CX.OFF", false},
+      {{longName}, std::string(79, 'N'), std::string(79, 'N'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.configFileName);
+    RunSettings settings;
+    ReadArguments(settings, c.arguments);
+    EXPECT_EQ(settings.configFileName.view(), c.configFileName);
+    EXPECT_EQ(settings.exclusionFileName.view(), c.exclusionFileName);
+    EXPECT_EQ(settings.forceConfiguration, c.force);
+  }
+}
+
+// A scratch directory made the current one, like the board's main directory.
+class ConfigFiles : public ::testing::Test {
+ protected:
+  void Write(std::string_view name, std::string_view bytes) { testing::WriteBytes(dir_ / name, bytes); }
+
+  testing::ScratchDir dir_;
+  testing::CurrentDir inBoard_{dir_.path()};
+  RunSettings settings_;
+  MemoryConsole console_;
+};
+
+TEST_F(ConfigFiles, DialogIsNeededWithoutAFileOrWhenAskedFor) {
+  EXPECT_TRUE(NeedsDialog(settings_));
+  Write("ZOLT.CFG", "TOP\r\n10\r\n");
+  EXPECT_FALSE(NeedsDialog(settings_));
+  settings_.forceConfiguration = true;
+  EXPECT_TRUE(NeedsDialog(settings_));
+}
+
+TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
+  struct Case {
+    std::string content;
+    std::string bulletinFileName;
+    std::uint16_t count;
+  };
+  const std::vector<Case> cases = {
+      {"TOPTEN\r\n10\r\n", "TOPTEN.asc", 10},
+      {"NEWFILES.TXT\r\n5\r\n", "NEWFILES.asc", 5},
+      {"A.B.C\r\n1", "A.asc", 1},
+      {"TOP\n\n \t\r\n  25 and more\r\n", "TOP.asc", 25},  // blanks and empty lines before the number
+      {"TOP\r7\r\n", "TOP.asc", 7},                      // a lone CR ends a line
+      {"TOP\r\n+12\r\n", "TOP.asc", 12},
+      {"TOP\r\n065535\r\n", "TOP.asc", 65535},
+      {"TOP\r\n", "TOP.asc", 0},
+      {"TOP\x1a\r\n9\r\n", "TOP.asc", 0},  // Ctrl-Z ends the file
+      {"", ".asc", 0},
+      {std::string(76, 'A') + "\r\n3\r\n", std::string(76, 'A') + ".as", 3},
+      {std::string(79, 'A') + ".TXT\r\n3\r\n", std::string(79, 'A'), 3},  // the dot lies past 79
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    Write("ZOLT.CFG", c.content);
+    LoadConfiguration(settings_, console_);
+    EXPECT_EQ(settings_.bulletinFileName.view(), c.bulletinFileName);
+    EXPECT_EQ(settings_.requestedCount, c.count);
+  }
+  EXPECT_EQ(console_.transcript(), "");
+}
+
+TEST_F(ConfigFiles, CountThatIsNotANumberIsReported) {
+  settings_.configFileName = std::string_view("TOP10.CFG");
+  for (const std::string count : {"-1", "65536", "$10", "12abc", "1.5", "ten"}) {
+    SCOPED_TRACE(count);
+    MemoryConsole console;
+    Write("TOP10.CFG", "TOPTEN\r\n" + count + "\r\n");
+    try {
+      LoadConfiguration(settings_, console);
+      FAIL() << "the count was accepted as " << settings_.requestedCount;
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(stop.status, 0);
+    }
+    EXPECT_EQ(console.Row(1), "Invalid Number In File: TOP10.CFG");
+    EXPECT_EQ(console.Row(2), "");
+    EXPECT_EQ(console.Row(3), "Please run the set-up again with -C to enter a new count.");
+    EXPECT_EQ(console.ColourAt(24, 1), Colour::kWhite);
+    EXPECT_EQ(console.ColourAt(25, 1), Colour::kLightRed);
+    EXPECT_EQ(console.ColourAt(1, 3), Colour::kCyan);
+    EXPECT_EQ(console.screen().colour(), Colour::kLightGrey);
+  }
+}
+
+TEST_F(ConfigFiles, ExclusionFileReplacesTheListLineByLine) {
+  AddExclusion(settings_, "EARLIER");
+  LoadExclusions(settings_);  // no file: the list stays
+  EXPECT_EQ(Names(settings_), std::vector<std::string>{"EARLIER"});
+
+  Write("ZOLT.OFF", "UPLOADS\r\nGAMESGAMESGAMES\r\nlower\nMixed\r\r\nLAST\x1aHIDDEN\r\n");
+  LoadExclusions(settings_);
+  EXPECT_EQ(Names(settings_), (std::vector<std::string>{"UPLOADS", "GAMESGAMESGA", "lower", "Mixed", "", "LAST"}));
+
+  Write("ZOLT.OFF", "");
+  LoadExclusions(settings_);
+  EXPECT_TRUE(settings_.exclusions.entries.empty());
+}
+
+TEST(Exclusions, MatchWholeNamesOnTheirFirst12BytesWithCase) {
+  RunSettings settings;
+  EXPECT_TRUE(IsIncluded(settings, "GAMES"));
+  EXPECT_TRUE(IsIncluded(settings, ""));
+  AddExclusion(settings, "GAMES");
+  AddExclusion(settings, "ABCDEFGHIJKLMNO");
+  struct Case {
+    std::string listName;
+    bool included;
+  };
+  for (const Case& c : {Case{"GAMES", false}, Case{"games", true}, Case{"GAME", true}, Case{"GAMES2", true},
+                        Case{"ABCDEFGHIJKL", false}, Case{"ABCDEFGHIJK", true}, Case{"UPLOADS", true}}) {
+    SCOPED_TRACE(c.listName);
+    EXPECT_EQ(IsIncluded(settings, c.listName), c.included);
+  }
+}
+
+// The stage as the run calls it, on a board whose data directory is "data/".
+class ConfigurationStage : public ConfigFiles {
+ protected:
+  ConfigurationStage() { settings_.dataDir = std::string_view("data/"); }
+
+  // Runs the stage; true when it ended the run (with status 0).
+  bool Stopped(std::vector<std::string> arguments = {}) {
+    try {
+      RunConfigurationStage(settings_, console_, arguments);
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(stop.status, 0);
+      return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(ConfigurationStage, LoadsSavedConfigurationWithoutAsking) {
+  Write("WEEKLY.CFG", "WEEK.TXT\r\n10\r\n");
+  Write("WEEKLY.OFF", "GAMES\r\n");
+  Write("ZOLT.OFF", "UPLOADS\r\n");
+  Write("data/FBASES.DAT", testing::FileBaseListBytes({{"Games", "GAMES", "", 0}}));
+  ASSERT_FALSE(Stopped({"weekly"}));  // no keys: asking anything would end the input
+  EXPECT_EQ(settings_.bulletinFileName.view(), "WEEK.asc");
+  EXPECT_EQ(settings_.requestedCount, 10);
+  EXPECT_EQ(Names(settings_), std::vector<std::string>{"GAMES"});
+  EXPECT_EQ(console_.transcript(), "");
+}
+
+TEST_F(ConfigurationStage, CountOfZeroEndsTheRunQuietlyBeforeTheBaseListCheck) {
+  Write("ZOLT.CFG", "TOPTEN\r\n0\r\n");
+  ASSERT_TRUE(Stopped());
+  EXPECT_EQ(console_.transcript(), "");
+}
+
+TEST_F(ConfigurationStage, MissingBaseListEndsTheRunAfterLoading) {
+  Write("ZOLT.CFG", "TOPTEN\r\n10\r\n");
+  Write("ZOLT.OFF", "GAMES\r\n");
+  ASSERT_TRUE(Stopped());
+  EXPECT_EQ(console_.Row(1), "File Not Found: FBASES.DAT");
+  EXPECT_TRUE(settings_.exclusions.entries.empty());
+}
+
+TEST_F(ConfigurationStage, SetUpRunsWhenAskedForAndItsAnswersAreLoaded) {
+  Write("TOP10.CFG", "OLD\r\n3\r\n");
+  Write("data/FBASES.DAT", testing::FileBaseListBytes({{"Games", "GAMES", "", 0}, {"Misc", "MISC", "", 0}}));
+  console_.AddKeys("NEWFILES.TXT\r25\rnY");
+  ASSERT_FALSE(Stopped({"top10.cfg", "-c"}));
+  EXPECT_EQ(console_.KeysLeft(), 0u);
+  EXPECT_EQ(testing::ReadBytes(dir_ / "TOP10.CFG"), "NEWFILES.TXT\r\n25\r\n");
+  EXPECT_EQ(testing::ReadBytes(dir_ / "TOP10.OFF"), "GAMES\r\n");
+  EXPECT_EQ(settings_.bulletinFileName.view(), "NEWFILES.asc");
+  EXPECT_EQ(settings_.requestedCount, 25);
+  EXPECT_EQ(Names(settings_), std::vector<std::string>{"GAMES"});
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,156 @@
+#include "config/dialog.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "host/host_settings.h"
+#include "host/records.h"
+#include "run/console.h"
+#include "run/file_io.h"
+#include "run/multitasker.h"
+#include "run/run_settings.h"
+#include "text/short_text.h"
+#include "text/text.h"
+
+namespace zolt {
+namespace {
+
+// What a base question needs of a file-base record.
+struct BaseChoice {
+  ShortText<40> shownName;  // the base's name without colour codes
+  ShortText<12> listName;
+  bool included = true;
+};
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Moves to the start of `row`, writes the ": " prompt over whatever an earlier
+// try left there, and waits for the answer's first key.
+void Prompt(Console& console, const RunSettings& settings, int row) {
+  console.MoveCursor(1, row);
+  console.SetColour(Colour::kCyan);
+  console.Write(": ");
+  console.ClearToEndOfLine();
+  console.SetColour(Colour::kYellow);
+  WaitForKey(console, settings.multitaskerPresent);
+}
+
+ShortText<79> AskBulletinName(Console& console, const RunSettings& settings) {
+  console.SetColour(Colour::kCyan);
+  console.Write("I need to know the name of the bulletin you want created.");
+  console.NewLine();
+  console.Write("Please do not include a path or extension, e.g., BULLETMP");
+  console.NewLine();
+  const int row = console.CursorRow();
+  ShortText<79> name;
+  while (name.empty()) {
+    Prompt(console, settings, row);
+    name = console.ReadLine();
+  }
+  console.NewLine();
+  return name;
+}
+
+// A count from 1 to 65535; 0 and entries that are not counts are asked again.
+std::uint16_t AskCount(Console& console, const RunSettings& settings) {
+  console.SetColour(Colour::kCyan);
+  console.Write("Enter the number of popular files to include.");
+  console.NewLine();
+  const int row = console.CursorRow();
+  for (;;) {
+    Prompt(console, settings, row);
+    const std::optional<std::uint16_t> count = console.ReadNumber();
+    if (count.value_or(0) != 0) return *count;
+  }
+}
+
+void SaveConfiguration(const RunSettings& settings, std::string_view bulletinName, std::uint16_t count) {
+  ReplacementFile file(settings.configFileName);
+  file.Write(bulletinName);
+  file.Write(kLineEnd);
+  file.Write(std::to_string(count));
+  file.Write(kLineEnd);
+  file.Commit();
+}
+
+std::vector<BaseChoice> ReadBases(const RunSettings& settings) {
+  RecordReader reader(BaseListPath(settings), file_base_record::kSize);
+  const std::uint64_t count = reader.WholeRecords();
+  std::vector<BaseChoice> bases;
+  bases.reserve(count);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const auto record = reader.Next();
+    if (!record) break;  // the board shortened the file meanwhile
+    const FileBaseRecord base = DecodeFileBaseRecord(*record);
+    bases.push_back({ShortText<40>(StripColourCodes(base.baseName)), base.listName, true});
+  }
+  reader.Close();
+  return bases;
+}
+
+// Reads keys without echo until Y or N in either case; every other key, and
+// both codes of a key without a character, is ignored.
+bool AskYesNo(Console& console, const RunSettings& settings) {
+  WaitForKey(console, settings.multitaskerPresent);
+  for (;;) {
+    const std::uint8_t k = console.ReadKey();
+    if (k == key::kExtended) {
+      console.ReadKey();
+      continue;
+    }
+    if (k == 'Y' || k == 'y') return true;
+    if (k == 'N' || k == 'n') return false;
+  }
+}
+
+void SaveExclusions(RunSettings& settings, const std::vector<BaseChoice>& bases) {
+  ReplacementFile file(settings.exclusionFileName);
+  settings.exclusions.entries.clear();
+  for (const BaseChoice& base : bases) {
+    if (base.included) continue;
+    file.Write(base.listName);
+    file.Write(kLineEnd);
+    AddExclusion(settings, base.listName);
+  }
+  file.Commit();
+}
+
+}  // namespace
+
+void RunConfigurationDialog(RunSettings& settings, Console& console) {
+  const ShortText<79> bulletinName = AskBulletinName(console, settings);
+  const std::uint16_t count = AskCount(console, settings);
+  console.Write("Saving configuration . . .");
+  console.NewLine();
+  SaveConfiguration(settings, bulletinName, count);
+  console.ClearWindow();
+
+  RequireBaseList(settings, console);
+  std::vector<BaseChoice> bases = ReadBases(settings);
+  bool anyExcluded = false;
+  for (BaseChoice& base : bases) {
+    console.SetColour(Colour::kCyan);
+    console.Write("Should the list include ");
+    console.SetColour(Colour::kLightRed);
+    console.Write(base.shownName);
+    console.SetColour(Colour::kCyan);
+    console.Write("?  (Y/N) : ");
+    base.included = AskYesNo(console, settings);
+    console.SetColour(Colour::kYellow);
+    console.Write(base.included ? "Yes" : "No");
+    console.NewLine();
+    anyExcluded = anyExcluded || !base.included;
+  }
+  console.NewLine();
+
+  if (anyExcluded) {
+    console.SetColour(Colour::kLightBlue);
+    console.Write("Saving excluded areas information . . .");
+    console.NewLine();
+  }
+  SaveExclusions(settings, bases);
+}
+
+}  // namespace zolt

@@ -1,0 +1,19 @@
+// The host stage: loads the board's system record into the run settings, and
+// the check that the board's file-base list is where the system record says.
+#pragma once
+
+namespace zolt {
+
+class Console;
+struct RunSettings;
+
+// Fills dataDir, bulletinDir and bbsName from the first record of
+// "RENEGADE.DAT" in the current directory; a longer file is accepted. A
+// missing file, or one too short to hold a whole record, ends the run with a
+// reported stop. Failing to open or close the file is fatal.
+void LoadHostSettings(RunSettings& settings, Console& console);
+
+// Ends the run with a reported stop unless dataDir + "FBASES.DAT" exists.
+void RequireBaseList(const RunSettings& settings, Console& console);
+
+}  // namespace zolt

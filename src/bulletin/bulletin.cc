@@ -31,7 +31,9 @@ ShortText<92> Row(const RankEntry& entry) {
 void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console) {
   const std::string path = settings.bulletinDir.str() + settings.bulletinFileName.str();
   console.NewLine();
-  WriteColoured(console, {{Colour::kLightBlue, "Writing output file: "}, {Colour::kLightCyan, UpperAscii(path)}});
+  WriteColoured(console, {{Colour::kLightBlue, "Writing output file: "}});
+  console.SetColour(Colour::kLightCyan);
+  console.Write(UpperAscii(path));  // as glyphs: a path byte is never a line end
   console.NewLine();
 
   ReplacementFile bulletin(path);

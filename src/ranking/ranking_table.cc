@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "run/run_end.h"
 #include "text/text.h"
@@ -23,8 +24,6 @@ std::string RankKey(std::uint16_t downloads, std::string_view fileName) {
   return ZeroFill(NumberText(downloads, 5)) + std::string(fileName);
 }
 
-std::string KeyOf(const RankEntry& entry) { return RankKey(entry.downloads, entry.fileName); }
-
 }  // namespace
 
 RankingTable CreateRankingTable(std::uint16_t capacity) {
@@ -32,7 +31,7 @@ RankingTable CreateRankingTable(std::uint16_t capacity) {
   table.capacity_ = capacity;
   try {
     // All the room at once, so that no offer has to grow the table.
-    table.entries_.reserve(capacity);
+    table.slots_.reserve(capacity);
   } catch (const std::bad_alloc&) {
     throw FatalError{203, "ranking table"};
   }
@@ -40,19 +39,19 @@ RankingTable CreateRankingTable(std::uint16_t capacity) {
 }
 
 void Offer(RankingTable& table, const FileRecord& record) {
-  const std::string key = RankKey(record.downloads, record.fileName);
-  std::vector<RankEntry>& entries = table.entries_;
+  std::string key = RankKey(record.downloads, record.fileName);
+  std::vector<RankingTable::Slot>& slots = table.slots_;
   // The first entry whose key is not above the record's; an equal key keeps
   // its place below the newcomer.
   std::size_t position = 0;
-  while (position < entries.size() && KeyLess(key, KeyOf(entries[position]))) ++position;
+  while (position < slots.size() && KeyLess(key, slots[position].key)) ++position;
 
-  if (entries.size() == table.capacity_) {
-    if (position == entries.size()) return;  // below the last of a full table
-    entries.pop_back();
+  if (slots.size() == table.capacity_) {
+    if (position == slots.size()) return;  // below the last of a full table
+    slots.pop_back();
   }
-  entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(position),
-                 RankEntry{record.fileName, record.description, record.downloads});
+  slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(position),
+               RankingTable::Slot{std::move(key), RankEntry{record.fileName, record.description, record.downloads}});
 }
 
 }  // namespace zolt

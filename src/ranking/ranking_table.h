@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/records.h"
@@ -29,16 +30,22 @@ struct RankEntry {
 class RankingTable {
  public:
   std::uint16_t capacity() const { return capacity_; }
-  std::uint16_t count() const { return static_cast<std::uint16_t>(entries_.size()); }
+  std::uint16_t count() const { return static_cast<std::uint16_t>(slots_.size()); }
   // REQUIRES: 1 <= position <= count().
-  const RankEntry& entry(std::uint16_t position) const { return entries_[position - 1u]; }
+  const RankEntry& entry(std::uint16_t position) const { return slots_[position - 1u].entry; }
 
  private:
   friend RankingTable CreateRankingTable(std::uint16_t capacity);
   friend void Offer(RankingTable& table, const FileRecord& record);
 
+  // An entry with its rank key, built once when the entry is stored.
+  struct Slot {
+    std::string key;
+    RankEntry entry;
+  };
+
   std::uint16_t capacity_ = 0;
-  std::vector<RankEntry> entries_;
+  std::vector<Slot> slots_;
 };
 
 // An empty table that will hold at most `capacity` entries (1 to 65535).

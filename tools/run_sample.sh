@@ -6,7 +6,10 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cmake -S "$repo" -B "$repo/build" >/dev/null
+if ! cmake -S "$repo" -B "$repo/build" >/dev/null 2>&1; then
+  # Most likely GoogleTest is missing: the tests need it, the program does not.
+  cmake -S "$repo" -B "$repo/build" -DZOLT_TESTS=OFF >/dev/null
+fi
 cmake --build "$repo/build" -j"$(nproc 2>/dev/null || echo 2)" --target zolt make_board >/dev/null
 
 board=$(mktemp -d "${TMPDIR:-/tmp}/zolt-sample.XXXXXX")

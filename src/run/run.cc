@@ -3,8 +3,10 @@
 #include <new>
 #include <string>
 
+#include "bulletin/bulletin.h"
 #include "config/configuration.h"
 #include "host/host_settings.h"
+#include "ranking/scan.h"
 #include "run/break_signal.h"
 #include "run/console.h"
 #include "run/file_io.h"
@@ -59,6 +61,8 @@ int Main(std::span<const std::string> arguments, Console& console) {
     PrepareScreen(console);
     LoadHostSettings(settings, console);
     RunConfigurationStage(settings, console, arguments);
+    const RankingTable table = ScanFileBases(settings, console);
+    WriteBulletin(settings, table, console);
     return kExitSuccess;
   } catch (const RunStop& stop) {
     return stop.status;

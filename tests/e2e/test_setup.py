@@ -65,8 +65,10 @@ def read(path):
 
 
 def make_board(root, with_bases=True):
-    """A board in `root`: its system record, and under data/ the base list and two file lists."""
+    """A board in `root`: its system record, the bulletin directory bull/, and
+    under data/ the base list and two file lists."""
     write(os.path.join(root, "RENEGADE.DAT"), system_record("data/", "bull/", "|09Cool ^3BBS"))
+    os.makedirs(os.path.join(root, "bull"), exist_ok=True)
     if with_bases:
         bases = [base_record("|10Uploads", "UPLOADS"), base_record("Games", "GAMES"),
                  base_record("^3Misc", "MISC", "lists/", 0x04)]
@@ -77,13 +79,15 @@ def make_board(root, with_bases=True):
 
 def board_state(root):
     """Every board file and directory under `root` with a checksum of its bytes
-    (the program's own .CFG and .OFF files left out)."""
+    (the program's own .CFG and .OFF files and its bulletins left out)."""
     state = {}
     for top, dirs, files in os.walk(root):
         for name in dirs:
             state[os.path.relpath(os.path.join(top, name), root) + "/"] = None
         for name in files:
             if name.upper().endswith((".CFG", ".OFF")) and top == root:
+                continue
+            if top == os.path.join(root, "bull"):
                 continue
             path = os.path.join(top, name)
             state[os.path.relpath(path, root)] = hashlib.sha256(read(path)).hexdigest()
@@ -96,6 +100,8 @@ def make_read_only(root):
             if top != root or name == "RENEGADE.DAT":
                 os.chmod(os.path.join(top, name), 0o444)
         for name in dirs:
+            if top == root and name == "bull":
+                continue  # the bulletin directory is where the program writes
             os.chmod(os.path.join(top, name), 0o555)
 
 
@@ -164,8 +170,8 @@ def main():
         check("set-up", read(os.path.join(board, "TOP10.CFG")) == b"TOPTEN\r\n10\r\n", "TOP10.CFG")
         check("set-up", read(os.path.join(board, "TOP10.OFF")) == b"GAMES\r\nMISC\r\n", "TOP10.OFF")
         check("set-up", not os.path.exists(os.path.join(board, "ZOLT.CFG")), "ZOLT.CFG written")
-        check("set-up", sorted(os.listdir(board)) == sorted(["RENEGADE.DAT", "data", "lists", "TOP10.CFG",
-                                                            "TOP10.OFF"]), f"files: {os.listdir(board)}")
+        check("set-up", sorted(os.listdir(board)) == sorted(["RENEGADE.DAT", "bull", "data", "lists",
+                                                            "TOP10.CFG", "TOP10.OFF"]), f"files: {os.listdir(board)}")
         check("set-up", board_state(board) == before, "the board's files changed")
 
         # Read-only board files: the saved configuration is used without asking.

@@ -1,0 +1,62 @@
+#include "bulletin/bulletin.h"
+
+#include <string>
+
+#include "run/file_io.h"
+#include "run/run_end.h"
+#include "text/text.h"
+
+namespace zolt {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr char kDoubleLine = '\xCD';  // code page 437: a double horizontal line
+constexpr std::string_view kCredit = "|09Popular Files list created with |15ZOLT |09version |152.0";
+
+// The widths count colour-code characters as ordinary ones, and only the
+// right-hand padding is trimmed, so a centred line keeps its leading spaces.
+std::string CentredLine(std::string_view text, int width) { return TrimRight(CentreText(text, width)); }
+
+std::string Separator() { return "|03" + std::string(79, kDoubleLine); }
+
+// The file name exactly as stored; the count right-aligned in four columns,
+// widening for five digits.
+ShortText<92> Row(const RankEntry& entry) {
+  return ShortText<92>("|14" + entry.fileName.str() + " |12[" + NumberText(entry.downloads, 4) + "] |03" +
+                       entry.description.str());
+}
+
+}  // namespace
+
+void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console) {
+  const std::string path = settings.bulletinDir.str() + settings.bulletinFileName.str();
+  console.NewLine();
+  WriteColoured(console, {{Colour::kLightBlue, "Writing output file: "}});
+  console.SetColour(Colour::kLightCyan);
+  console.Write(UpperAscii(path));  // as glyphs: a path byte is never a line end
+  console.NewLine();
+
+  ReplacementFile bulletin(path);
+  auto line = [&bulletin](std::string_view text) {
+    bulletin.Write(text);
+    bulletin.Write(kLineEnd);
+  };
+  const std::string count = std::to_string(table.count());
+  line("%AO%CL" + CentredLine("|09Top |15" + count + " |09Popular Files", 92));
+  line(CentredLine("|10Downloaded from " + settings.bbsName.str(), 84));
+  line(Separator());
+  line("|11FileName     |11Times  |11Description");
+  line(Separator());
+  for (std::uint16_t i = 1; i <= table.count(); ++i) line(Row(table.entry(i)));
+  line(Separator());
+  line(CentredLine(kCredit, 92));
+  bulletin.Write("%PA");
+  bulletin.Commit();
+
+  console.SetColour(Colour::kLightGrey);
+  console.NewLine();
+  console.NewLine();
+  console.MoveCursor(1, console.CursorRow() - 2);
+}
+
+}  // namespace zolt

@@ -1,0 +1,21 @@
+// The bulletin: the ranking table written as a display file that the board
+// shows to its callers. It is code page 437 text with the board's in-band
+// codes ("|" and two digits for a colour, "%AO", "%CL" and "%PA" for screen
+// control), lines ended by CR LF and no line end after the closing "%PA".
+#pragma once
+
+#include "ranking/ranking_table.h"
+#include "run/console.h"
+#include "run/run_settings.h"
+
+namespace zolt {
+
+// Writes the table, entry 1 first, to bulletinDir + bulletinFileName and
+// announces that path on the console. The file is written beside the old
+// bulletin and put in its place only when complete, so callers never see a
+// half-written one; any failure is a FatalError that leaves the old bulletin
+// as it was. Leaves the cursor at column 1 of the line after the
+// announcement, with at least two empty rows below it.
+void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console);
+
+}  // namespace zolt

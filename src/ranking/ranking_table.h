@@ -1,0 +1,60 @@
+// The popularity ranking: a bounded table that keeps, while the file lists of
+// every base stream past, the files with the greatest rank keys in descending
+// order.
+//
+// The rank key of a file is its download count as five zero-filled digits
+// followed directly by its file name ("00042" "ZIPPY.ZIP"), compared byte by
+// byte as unsigned values, a text that is a prefix of another being the
+// smaller. So more downloads come first, equal counts come in descending
+// name order, and of two identical keys the one offered later comes first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/records.h"
+#include "text/short_text.h"
+
+namespace zolt {
+
+// A copy of the fields of a file record; it keeps no link to its base.
+struct RankEntry {
+  ShortText<12> fileName;
+  ShortText<60> description;
+  std::uint16_t downloads = 0;
+};
+
+// INVARIANT: count() <= capacity(), and the keys of entries 1 to count()
+// never increase from one entry to the next.
+class RankingTable {
+ public:
+  std::uint16_t capacity() const { return capacity_; }
+  std::uint16_t count() const { return static_cast<std::uint16_t>(slots_.size()); }
+  // REQUIRES: 1 <= position <= count().
+  const RankEntry& entry(std::uint16_t position) const { return slots_[position - 1u].entry; }
+
+ private:
+  friend RankingTable CreateRankingTable(std::uint16_t capacity);
+  friend void Offer(RankingTable& table, const FileRecord& record);
+
+  // An entry with its rank key, built once when the entry is stored.
+  struct Slot {
+    std::string key;
+    RankEntry entry;
+  };
+
+  std::uint16_t capacity_ = 0;
+  std::vector<Slot> slots_;
+};
+
+// An empty table that will hold at most `capacity` entries (1 to 65535).
+// Throws FatalError 203 when the memory for it cannot be had.
+RankingTable CreateRankingTable(std::uint16_t capacity);
+
+// Offers a file record to the table: it goes in before the first entry whose
+// key is not greater than its own, and when that leaves more than `capacity`
+// entries the last one falls out (which may be the record itself).
+void Offer(RankingTable& table, const FileRecord& record);
+
+}  // namespace zolt

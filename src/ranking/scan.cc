@@ -1,0 +1,89 @@
+#include "ranking/scan.h"
+
+#include <cstdint>
+#include <string>
+
+#include "config/configuration.h"
+#include "host/records.h"
+#include "run/file_io.h"
+#include "run/multitasker.h"
+#include "run/run_end.h"
+#include "text/file_exists.h"
+#include "text/text.h"
+
+namespace zolt {
+namespace {
+
+// The list name fills 15 columns, so "Files: " always starts at column 28.
+constexpr std::size_t kListNameColumns = 15;
+
+std::string Fitted(std::string_view text, std::size_t width) {
+  std::string fitted(text.substr(0, width));
+  fitted.resize(width, ' ');
+  return fitted;
+}
+
+// Reads every record of the base's file list, offering the downloaded ones;
+// returns the number of records.
+std::uint32_t ScanFileList(const std::string& path, RankingTable& table, bool multitaskerPresent) {
+  RecordReader list(path, file_record::kSize);
+  std::uint32_t filesInBase = 0;
+  while (const auto record = list.Next()) {
+    ++filesInBase;
+    const FileRecord file = DecodeFileRecord(*record);
+    if (file.downloads > 0) Offer(table, file);
+    if (multitaskerPresent) YieldTimeSlice();
+  }
+  list.Close();
+  return filesInBase;
+}
+
+std::string Counted(std::uint16_t bases) { return InsertThousands(NumberText(bases, 1)); }
+
+}  // namespace
+
+RankingTable ScanFileBases(RunSettings& settings, Console& console) {
+  RankingTable table = CreateRankingTable(settings.requestedCount);
+  console.NewLine();
+  if (settings.multitaskerPresent) YieldTimeSlice();
+
+  std::uint16_t basesRead = 0;
+  std::uint16_t basesSkipped = 0;
+  RecordReader bases(BaseListPath(settings), file_base_record::kSize);
+  while (const auto record = bases.Next()) {
+    ++basesRead;
+    const FileBaseRecord base = DecodeFileBaseRecord(*record);
+    // The name is the board's data: written as glyphs, never read for line ends.
+    WriteColoured(console, {{Colour::kCyan, "Processing: "}});
+    console.SetColour(Colour::kLightGreen);
+    console.Write(Fitted(base.listName, kListNameColumns));
+    WriteColoured(console, {{Colour::kCyan, "Files: "}});
+    console.SetColour(Colour::kLightRed);
+
+    if (!IsIncluded(settings, base.listName)) {
+      WriteColoured(console, {{Colour::kWhite, "Not Processed"}});
+      ++basesSkipped;
+    } else if (const std::string path = FileListPath(settings, base); !FileExists(path)) {
+      WriteColoured(console, {{Colour::kWhite, "None"}});
+    } else {
+      console.WriteNumber(ScanFileList(path, table, settings.multitaskerPresent));
+    }
+    console.NewLine();
+  }
+  bases.Close();
+  settings.requestedCount = table.count();
+
+  console.NewLine();
+  WriteColoured(console, {{Colour::kLightBlue, "Total of "},
+                          {Colour::kYellow, Counted(static_cast<std::uint16_t>(basesRead - basesSkipped))},
+                          {Colour::kLightBlue, " file bases.\n"}});
+  if (basesSkipped > 0) {
+    WriteColoured(console, {{Colour::kYellow, Counted(basesSkipped)},
+                            {Colour::kLightBlue, " file bases were not included in your file list.\n"}});
+  }
+  console.SetColour(Colour::kLightGrey);
+  if (settings.multitaskerPresent) YieldTimeSlice();
+  return table;
+}
+
+}  // namespace zolt

@@ -1,0 +1,194 @@
+// make_board: writes a small board (system record, file-base list, file
+// lists and any text files) from a plain-text description, so that the
+// sample board and the end-to-end tests need no checked-in binaries.
+//
+// Usage: make_board DESCRIPTION OUTPUT_DIR
+//
+// The description holds one item per line, its fields separated by tabs.
+// Empty lines and lines starting with '#' are skipped. In every field "\xNN"
+// stands for the byte with hex value NN (code page 437) and "\\" for a
+// backslash. Paths are relative to OUTPUT_DIR, the board's main directory;
+// directories are created as needed, and every line adds to the end of the
+// file it names, in the order of the description. A text longer than its
+// field's room in the record is refused, so it never runs into the next field.
+//
+//   system  DATA_PATH  BULLETIN_PATH  BOARD_NAME
+//       RENEGADE.DAT with these fields. Must come before any base.
+//   base    BASE_NAME  LIST_NAME  [FLAGS  [LIST_DIR]]
+//       a file-base record added to DATA_PATH + "FBASES.DAT"; FLAGS is the
+//       flag byte in decimal (4: the file list lies in LIST_DIR).
+//   file    LIST_PATH  FILE_NAME  DOWNLOADS  [DESCRIPTION]
+//       a file record added to the file list LIST_PATH (e.g. DATA/GAMES.DIR).
+//   text    PATH  [LINE ...]
+//       each LINE followed by CR LF; with no LINE an empty file.
+//   bytes   PATH  BYTES
+//       the bytes as they are (to cut a record short, say).
+//   dir     PATH
+//       an empty directory.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "board_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zolt::testing;
+
+struct DescriptionError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+std::string Unescape(const std::string& field) {
+  std::string bytes;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\') {
+      bytes.push_back(field[i]);
+    } else if (i + 1 < field.size() && field[i + 1] == '\\') {
+      bytes.push_back('\\');
+      ++i;
+    } else if (i + 3 < field.size() && field[i + 1] == 'x' && HexDigit(field[i + 2]) >= 0 &&
+               HexDigit(field[i + 3]) >= 0) {
+      bytes.push_back(static_cast<char>(HexDigit(field[i + 2]) * 16 + HexDigit(field[i + 3])));
+      i += 3;
+    } else {
+      throw DescriptionError("a backslash must start \\xNN or \\\\");
+    }
+  }
+  return bytes;
+}
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(Unescape(line.substr(start, tab - start)));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+unsigned long Number(const std::string& field, unsigned long maximum, const char* what) {
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(field.c_str(), &end, 10);
+  if (field.empty() || *end != '\0' || field[0] == '-' || value > maximum) {
+    throw DescriptionError(std::string(what) + " must be a whole number from 0 to " + std::to_string(maximum));
+  }
+  return value;
+}
+
+// A text field must fit its room in the record, so it never runs into the next field.
+const std::string& Fits(const std::string& field, std::size_t room, const char* what) {
+  if (field.size() > room) throw DescriptionError(std::string(what) + " holds at most " + std::to_string(room) + " bytes");
+  return field;
+}
+
+void RequireFields(const std::vector<std::string>& fields, std::size_t least, std::size_t most) {
+  if (fields.size() < least || fields.size() > most) {
+    throw DescriptionError("'" + fields[0] + "' takes " + std::to_string(least - 1) +
+                           (most > least ? " to " + std::to_string(most - 1) : std::string()) + " fields");
+  }
+}
+
+class Board {
+ public:
+  void Add(const std::vector<std::string>& fields) {
+    const std::string& kind = fields[0];
+    if (kind == "system") {
+      RequireFields(fields, 4, 4);
+      dataPath_ = Fits(fields[1], 40, "DATA_PATH");
+      haveSystem_ = true;
+      Append("RENEGADE.DAT", SystemRecordBytes({fields[1], fields[2], fields[3]}));
+    } else if (kind == "base") {
+      RequireFields(fields, 3, 5);
+      if (!haveSystem_) throw DescriptionError("a base needs the system line first (it names the data path)");
+      BaseFields base{Fits(fields[1], 40, "BASE_NAME"), Fits(fields[2], 12, "LIST_NAME"),
+                      fields.size() > 4 ? Fits(fields[4], 108, "LIST_DIR") : std::string(), 0};
+      if (fields.size() > 3) base.baseFlags = static_cast<std::uint8_t>(Number(fields[3], 255, "FLAGS"));
+      Append(dataPath_ + "FBASES.DAT", FileBaseRecordBytes(base));
+    } else if (kind == "file") {
+      RequireFields(fields, 4, 5);
+      const auto downloads = static_cast<std::uint16_t>(Number(fields[3], 65535, "DOWNLOADS"));
+      Append(fields[1], FileRecordBytes({Fits(fields[2], 12, "FILE_NAME"),
+                                         fields.size() > 4 ? Fits(fields[4], 60, "DESCRIPTION") : std::string(),
+                                         downloads}));
+    } else if (kind == "text") {
+      RequireFields(fields, 2, SIZE_MAX);
+      std::string content;
+      for (std::size_t i = 2; i < fields.size(); ++i) content += fields[i] + "\r\n";
+      Append(fields[1], content);
+    } else if (kind == "bytes") {
+      RequireFields(fields, 3, 3);
+      Append(fields[1], fields[2]);
+    } else if (kind == "dir") {
+      RequireFields(fields, 2, 2);
+      dirs_.push_back(fields[1]);
+    } else {
+      throw DescriptionError("unknown item '" + kind + "'");
+    }
+  }
+
+  void WriteTo(const fs::path& output) const {
+    fs::create_directories(output);
+    for (const std::string& dir : dirs_) fs::create_directories(output / dir);
+    for (const auto& [path, bytes] : files_) WriteBytes(output / path, bytes);
+  }
+
+ private:
+  void Append(const std::string& path, const std::string& bytes) {
+    if (path.empty()) throw DescriptionError("the path is empty");
+    files_[path] += bytes;
+  }
+
+  bool haveSystem_ = false;
+  std::string dataPath_;
+  std::map<std::string, std::string> files_;
+  std::vector<std::string> dirs_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_board DESCRIPTION OUTPUT_DIR\n");
+    return 2;
+  }
+  std::ifstream description(argv[1], std::ios::binary);
+  if (!description) {
+    std::fprintf(stderr, "make_board: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  Board board;
+  std::string line;
+  for (int number = 1; std::getline(description, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    try {
+      board.Add(SplitFields(line));
+    } catch (const DescriptionError& error) {
+      std::fprintf(stderr, "make_board: %s:%d: %s\n", argv[1], number, error.what());
+      return 2;
+    }
+  }
+  try {
+    board.WriteTo(argv[2]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "make_board: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

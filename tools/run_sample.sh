@@ -6,6 +6,7 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$repo/tools/ensure_deps.sh" build
 if ! cmake -S "$repo" -B "$repo/build" >/dev/null 2>&1; then
   # Most likely GoogleTest is missing: the tests need it, the program does not.
   cmake -S "$repo" -B "$repo/build" -DZOLT_TESTS=OFF >/dev/null

@@ -38,7 +38,7 @@ std::uint32_t ScanFileList(const std::string& path, RankingTable& table, bool mu
   return filesInBase;
 }
 
-std::string Counted(std::uint16_t bases) { return InsertThousands(NumberText(bases, 1)); }
+std::string Counted(std::uint32_t bases) { return InsertThousands(NumberText(static_cast<std::int32_t>(bases), 1)); }
 
 }  // namespace
 
@@ -47,8 +47,9 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console) {
   console.NewLine();
   if (settings.multitaskerPresent) YieldTimeSlice();
 
-  std::uint16_t basesRead = 0;
-  std::uint16_t basesSkipped = 0;
+  // Wide enough for any board: a count of bases never wraps.
+  std::uint32_t basesRead = 0;
+  std::uint32_t basesSkipped = 0;
   RecordReader bases(BaseListPath(settings), file_base_record::kSize);
   while (const auto record = bases.Next()) {
     ++basesRead;
@@ -75,7 +76,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console) {
 
   console.NewLine();
   WriteColoured(console, {{Colour::kLightBlue, "Total of "},
-                          {Colour::kYellow, Counted(static_cast<std::uint16_t>(basesRead - basesSkipped))},
+                          {Colour::kYellow, Counted(basesRead - basesSkipped)},
                           {Colour::kLightBlue, " file bases.\n"}});
   if (basesSkipped > 0) {
     WriteColoured(console, {{Colour::kYellow, Counted(basesSkipped)},

@@ -132,6 +132,13 @@ TEST_F(ScanTest, TotalsCarryThousandsSeparators) {
   EXPECT_EQ(console_.Row(24), "12 file bases were not included in your file list.");
 }
 
+TEST_F(ScanTest, BaseCountsDoNotWrapOnVeryLargeBoards) {
+  // 65,536 bases would read as 0 in sixteen bits.
+  Bases(std::vector<BaseFields>(65536, Base("NOLIST")));
+  Scan();
+  EXPECT_TRUE(console_.transcript().ends_with("\n\nTotal of 65,536 file bases.\n"));
+}
+
 struct BrokenBoard {
   const char* name;
   std::string baseList;  // bytes of DATA/FBASES.DAT; empty: no such file

@@ -42,6 +42,11 @@ class PseudoTerminal {
   void Type(std::string_view bytes) const {
     if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) ::abort();
   }
+  // The user's side goes away: the code under test sees a hang-up.
+  void HangUp() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
   // What was written to the terminal so far (with its output processing).
   std::string Shown() const {
     std::string shown;

@@ -62,20 +62,33 @@ void OnTerminate(int signal) {
   ::raise(signal);  // delivered as soon as this handler returns
 }
 
+void TakeTerminalAgain() {
+  const int modes = modesFd;
+  if (modes >= 0) ::tcsetattr(modes, TCSANOW, &rawModes);
+  continued = 1;
+}
+
 void OnStop(int) {
   const int savedErrno = errno;
   PutTerminalBack();
   Handle(SIGTSTP, SIG_DFL, 0);
-  ::raise(SIGTSTP);  // stops the program once this handler returns
+  ::raise(SIGTSTP);
+  // The stop is taken here, so that the terminal is taken back below even
+  // when it is not: the kernel drops it for an orphaned process group.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  Handle(SIGTSTP, OnStop, SA_RESTART);
+  TakeTerminalAgain();
   errno = savedErrno;
 }
 
+// After a stop by SIGSTOP, which no handler sees; after SIGTSTP it comes
+// before the stop handler resumes, which does the same again.
 void OnContinue(int) {
   const int savedErrno = errno;
-  Handle(SIGTSTP, OnStop, SA_RESTART);
-  const int modes = modesFd;
-  if (modes >= 0) ::tcsetattr(modes, TCSANOW, &rawModes);
-  continued = 1;
+  TakeTerminalAgain();
   errno = savedErrno;
 }
 

@@ -82,5 +82,26 @@ TEST(StopSignalTest, StopPutsTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Without job control (a process group with no parent in the session, such
+// as a program started by a daemon) the kernel drops the stop: the program
+// goes on, and must not go on with the terminal in line mode.
+TEST(StopSignalTest, AStopThatIsDroppedLeavesTheTerminalRaw) {
+  PseudoTerminal tty;
+  ASSERT_TRUE(tty.ok());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setsid();  // the group is orphaned
+    PrepareChild(tty);
+    std::raise(SIGTSTP);
+    const bool raw = (tty.Modes().c_lflag & ICANON) == 0;
+    ::_exit(raw && TakeContinued() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
 }  // namespace zolt

@@ -41,13 +41,18 @@ TerminalConsole::TerminalConsole(std::FILE* out, std::unique_ptr<KeyInput> keys,
 
 TerminalConsole::~TerminalConsole() {
   Flush();
-  pending_ = RestoreSequence();
-  ClearScreenRestore();
-  std::fwrite(pending_.data(), 1, pending_.size(), out_);
+  // Registered until written: a signal in between writes it twice, harmlessly.
+  const std::string restore = RestoreSequence();
+  std::fwrite(restore.data(), 1, restore.size(), out_);
   std::fflush(out_);
+  ClearScreenRestore();
 }
 
 Cell& TerminalConsole::Shown(int column, int row) {
+  return shown_[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
+}
+
+const Cell& TerminalConsole::Shown(int column, int row) const {
   return shown_[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
 }
 
@@ -153,7 +158,7 @@ std::string TerminalConsole::RestoreSequence() const {
   int lastUsed = 0;
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      if (!IsBlank(shown_[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))])) lastUsed = row;
+      if (!IsBlank(Shown(column, row))) lastUsed = row;
     }
   }
   const int cursorRow = screen.window().top + screen.row() - 1;

@@ -64,6 +64,7 @@ class TerminalConsole : public Console {
   // The bytes that hand the terminal back, for its current contents.
   std::string RestoreSequence() const;
   Cell& Shown(int column, int row);
+  const Cell& Shown(int column, int row) const;
 
   std::FILE* out_;
   std::unique_ptr<KeyInput> keys_;

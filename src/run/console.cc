@@ -129,7 +129,7 @@ std::string Console::EditLine() {
     } else if (k == key::kEscape) {
       erase(line.size());
       line.clear();
-    } else if (k >= 0x20 && line.size() < kMaxLineLength) {
+    } else if (k >= 0x20 && k != 0x7F && line.size() < kMaxLineLength) {  // 0x7F is DEL, a control
       line.push_back(static_cast<char>(k));
       Write(std::string_view(line).substr(line.size() - 1));
     }

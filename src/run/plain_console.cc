@@ -22,12 +22,8 @@ PlainConsole::~PlainConsole() {
 void PlainConsole::EmitControl(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out_); }
 
 void PlainConsole::Emit(std::string_view bytes) {
-  if (utf8_) {
-    const std::string shown = Cp437ToUtf8(bytes);
-    std::fwrite(shown.data(), 1, shown.size(), out_);
-  } else {
-    std::fwrite(bytes.data(), 1, bytes.size(), out_);
-  }
+  const std::string shown = utf8_ ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes);
+  std::fwrite(shown.data(), 1, shown.size(), out_);
 }
 
 void PlainConsole::MoveStreamTo(int column, int row) {
@@ -73,8 +69,16 @@ void PlainConsole::Render(const ConsoleEvent& event) {
       streamColumn_ = 1;
       streamRow_ = screen().row();
       break;
+    case ConsoleEvent::Kind::kWindow:
+      streamRow_ = 0;  // rows of the old window say nothing about the new one
+      break;
+    case ConsoleEvent::Kind::kCleared:
+      // What was written is gone from the screen: text after a clear that
+      // moved the cursor away belongs on a fresh line, not over the old one.
+      if (screen().column() != streamColumn_ || screen().row() != streamRow_) streamRow_ = 0;
+      break;
     default:
-      break;  // moves, clears and colours are not written
+      break;  // moves and colours are not written
   }
 }
 

@@ -3,8 +3,8 @@
 // they are written and never an escape sequence. Cursor moves are not
 // written; they shape where the next text lands instead: further along the
 // same line it is padded with spaces, back along the same line it is reached
-// with backspaces (only line editing does that), and anywhere else it starts
-// on a fresh line.
+// with backspaces (only line editing does that), and anywhere else (another
+// row, another window, after a clear) it starts on a fresh line.
 #pragma once
 
 #include <cstdio>
@@ -19,7 +19,8 @@ namespace zolt {
 class PlainConsole : public Console {
  public:
   // Writes to `out` (not owned; flushed at every key wait and at the end).
-  // `utf8` shows code page 437 bytes as UTF-8 instead of the raw bytes.
+  // `utf8` shows code page 437 bytes as UTF-8; otherwise they are written as
+  // they are, with the control ranges replaced (Cp437ToPrintableBytes).
   PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8);
   ~PlainConsole() override;
 
@@ -38,7 +39,7 @@ class PlainConsole : public Console {
   std::unique_ptr<KeyInput> keys_;
   bool utf8_;
   int streamColumn_ = 1;  // where the next byte written lands, window-relative
-  int streamRow_ = 1;
+  int streamRow_ = 1;     // 0: on no row of the current window
 };
 
 // Reads keystrokes from a stream that is not a terminal. A line end (LF, CR

@@ -60,6 +60,19 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string Cp437ToPrintableBytes(std::string_view bytes) {
+  std::string out(bytes);
+  for (char& ch : out) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (byte == 0x00) {
+      ch = ' ';
+    } else if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+      ch = '?';
+    }
+  }
+  return out;
+}
+
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<std::uint8_t>(codePoint);
   for (std::size_t i = 0; i < kHigh.size(); ++i) {

@@ -17,6 +17,12 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // The code page 437 bytes as UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
 
+// The code page 437 bytes for an 8-bit terminal or file whose code page is
+// not known to be UTF-8: printable ASCII and 0xA0-0xFF stay as they are,
+// 0x00 shows as a blank, and the other bytes of the control ranges (C0, DEL
+// and C1, which some terminals obey) show as '?'.
+std::string Cp437ToPrintableBytes(std::string_view bytes);
+
 // The code page 437 byte for a code point, when the code page has it.
 // Code points below 0x80 map to themselves.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);

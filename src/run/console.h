@@ -90,13 +90,13 @@ class Console {
   virtual bool PollKey() = 0;       // a keystroke is waiting
   virtual void BlockForKey() = 0;   // wait until one is; throws InputEnded when none can come
   virtual std::uint8_t NextKey() = 0;  // take it (blocking)
-  // Reads and echoes a line; backends whose output cannot move the cursor
-  // back (a pipe) override it to echo only the finished line.
-  virtual std::string EditLine();
 
  private:
   void CheckBreak();
   std::uint8_t TakeKey();
+  // Reads and echoes a line; an erased character is blanked on the screen
+  // by moving back over it.
+  std::string EditLine();
 
   ScreenModel screen_;
 };

@@ -65,6 +65,9 @@ void PlainConsole::Render(const ConsoleEvent& event) {
       break;
     }
     case ConsoleEvent::Kind::kNewLine:
+      // A line end written where the stream is not (a new window, a cleared
+      // one) ends the old line first, so every line end written shows.
+      MoveStreamTo(event.column, event.row);
       EmitControl("\n");
       streamColumn_ = 1;
       streamRow_ = screen().row();

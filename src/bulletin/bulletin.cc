@@ -47,7 +47,7 @@ void WriteBulletin(const RunSettings& settings, const RankingTable& table, Conso
   line(Separator());
   line("|11FileName     |11Times  |11Description");
   line(Separator());
-  for (std::uint16_t i = 1; i <= table.count(); ++i) line(Row(table.entry(i)));
+  for (std::size_t i = 1; i <= table.count(); ++i) line(Row(table.entry(i)));
   line(Separator());
   line(CentredLine(kCredit, 92));
   bulletin.Write("%PA");

@@ -31,8 +31,9 @@ class RankingTable {
  public:
   std::uint16_t capacity() const { return capacity_; }
   std::uint16_t count() const { return static_cast<std::uint16_t>(slots_.size()); }
-  // REQUIRES: 1 <= position <= count().
-  const RankEntry& entry(std::uint16_t position) const { return slots_[position - 1u].entry; }
+  // REQUIRES: 1 <= position <= count(). Positions are wider than the count
+  // so that a loop up to a full table of 65535 entries can end.
+  const RankEntry& entry(std::size_t position) const { return slots_[position - 1].entry; }
 
  private:
   friend RankingTable CreateRankingTable(std::uint16_t capacity);

@@ -25,7 +25,7 @@ RankingTable TableAfter(std::uint16_t capacity, const std::vector<Offered>& offe
 // "count name" per entry, top first.
 std::vector<std::string> Listing(const RankingTable& table) {
   std::vector<std::string> rows;
-  for (std::uint16_t i = 1; i <= table.count(); ++i) {
+  for (std::size_t i = 1; i <= table.count(); ++i) {
     rows.push_back(std::to_string(table.entry(i).downloads) + " " + table.entry(i).fileName.str());
   }
   return rows;
@@ -120,7 +120,7 @@ TEST(RankingTable, AgreesWithSortingEverythingOffered) {
 
     const RankingTable table = TableAfter(capacity, offers);
     ASSERT_EQ(table.count(), order.size()) << "round " << round;
-    for (std::uint16_t i = 1; i <= table.count(); ++i) {
+    for (std::size_t i = 1; i <= table.count(); ++i) {
       EXPECT_EQ(table.entry(i).description.view(), offers[order[i - 1u]].description) << "round " << round << " entry " << i;
     }
   }

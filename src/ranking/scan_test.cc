@@ -46,7 +46,7 @@ BaseFields Base(std::string listName, std::string listDir = "", std::uint8_t fla
 
 std::vector<std::string> Listing(const RankingTable& table) {
   std::vector<std::string> rows;
-  for (std::uint16_t i = 1; i <= table.count(); ++i) {
+  for (std::size_t i = 1; i <= table.count(); ++i) {
     rows.push_back(std::to_string(table.entry(i).downloads) + " " + table.entry(i).fileName.str());
   }
   return rows;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board_builder.h"
+#include "screen_checks.h"
 #include "run/memory_console.h"
 #include "run/run_end.h"
 #include "run/run_settings.h"
@@ -111,9 +112,11 @@ TEST_F(ConfigFiles, CountThatIsNotANumberIsReported) {
     EXPECT_EQ(console.Row(1), "Invalid Number In File: TOP10.CFG");
     EXPECT_EQ(console.Row(2), "");
     EXPECT_EQ(console.Row(3), "Please run the set-up again with -C to enter a new count.");
-    EXPECT_EQ(console.ColourAt(24, 1), Colour::kWhite);
-    EXPECT_EQ(console.ColourAt(25, 1), Colour::kLightRed);
-    EXPECT_EQ(console.ColourAt(1, 3), Colour::kCyan);
+    testing::ExpectColours(console, {
+        {24, 1, Colour::kWhite},
+        {25, 1, Colour::kLightRed},
+        {1, 3, Colour::kCyan},
+    });
     EXPECT_EQ(console.screen().colour(), Colour::kLightGrey);
   }
 }

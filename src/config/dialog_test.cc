@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board_builder.h"
+#include "screen_checks.h"
 #include "run/memory_console.h"
 #include "run/run_end.h"
 #include "run/run_settings.h"
@@ -52,12 +53,14 @@ TEST_F(Dialog, RetriedAnswersRewriteTheirPromptRow) {
   EXPECT_EQ(console.Row(6), ":");  // "0" and "abc" were cleared away
   EXPECT_EQ(console.Row(7), "");
   EXPECT_EQ(console.Row(8), "7");  // empty lines go on below without a new prompt
-  EXPECT_EQ(console.ColourAt(1, 1), Colour::kCyan);
-  EXPECT_EQ(console.ColourAt(1, 3), Colour::kCyan);
-  EXPECT_EQ(console.ColourAt(3, 3), Colour::kYellow);
-  EXPECT_EQ(console.ColourAt(1, 5), Colour::kCyan);
-  EXPECT_EQ(console.ColourAt(1, 6), Colour::kCyan);
-  EXPECT_EQ(console.ColourAt(1, 8), Colour::kYellow);
+  testing::ExpectColours(console, {
+      {1, 1, Colour::kCyan},
+      {1, 3, Colour::kCyan},
+      {3, 3, Colour::kYellow},
+      {1, 5, Colour::kCyan},
+      {1, 6, Colour::kCyan},
+      {1, 8, Colour::kYellow},
+  });
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
 }
 
@@ -82,14 +85,16 @@ TEST_F(Dialog, AnswersAreEchoedAndSaved) {
   EXPECT_EQ(console.Row(4), "");
   EXPECT_EQ(console.Row(5), "Saving excluded areas information . . .");
   EXPECT_EQ(console.Row(6), "");
-  EXPECT_EQ(console.ColourAt(24, 1), Colour::kCyan);
-  EXPECT_EQ(console.ColourAt(25, 1), Colour::kLightRed);
-  EXPECT_EQ(console.ColourAt(31, 1), Colour::kLightRed);
-  EXPECT_EQ(console.ColourAt(32, 1), Colour::kCyan);
-  EXPECT_EQ(console.ColourAt(43, 1), Colour::kYellow);
-  EXPECT_EQ(console.ColourAt(39, 3), Colour::kCyan);
-  EXPECT_EQ(console.ColourAt(40, 3), Colour::kYellow);
-  EXPECT_EQ(console.ColourAt(1, 5), Colour::kLightBlue);
+  testing::ExpectColours(console, {
+      {24, 1, Colour::kCyan},
+      {25, 1, Colour::kLightRed},
+      {31, 1, Colour::kLightRed},
+      {32, 1, Colour::kCyan},
+      {43, 1, Colour::kYellow},
+      {39, 3, Colour::kCyan},
+      {40, 3, Colour::kYellow},
+      {1, 5, Colour::kLightBlue},
+  });
   EXPECT_NE(console.transcript().find("Saving configuration . . .\n"), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board_builder.h"
+#include "screen_checks.h"
 #include "run/memory_console.h"
 #include "run/run_end.h"
 #include "run/run_settings.h"
@@ -45,11 +46,13 @@ TEST_F(HostStage, MissingSystemRecordIsReported) {
   EXPECT_EQ(console_.Row(2), "");
   EXPECT_EQ(console_.Row(3), "Please run from your RENEGADE subdirectory.");
   EXPECT_EQ(console_.Row(4), "");
-  EXPECT_EQ(console_.ColourAt(1, 1), Colour::kWhite);
-  EXPECT_EQ(console_.ColourAt(16, 1), Colour::kWhite);
-  EXPECT_EQ(console_.ColourAt(17, 1), Colour::kLightRed);
-  EXPECT_EQ(console_.ColourAt(28, 1), Colour::kLightRed);
-  EXPECT_EQ(console_.ColourAt(1, 3), Colour::kCyan);
+  testing::ExpectColours(console_, {
+      {1, 1, Colour::kWhite},
+      {16, 1, Colour::kWhite},
+      {17, 1, Colour::kLightRed},
+      {28, 1, Colour::kLightRed},
+      {1, 3, Colour::kCyan},
+  });
   EXPECT_EQ(console_.screen().colour(), Colour::kLightGrey);
   EXPECT_EQ(console_.screen().row(), 4);
 }
@@ -78,13 +81,15 @@ TEST_F(HostStage, ShortSystemRecordIsReported) {
   EXPECT_EQ(console_.Row(3), "The file is most like the wrong size.");
   EXPECT_EQ(console_.Row(4), "It should be 9471 bytes long.");
   EXPECT_EQ(console_.Row(5), "");
-  EXPECT_EQ(console_.ColourAt(21, 1), Colour::kWhite);
-  EXPECT_EQ(console_.ColourAt(22, 1), Colour::kLightRed);
-  EXPECT_EQ(console_.ColourAt(1, 3), Colour::kCyan);
-  EXPECT_EQ(console_.ColourAt(13, 4), Colour::kCyan);
-  EXPECT_EQ(console_.ColourAt(14, 4), Colour::kLightCyan);
-  EXPECT_EQ(console_.ColourAt(17, 4), Colour::kLightCyan);
-  EXPECT_EQ(console_.ColourAt(18, 4), Colour::kCyan);
+  testing::ExpectColours(console_, {
+      {21, 1, Colour::kWhite},
+      {22, 1, Colour::kLightRed},
+      {1, 3, Colour::kCyan},
+      {13, 4, Colour::kCyan},
+      {14, 4, Colour::kLightCyan},
+      {17, 4, Colour::kLightCyan},
+      {18, 4, Colour::kCyan},
+  });
   EXPECT_EQ(console_.screen().colour(), Colour::kLightGrey);
   EXPECT_EQ(settings_.dataDir.view(), "");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board_builder.h"
+#include "screen_checks.h"
 #include "run/memory_console.h"
 #include "run/run_end.h"
 
@@ -82,19 +83,21 @@ TEST_F(ScanTest, ShowsEveryBaseAndRanksTheDownloadedFiles) {
 
   // Row 6 is the first base's line: "Processing: " cyan, the name light green
   // from column 13, "Files: " cyan from 28, the count light red from 35.
-  EXPECT_EQ(console_.ColourAt(1, 6), Colour::kCyan);
-  EXPECT_EQ(console_.ColourAt(13, 6), Colour::kLightGreen);
-  EXPECT_EQ(console_.ColourAt(27, 6), Colour::kLightGreen);
-  EXPECT_EQ(console_.ColourAt(28, 6), Colour::kCyan);
-  EXPECT_EQ(console_.ColourAt(35, 6), Colour::kLightRed);
-  EXPECT_EQ(console_.ColourAt(35, 8), Colour::kWhite);  // Not Processed
-  EXPECT_EQ(console_.ColourAt(35, 9), Colour::kWhite);  // None
-  EXPECT_EQ(console_.ColourAt(35, 10), Colour::kLightRed);
-  EXPECT_EQ(console_.ColourAt(1, 13), Colour::kLightBlue);
-  EXPECT_EQ(console_.ColourAt(10, 13), Colour::kYellow);
-  EXPECT_EQ(console_.ColourAt(11, 13), Colour::kLightBlue);
-  EXPECT_EQ(console_.ColourAt(1, 14), Colour::kYellow);
-  EXPECT_EQ(console_.ColourAt(2, 14), Colour::kLightBlue);
+  testing::ExpectColours(console_, {
+      {1, 6, Colour::kCyan},
+      {13, 6, Colour::kLightGreen},
+      {27, 6, Colour::kLightGreen},
+      {28, 6, Colour::kCyan},
+      {35, 6, Colour::kLightRed},
+      {35, 8, Colour::kWhite}, // Not Processed
+      {35, 9, Colour::kWhite}, // None
+      {35, 10, Colour::kLightRed},
+      {1, 13, Colour::kLightBlue},
+      {10, 13, Colour::kYellow},
+      {11, 13, Colour::kLightBlue},
+      {1, 14, Colour::kYellow},
+      {2, 14, Colour::kLightBlue},
+  });
   EXPECT_EQ(console_.screen().colour(), Colour::kLightGrey);
 }
 

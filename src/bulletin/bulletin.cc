@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "run/file_io.h"
-#include "run/run_end.h"
+#include "files/file_io.h"
+#include "console/coloured_text.h"
+#include "core/run_end.h"
 #include "text/text.h"
 
 namespace zolt {

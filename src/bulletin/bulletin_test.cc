@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "board_builder.h"
-#include "run/memory_console.h"
-#include "run/run_end.h"
+#include "memory_console.h"
+#include "core/run_end.h"
 
 namespace zolt {
 namespace {

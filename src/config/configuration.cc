@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "config/dialog.h"
-#include "host/host_settings.h"
-#include "run/file_io.h"
-#include "run/run_end.h"
-#include "run/run_settings.h"
-#include "text/file_exists.h"
+#include "board/host_settings.h"
+#include "files/file_io.h"
+#include "console/coloured_text.h"
+#include "core/run_end.h"
+#include "core/run_settings.h"
+#include "files/file_exists.h"
 #include "text/text.h"
 
 namespace zolt {

@@ -7,9 +7,9 @@
 
 #include "board_builder.h"
 #include "screen_checks.h"
-#include "run/memory_console.h"
-#include "run/run_end.h"
-#include "run/run_settings.h"
+#include "memory_console.h"
+#include "core/run_end.h"
+#include "core/run_settings.h"
 
 namespace zolt {
 namespace {

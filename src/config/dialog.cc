@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "host/host_settings.h"
-#include "host/records.h"
-#include "run/console.h"
-#include "run/file_io.h"
-#include "run/multitasker.h"
-#include "run/run_settings.h"
+#include "board/host_settings.h"
+#include "board/records.h"
+#include "console/console.h"
+#include "files/file_io.h"
+#include "core/run_settings.h"
 #include "text/short_text.h"
 #include "text/text.h"
 
@@ -28,16 +27,16 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // Moves to the start of `row`, writes the ": " prompt over whatever an earlier
 // try left there, and waits for the answer's first key.
-void Prompt(Console& console, const RunSettings& settings, int row) {
+void Prompt(Console& console, int row) {
   console.MoveCursor(1, row);
   console.SetColour(Colour::kCyan);
   console.Write(": ");
   console.ClearToEndOfLine();
   console.SetColour(Colour::kYellow);
-  WaitForKey(console, settings.multitaskerPresent);
+  console.AwaitKey();
 }
 
-ShortText<79> AskBulletinName(Console& console, const RunSettings& settings) {
+ShortText<79> AskBulletinName(Console& console) {
   console.SetColour(Colour::kCyan);
   console.Write("I need to know the name of the bulletin you want created.");
   console.NewLine();
@@ -46,7 +45,7 @@ ShortText<79> AskBulletinName(Console& console, const RunSettings& settings) {
   const int row = console.CursorRow();
   ShortText<79> name;
   while (name.empty()) {
-    Prompt(console, settings, row);
+    Prompt(console, row);
     name = console.ReadLine();
   }
   console.NewLine();
@@ -54,13 +53,13 @@ ShortText<79> AskBulletinName(Console& console, const RunSettings& settings) {
 }
 
 // A count from 1 to 65535; 0 and entries that are not counts are asked again.
-std::uint16_t AskCount(Console& console, const RunSettings& settings) {
+std::uint16_t AskCount(Console& console) {
   console.SetColour(Colour::kCyan);
   console.Write("Enter the number of popular files to include.");
   console.NewLine();
   const int row = console.CursorRow();
   for (;;) {
-    Prompt(console, settings, row);
+    Prompt(console, row);
     const std::optional<std::uint16_t> count = console.ReadNumber();
     if (count.value_or(0) != 0) return *count;
   }
@@ -92,8 +91,8 @@ std::vector<BaseChoice> ReadBases(const RunSettings& settings) {
 
 // Reads keys without echo until Y or N in either case; every other key, and
 // both codes of a key without a character, is ignored.
-bool AskYesNo(Console& console, const RunSettings& settings) {
-  WaitForKey(console, settings.multitaskerPresent);
+bool AskYesNo(Console& console) {
+  console.AwaitKey();
   for (;;) {
     const std::uint8_t k = console.ReadKey();
     if (k == key::kExtended) {
@@ -120,8 +119,8 @@ void SaveExclusions(RunSettings& settings, const std::vector<BaseChoice>& bases)
 }  // namespace
 
 void RunConfigurationDialog(RunSettings& settings, Console& console) {
-  const ShortText<79> bulletinName = AskBulletinName(console, settings);
-  const std::uint16_t count = AskCount(console, settings);
+  const ShortText<79> bulletinName = AskBulletinName(console);
+  const std::uint16_t count = AskCount(console);
   console.Write("Saving configuration . . .");
   console.NewLine();
   SaveConfiguration(settings, bulletinName, count);
@@ -137,7 +136,7 @@ void RunConfigurationDialog(RunSettings& settings, Console& console) {
     console.Write(base.shownName);
     console.SetColour(Colour::kCyan);
     console.Write("?  (Y/N) : ");
-    base.included = AskYesNo(console, settings);
+    base.included = AskYesNo(console);
     console.SetColour(Colour::kYellow);
     console.Write(base.included ? "Yes" : "No");
     console.NewLine();

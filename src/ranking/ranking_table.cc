@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "run/run_end.h"
+#include "core/run_end.h"
 #include "text/text.h"
 
 namespace zolt {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/records.h"
+#include "board/records.h"
 #include "text/short_text.h"
 
 namespace zolt {

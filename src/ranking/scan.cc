@@ -4,11 +4,11 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "host/records.h"
-#include "run/file_io.h"
-#include "run/multitasker.h"
-#include "run/run_end.h"
-#include "text/file_exists.h"
+#include "board/records.h"
+#include "files/file_io.h"
+#include "console/coloured_text.h"
+#include "core/run_end.h"
+#include "files/file_exists.h"
 #include "text/text.h"
 
 namespace zolt {
@@ -25,14 +25,13 @@ std::string Fitted(std::string_view text, std::size_t width) {
 
 // Reads every record of the base's file list, offering the downloaded ones;
 // returns the number of records.
-std::uint32_t ScanFileList(const std::string& path, RankingTable& table, bool multitaskerPresent) {
+std::uint32_t ScanFileList(const std::string& path, RankingTable& table) {
   RecordReader list(path, file_record::kSize);
   std::uint32_t filesInBase = 0;
   while (const auto record = list.Next()) {
     ++filesInBase;
     const FileRecord file = DecodeFileRecord(*record);
     if (file.downloads > 0) Offer(table, file);
-    if (multitaskerPresent) YieldTimeSlice();
   }
   list.Close();
   return filesInBase;
@@ -45,7 +44,6 @@ std::string Counted(std::uint32_t bases) { return InsertThousands(NumberText(sta
 RankingTable ScanFileBases(RunSettings& settings, Console& console) {
   RankingTable table = CreateRankingTable(settings.requestedCount);
   console.NewLine();
-  if (settings.multitaskerPresent) YieldTimeSlice();
 
   // Wide enough for any board: a count of bases never wraps.
   std::uint32_t basesRead = 0;
@@ -67,7 +65,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console) {
     } else if (const std::string path = FileListPath(settings, base); !FileExists(path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
-      console.WriteNumber(ScanFileList(path, table, settings.multitaskerPresent));
+      console.WriteNumber(ScanFileList(path, table));
     }
     console.NewLine();
   }
@@ -83,7 +81,6 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console) {
                             {Colour::kLightBlue, " file bases were not included in your file list.\n"}});
   }
   console.SetColour(Colour::kLightGrey);
-  if (settings.multitaskerPresent) YieldTimeSlice();
   return table;
 }
 

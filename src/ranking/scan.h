@@ -5,8 +5,8 @@
 #pragma once
 
 #include "ranking/ranking_table.h"
-#include "run/console.h"
-#include "run/run_settings.h"
+#include "console/console.h"
+#include "core/run_settings.h"
 
 namespace zolt {
 

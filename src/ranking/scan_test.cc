@@ -7,8 +7,8 @@
 
 #include "board_builder.h"
 #include "screen_checks.h"
-#include "run/memory_console.h"
-#include "run/run_end.h"
+#include "memory_console.h"
+#include "core/run_end.h"
 
 namespace zolt {
 

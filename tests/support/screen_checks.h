@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/memory_console.h"
+#include "memory_console.h"
 
 namespace zolt::testing {
 

@@ -1,0 +1,31 @@
+// RunSettings: the state that the stages of one run share. It lives for the
+// whole run; each field has one writer (the stage named beside it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text/short_text.h"
+
+namespace zolt {
+
+// Bases left out of the scan, by their list name (first 12 bytes), in the
+// order they were added. It grows as needed: a board may have any number of bases.
+struct ExclusionList {
+  std::vector<ShortText<12>> entries;
+};
+
+struct RunSettings {
+  ShortText<79> dataDir;       // host stage; a plain prefix with its own trailing separator
+  ShortText<79> bulletinDir;   // host stage; prefix of the bulletin's path
+  ShortText<80> bbsName;       // host stage; without colour codes
+  ShortText<79> configFileName = "ZOLT.CFG";     // configuration stage
+  ShortText<79> exclusionFileName = "ZOLT.OFF";  // configuration stage
+  ShortText<79> bulletinFileName;  // configuration stage and dialog; ends in ".asc" once loaded
+  std::uint16_t requestedCount = 0;  // configuration; after the scan, the number of files ranked
+  ExclusionList exclusions;          // configuration stage and dialog
+  bool forceConfiguration = false;   // "-C" or "/C" on the command line
+};
+
+}  // namespace zolt

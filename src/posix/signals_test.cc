@@ -1,0 +1,107 @@
+#include "posix/signals.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+
+#include "pseudo_terminal.h"
+
+namespace zolt {
+namespace {
+
+using testing::PseudoTerminal;
+using testing::SameLineModes;
+
+constexpr std::string_view kRestore = "\x1b[r\x1b[39m\x1b[?25h\x1b[7;1H";
+
+// In a child: the handlers installed, the terminal in raw mode and the
+// restore bytes registered, as a run on a terminal has them.
+void PrepareChild(const PseudoTerminal& tty) {
+  ::setpgid(0, 0);  // a group of its own, so that a stop is not discarded
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  InstallSignalHandlers();
+  const termios original = tty.Modes();
+  termios raw = original;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  SetTerminalModes(tty.slave(), original, raw);
+  ::tcsetattr(tty.slave(), TCSANOW, &raw);
+  SetScreenRestore(tty.slave(), kRestore);
+}
+
+class EndingSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {
+  const int signal = GetParam();
+  PseudoTerminal tty;
+  ASSERT_TRUE(tty.ok());
+  const termios before = tty.Modes();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PrepareChild(tty);
+    std::raise(signal);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), signal);
+  EXPECT_TRUE(SameLineModes(tty.Modes(), before));
+  EXPECT_EQ(tty.Shown(), kRestore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST(StopSignalTest, StopPutsTheTerminalBackAndContinueTakesItAgain) {
+  PseudoTerminal tty;
+  ASSERT_TRUE(tty.ok());
+  const termios before = tty.Modes();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PrepareChild(tty);
+    std::raise(SIGTSTP);
+    // Continued: the raw modes are back, and the console is told to redraw.
+    const bool raw = (tty.Modes().c_lflag & ICANON) == 0;
+    const bool redraw = TakeContinued() && !TakeContinued();
+    ::_exit(raw && redraw ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  EXPECT_TRUE(SameLineModes(tty.Modes(), before));
+  EXPECT_EQ(tty.Shown(), kRestore);
+
+  ::kill(child, SIGCONT);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Without job control (a process group with no parent in the session, such
+// as a program started by a daemon) the kernel drops the stop: the program
+// goes on, and must not go on with the terminal in line mode.
+TEST(StopSignalTest, AStopThatIsDroppedLeavesTheTerminalRaw) {
+  PseudoTerminal tty;
+  ASSERT_TRUE(tty.ok());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setsid();  // the group is orphaned
+    PrepareChild(tty);
+    std::raise(SIGTSTP);
+    const bool raw = (tty.Modes().c_lflag & ICANON) == 0;
+    ::_exit(raw && TakeContinued() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace zolt

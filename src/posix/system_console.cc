@@ -1,0 +1,69 @@
+#include "posix/system_console.h"
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "terminal/plain_console.h"
+#include "posix/signals.h"
+#include "terminal/terminal_console.h"
+#include "posix/tty_key_input.h"
+
+namespace zolt {
+namespace {
+
+bool LocaleIsUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = ::nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// The height of the terminal on standard output when it can hold the whole
+// 80x25 screen, else 0.
+//
+// The screen is drawn at the terminal's top-left corner, so a terminal of 80
+// columns and 25 rows or more is used as it is: on exactly 80x25 it shows the
+// screen cell for cell, on a larger one the columns to the right and the rows
+// below stay empty, and the cursor is left on the first row below the text at
+// the end. A terminal that reports no size is taken as 80x25. A smaller one
+// cannot show the screen (the title row would scroll away and the window
+// would not fit), so the run falls back to the plain line-by-line output, as
+// into a file: the same text and line ends in order, without colours or
+// cursor moves. So does a terminal that calls itself "dumb". The size is read
+// once at the start; a terminal resized during the run is not followed.
+int ScreenTerminalRows() {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) return 0;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return ScreenModel::kRows;
+  }
+  if (size.ws_col < ScreenModel::kColumns || size.ws_row < ScreenModel::kRows) return 0;
+  return size.ws_row;
+}
+
+}  // namespace
+
+std::unique_ptr<Console> MakeSystemConsole() {
+  InstallSignalHandlers();
+  const bool utf8 = LocaleIsUtf8();
+  std::unique_ptr<KeyInput> keys;
+  if (::isatty(STDIN_FILENO)) {
+    keys = std::make_unique<TtyKeyInput>(STDIN_FILENO, utf8);
+  } else {
+    keys = std::make_unique<StreamKeyInput>(STDIN_FILENO);
+  }
+  if (::isatty(STDOUT_FILENO)) {
+    if (const int rows = ScreenTerminalRows(); rows > 0) {
+      return std::make_unique<TerminalConsole>(stdout, std::move(keys), TerminalOptions{utf8, rows});
+    }
+  }
+  return std::make_unique<PlainConsole>(stdout, std::move(keys), utf8);
+}
+
+}  // namespace zolt

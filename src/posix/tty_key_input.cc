@@ -1,0 +1,78 @@
+#include "posix/tty_key_input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/break_signal.h"
+#include "core/run_end.h"
+#include "posix/signals.h"
+
+namespace zolt {
+
+TtyKeyInput::TtyKeyInput(int fd, bool utf8) : fd_(fd), decoder_(utf8) {
+  if (::tcgetattr(fd_, &original_) != 0) return;  // not a terminal after all: read it as it is
+  termios raw = original_;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  SetTerminalModes(fd_, original_, raw);
+  rawMode_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
+  if (!rawMode_) ClearTerminalModes();
+}
+
+TtyKeyInput::~TtyKeyInput() {
+  if (!rawMode_) return;
+  ::tcsetattr(fd_, TCSANOW, &original_);
+  ClearTerminalModes();
+}
+
+void TtyKeyInput::Read(int timeoutMs) {
+  pollfd pfd{fd_, POLLIN, 0};
+  if (::poll(&pfd, 1, timeoutMs) <= 0) return;  // the time ran out, or a signal arrived
+  char block[256];
+  const ssize_t got = ::read(fd_, block, sizeof block);
+  if (got > 0) {
+    decoder_.Feed(std::string_view(block, static_cast<std::size_t>(got)));
+    lastRead_ = std::chrono::steady_clock::now();
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    ended_ = true;  // end of file or EIO: the terminal hung up
+  }
+}
+
+int TtyKeyInput::EscapeWaitLeft() const {
+  if (!decoder_.Waiting()) return -1;
+  const auto waited = std::chrono::steady_clock::now() - lastRead_;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(kEscapeWait - waited).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void TtyKeyInput::ExpireWhenDue() {
+  if (EscapeWaitLeft() == 0) decoder_.Expire();
+}
+
+bool TtyKeyInput::Poll() {
+  if (!decoder_.HasKey() && !ended_) {
+    Read(0);
+    ExpireWhenDue();
+  }
+  return decoder_.HasKey() || ended_;
+}
+
+void TtyKeyInput::Wait() {
+  if (Poll()) return;
+  Read(EscapeWaitLeft());
+  ExpireWhenDue();
+}
+
+std::uint8_t TtyKeyInput::Next() {
+  for (;;) {
+    if (decoder_.HasKey()) return decoder_.TakeKey();
+    if (ended_) throw InputEnded{};
+    Wait();
+    if (BreakRequested()) throw BreakStop{};
+  }
+}
+
+}  // namespace zolt

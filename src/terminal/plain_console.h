@@ -1,0 +1,64 @@
+// PlainConsole: the console for output that is not a terminal (a pipe, a
+// file, a nightly batch log). It writes the text and line ends in the order
+// they are written and never an escape sequence. Cursor moves are not
+// written; they shape where the next text lands instead: further along the
+// same line it is padded with spaces, back along the same line it is reached
+// with backspaces (only line editing does that), and anywhere else (another
+// row, another window, after a clear) it starts on a fresh line.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "terminal/key_input.h"
+
+namespace zolt {
+
+class PlainConsole : public Console {
+ public:
+  // Writes to `out` (not owned; flushed at every key wait and at the end).
+  // `utf8` shows code page 437 bytes as UTF-8; otherwise they are written as
+  // they are, with the control ranges replaced (Cp437ToPrintableBytes).
+  PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8);
+  ~PlainConsole() override;
+
+ protected:
+  void Render(const ConsoleEvent& event) override;
+  bool PollKey() override;
+  void BlockForKey() override;
+  std::uint8_t NextKey() override;
+
+ private:
+  void Emit(std::string_view bytes);         // characters of code page 437
+  void EmitControl(std::string_view bytes);  // line ends and backspaces, as they are
+  void MoveStreamTo(int column, int row);
+
+  std::FILE* out_;
+  std::unique_ptr<KeyInput> keys_;
+  bool utf8_;
+  int streamColumn_ = 1;  // where the next byte written lands, window-relative
+  int streamRow_ = 1;     // 0: on no row of the current window
+};
+
+// Reads keystrokes from a stream that is not a terminal. A line end (LF, CR
+// or CR LF) is one Enter key; the end of the stream is InputEnded.
+class StreamKeyInput : public KeyInput {
+ public:
+  explicit StreamKeyInput(int fd) : fd_(fd) {}
+  bool Poll() override;
+  void Wait() override;
+  std::uint8_t Next() override;
+
+ private:
+  bool Fill(int timeoutMs);  // false when nothing could be read in time
+
+  int fd_;
+  std::string buffer_;
+  std::size_t next_ = 0;
+  bool ended_ = false;
+  bool skipLineFeed_ = false;
+};
+
+}  // namespace zolt

@@ -1,0 +1,456 @@
+#include "terminal/terminal_console.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/coloured_text.h"
+#include "core/run_end.h"
+#include "posix/signals.h"
+#include "test_streams.h"
+
+namespace zolt {
+namespace {
+
+using testing::MemoryStream;
+using namespace std::chrono_literals;
+
+// Just enough of a VT100/xterm to replay what the console sends: CUP, ED 2,
+// EL, foreground SGR, DECSTBM, cursor show, LF, CR and printable bytes, with
+// the deferred wrap at the right margin. Anything else is recorded as an
+// error, so a stray control byte or a background colour shows up.
+class VtScreen {
+ public:
+  explicit VtScreen(int rows = 25) : rows_(rows), bottom_(rows), cells_(static_cast<std::size_t>(rows * kWidth)) {}
+
+  void Feed(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == 0x1b) {
+        i = Control(bytes, i);
+      } else if (byte == '\n') {
+        LineFeed();
+      } else if (byte == '\r') {
+        column_ = 1, wrapPending_ = false;
+      } else if (byte < 0x20 || byte == 0x7f) {
+        errors.push_back("control byte " + std::to_string(byte));
+      } else {
+        Print(byte);
+      }
+    }
+  }
+
+  struct VtCell {
+    unsigned char ch = ' ';
+    int colour = -1;  // -1: the terminal's default
+  };
+  const VtCell& At(int column, int row) const { return cells_[Index(column, row)]; }
+  int column() const { return column_; }
+  int row() const { return row_; }
+  int colour() const { return colour_; }
+  bool fullRegion() const { return top_ == 1 && bottom_ == rows_; }
+
+  std::vector<std::string> errors;
+  int regionsSet = 0;
+
+ private:
+  static constexpr int kWidth = 80;
+  std::size_t Index(int column, int row) const { return static_cast<std::size_t>((row - 1) * kWidth + column - 1); }
+
+  std::size_t Control(std::string_view bytes, std::size_t at) {
+    if (at + 1 >= bytes.size() || bytes[at + 1] != '[') {
+      errors.push_back("escape without CSI");
+      return at;
+    }
+    std::size_t end = at + 2;
+    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+    if (end >= bytes.size()) {
+      errors.push_back("unfinished CSI");
+      return end;
+    }
+    std::string parameters(bytes.substr(at + 2, end - at - 2));
+    const char final = bytes[end];
+    const bool privateMode = !parameters.empty() && parameters[0] == '?';
+    if (privateMode) parameters.erase(0, 1);
+    std::vector<int> values;
+    for (std::size_t start = 0; start <= parameters.size();) {
+      const std::size_t semicolon = std::min(parameters.find(';', start), parameters.size());
+      const std::string part = parameters.substr(start, semicolon - start);
+      values.push_back(part.empty() ? 0 : std::stoi(part));
+      start = semicolon + 1;
+    }
+    const auto value = [&](std::size_t i, int otherwise) { return i < values.size() && values[i] > 0 ? values[i] : otherwise; };
+    wrapPending_ = false;
+    if (privateMode) {
+      if (!(values == std::vector<int>{25} && (final == 'h' || final == 'l'))) errors.push_back("private mode");
+    } else if (final == 'H') {
+      row_ = std::min(value(0, 1), rows_), column_ = std::min(value(1, 1), kWidth);
+    } else if (final == 'J' && values == std::vector<int>{2}) {
+      for (VtCell& cell : cells_) cell = VtCell{};
+    } else if (final == 'K' && values == std::vector<int>{0}) {
+      for (int c = column_; c <= kWidth; ++c) cells_[Index(c, row_)] = VtCell{};
+    } else if (final == 'm') {
+      for (const int v : values) {
+        if (v == 0 || v == 39) {
+          colour_ = -1;
+        } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
+          colour_ = v;
+        } else {
+          errors.push_back("SGR " + std::to_string(v));
+        }
+      }
+    } else if (final == 'r') {
+      top_ = value(0, 1), bottom_ = value(1, rows_), row_ = column_ = 1, ++regionsSet;
+    } else {
+      errors.push_back(std::string("CSI ") + final);
+    }
+    return end;
+  }
+
+  void LineFeed() {
+    wrapPending_ = false;
+    if (row_ == bottom_) {
+      for (int r = top_; r < bottom_; ++r) {
+        for (int c = 1; c <= kWidth; ++c) cells_[Index(c, r)] = cells_[Index(c, r + 1)];
+      }
+      for (int c = 1; c <= kWidth; ++c) cells_[Index(c, bottom_)] = VtCell{};
+    } else if (row_ < rows_) {
+      ++row_;
+    }
+  }
+
+  void Print(unsigned char byte) {
+    if (wrapPending_) {
+      column_ = 1;
+      LineFeed();
+    }
+    cells_[Index(column_, row_)] = VtCell{byte, colour_};
+    if (column_ < kWidth) {
+      ++column_;
+    } else {
+      wrapPending_ = true;
+    }
+  }
+
+  int rows_;
+  int top_ = 1;
+  int bottom_;
+  int row_ = 1;
+  int column_ = 1;
+  int colour_ = -1;
+  bool wrapPending_ = false;
+  std::vector<VtCell> cells_;
+};
+
+// The ANSI foreground code of a PC colour, written out from the colour table.
+int Ansi(Colour colour) {
+  constexpr int kCodes[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  return kCodes[static_cast<int>(colour)];
+}
+
+// A code page 437 byte as a terminal that is not UTF-8 gets it: the
+// control ranges (C0, DEL, C1) as '?', every other byte as it is.
+unsigned char OnAnEightBitTerminal(unsigned char byte) { return byte < 0x20 || (byte >= 0x7f && byte < 0xa0) ? '?' : byte; }
+
+// Checks that the terminal shows what the model holds: the same characters,
+// each in its colour (a blank's colour does not show), and the cursor.
+void ExpectShows(const VtScreen& vt, const ScreenModel& screen) {
+  EXPECT_TRUE(vt.errors.empty()) << vt.errors.front();
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      const Cell& wanted = screen.At(column, row);
+      const VtScreen::VtCell& shown = vt.At(column, row);
+      if (wanted.ch == ' ' || wanted.ch == 0) {
+        ASSERT_EQ(shown.ch, ' ') << "at " << column << "," << row;
+      } else {
+        ASSERT_EQ(shown.ch, OnAnEightBitTerminal(wanted.ch)) << "at " << column << "," << row;
+        ASSERT_EQ(shown.colour, Ansi(wanted.colour)) << "at " << column << "," << row;
+      }
+    }
+  }
+  EXPECT_EQ(vt.column(), screen.window().left + screen.column() - 1);
+  EXPECT_EQ(vt.row(), screen.window().top + screen.row() - 1);
+}
+
+// Keys handed out in order; `onWait` runs whenever the console is about to
+// wait for one.
+class ScriptedKeys : public KeyInput {
+ public:
+  ScriptedKeys(std::string keys, std::function<void()> onWait) : keys_(std::move(keys)), onWait_(std::move(onWait)) {}
+  bool Poll() override {
+    if (onWait_) onWait_();
+    return next_ < keys_.size();
+  }
+  void Wait() override {}
+  std::uint8_t Next() override {
+    if (next_ >= keys_.size()) throw InputEnded{};
+    return static_cast<std::uint8_t>(keys_[next_++]);
+  }
+
+ private:
+  std::string keys_;
+  std::size_t next_ = 0;
+  std::function<void()> onWait_;
+};
+
+// A console drawing into memory, as on a terminal of `rows` rows.
+struct Terminal {
+  explicit Terminal(std::chrono::milliseconds refresh = 1h, bool utf8 = false, int rows = 25, std::string keys = {},
+                    std::function<void()> onWait = {})
+      : console(std::make_unique<TerminalConsole>(out.file(), std::make_unique<ScriptedKeys>(keys, onWait),
+                                                  TerminalOptions{utf8, rows, refresh})) {}
+
+  // The bytes sent since the last call.
+  std::string Sent() {
+    console->Flush();
+    const std::string all = out.Text();
+    const std::string fresh = all.substr(seen);
+    seen = all.size();
+    return fresh;
+  }
+
+  MemoryStream out;
+  std::unique_ptr<TerminalConsole> console;
+  std::size_t seen = 0;
+};
+
+void Title(Console& console) {
+  console.ClearScreen();
+  WriteColoured(console, {{Colour::kYellow, "Zoltmark"}, {Colour::kCyan, " - "}, {Colour::kLightRed, "Version 2.0"}});
+  console.SetWindow(1, 5, 80, 25);
+  console.ClearWindow();
+}
+
+struct Scenario {
+  const char* name;
+  std::function<void(Console&)> draw;
+  friend void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+};
+
+const Scenario kScenarios[] = {
+    {"LinesScrollAFullWidthWindow",
+     [](Console& console) {
+       Title(console);
+       for (int i = 1; i <= 40; ++i) {
+         console.SetColour(i % 2 == 0 ? Colour::kLightCyan : Colour::kLightGreen);
+         console.Write("Base " + std::to_string(i) + ":");
+         console.MoveCursor(30, console.CursorRow());
+         console.WriteNumber(i * 7);
+         console.NewLine();
+       }
+     }},
+    {"LongTextWrapsAndScrollsAtTheBottom",
+     [](Console& console) {
+       Title(console);
+       console.MoveCursor(1, 21);
+       for (int i = 0; i < 5; ++i) console.Write("0123456789abcdefghijklmnopqrstuvwxyz=");
+       console.SetWindow(1, 1, 80, 25);
+       console.MoveCursor(1, 25);
+       console.Write(std::string(80, '#'));  // the very last cell scrolls the whole screen
+     }},
+    {"ANarrowWindowScrollsByRedrawing",
+     [](Console& console) {
+       console.Write(std::string(6 * 80, '.'));
+       console.SetWindow(1, 2, 30, 5);
+       for (int i = 0; i < 9; ++i) {
+         console.SetColour(static_cast<Colour>(9 + i % 7));
+         console.Write("row " + std::to_string(i) + " of a narrow window");
+         console.NewLine();
+       }
+       console.SetWindow(1, 6, 80, 6);
+       console.Write("outside");
+     }},
+    {"ClearsAndShorterText",
+     [](Console& console) {
+       Title(console);
+       for (int i = 0; i < 6; ++i) console.Write("A fairly long line of text, longer than the next ones. ");
+       console.MoveCursor(20, 2);
+       console.ClearToEndOfLine();
+       console.MoveCursor(1, 1);
+       console.SetColour(Colour::kWhite);
+       console.Write("short");
+       console.ClearToEndOfLine();
+       console.ClearWindow();
+       console.Write("after the clear");
+       console.SetWindow(1, 1, 80, 25);
+       console.ClearScreen();
+       console.MoveCursor(40, 12);
+       console.Write("middle");
+     }},
+    {"RewritingClearedText",
+     [](Console& console) {
+       console.Write("abcdefghijkl");
+       console.MoveCursor(3, 1);
+       console.ClearToEndOfLine();
+       console.Write("cdefghijkl");
+     }},
+    {"ColoursAndGaps",
+     [](Console& console) {
+       for (int colour = 0; colour < 16; ++colour) {
+         console.SetColour(static_cast<Colour>(colour));
+         console.MoveCursor(colour * 5 + 1, 3);
+         console.Write("ab");
+         console.MoveCursor(colour * 5 + 1, 3);
+         console.SetColour(static_cast<Colour>(15 - colour));
+         console.Write("a");
+       }
+     }},
+    {"EveryByteIsAGlyph",
+     [](Console& console) {
+       std::string everyByte;
+       for (int byte = 0; byte < 256; ++byte) everyByte.push_back(static_cast<char>(byte));
+       console.Write(everyByte);
+       console.Write("\x1b[2J\x1b[41m\r\n");
+     }},
+};
+
+class TerminalScenarioTest : public ::testing::TestWithParam<std::tuple<Scenario, std::chrono::milliseconds>> {};
+
+TEST_P(TerminalScenarioTest, TheTerminalShowsTheModel) {
+  const auto& [scenario, refresh] = GetParam();
+  Terminal terminal(refresh);
+  scenario.draw(*terminal.console);
+  VtScreen vt;
+  vt.Feed(terminal.Sent());
+  ExpectShows(vt, terminal.console->screen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, TerminalScenarioTest, ::testing::Combine(::testing::ValuesIn(kScenarios), ::testing::Values(0ms, 1h)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 0ms ? "Flushing" : "Held");
+    });
+
+TEST(TerminalConsoleTest, EveryColourIsItsOwnForegroundCode) {
+  const std::string codes[16] = {"30", "34", "32", "36", "31", "35", "33", "37",
+                                 "90", "94", "92", "96", "91", "95", "93", "97"};
+  for (int colour = 0; colour < 16; ++colour) {
+    Terminal terminal;
+    terminal.Sent();
+    terminal.console->SetColour(static_cast<Colour>(colour));
+    terminal.console->Write("x");
+    EXPECT_EQ(terminal.Sent(), "\x1b[" + codes[colour] + "mx") << "colour " << colour;
+  }
+}
+
+TEST(TerminalConsoleTest, AFullWidthWindowScrollsWithTheScrollRegion) {
+  Terminal terminal;
+  Console& console = *terminal.console;
+  console.SetWindow(1, 5, 80, 25);
+  for (char line = 'a'; line < 'u'; ++line) {
+    console.Write(std::string(1, line));
+    console.NewLine();
+  }
+  console.Write("u");  // the window's 21 rows are full
+  terminal.Sent();
+
+  console.NewLine();
+  console.Write("v");
+  // The region set once, a line feed on its bottom row, and only the new text.
+  EXPECT_EQ(terminal.Sent(), "\x1b[5;25r\x1b[25;1H\nv");
+  console.NewLine();
+  console.Write("w");
+  EXPECT_EQ(terminal.Sent(), "\x1b[25;1H\nw");
+}
+
+TEST(TerminalConsoleTest, ANarrowWindowNeverSetsTheScrollRegion) {
+  Terminal terminal;
+  terminal.console->SetWindow(1, 5, 79, 7);
+  for (int i = 0; i < 5; ++i) {
+    terminal.console->Write("line");
+    terminal.console->NewLine();
+  }
+  VtScreen vt;
+  vt.Feed(terminal.Sent());
+  EXPECT_EQ(vt.regionsSet, 0);
+  ExpectShows(vt, terminal.console->screen());
+}
+
+TEST(TerminalConsoleTest, Utf8TerminalsGetTheCodePageGlyphs) {
+  Terminal terminal(1h, /*utf8=*/true);
+  terminal.Sent();
+  terminal.console->Write("\x01\xc9\x1b\xb0");
+  EXPECT_EQ(terminal.Sent(), "\x1b[37m\u263a\u2554\u2190\u2591");
+}
+
+TEST(TerminalConsoleTest, OutputIsSentBeforeAKeyWait) {
+  std::string sentBeforeTheWait;
+  MemoryStream* out = nullptr;
+  Terminal terminal(1h, false, 25, "y", [&] { sentBeforeTheWait = out->Text(); });
+  out = &terminal.out;
+  terminal.console->Write("Continue? ");
+  EXPECT_EQ(terminal.console->ReadKey(), 'y');
+  EXPECT_NE(sentBeforeTheWait.find("Continue? "), std::string::npos);
+}
+
+// After the program was stopped and continued, the shell has used the
+// terminal: it is cleared and drawn afresh, whatever it shows by then.
+TEST(TerminalConsoleTest, AContinueRedrawsTheWholeScreen) {
+  InstallSignalHandlers();
+  Terminal terminal;
+  Title(*terminal.console);
+  terminal.console->Write("before the stop");
+  VtScreen vt;
+  vt.Feed(terminal.Sent());
+  vt.Feed("\x1b[r\x1b[39m\x1b[2;1Hzolt: stopped\r\n$ fg\r\n");
+  std::raise(SIGCONT);
+  const std::string redraw = terminal.Sent();
+  EXPECT_EQ(redraw.rfind("\x1b[H\x1b[2J", 0), 0u);
+  vt.Feed(redraw);
+  ExpectShows(vt, terminal.console->screen());
+}
+
+struct EndCase {
+  const char* name;
+  int rows;
+  std::function<void(Console&)> draw;
+  std::string cursorAtTheEnd;
+  friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TerminalEndTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(TerminalEndTest, HandsTheTerminalBackBelowTheLastUsedRow) {
+  Terminal terminal(1h, false, GetParam().rows);
+  GetParam().draw(*terminal.console);
+  terminal.Sent();
+  terminal.console.reset();
+  const std::string end = terminal.out.Text().substr(terminal.seen);
+  EXPECT_EQ(end, "\x1b[r\x1b[39m\x1b[?25h" + GetParam().cursorAtTheEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TerminalEndTest,
+    ::testing::Values(EndCase{"CursorOnAFreshRow", 25, Title, "\x1b[5;1H"},
+                      EndCase{"CursorInText", 25,
+                              [](Console& console) {
+                                Title(console);
+                                console.Write("Done.");
+                              },
+                              "\x1b[6;1H"},
+                      EndCase{"TextBelowTheCursor", 25,
+                              [](Console& console) {
+                                console.MoveCursor(1, 10);
+                                console.Write("x");
+                                console.MoveCursor(1, 7);
+                              },
+                              "\x1b[11;1H"},
+                      EndCase{"LastRowUsedOn25Rows", 25,
+                              [](Console& console) {
+                                console.MoveCursor(1, 25);
+                                console.Write("end");
+                              },
+                              "\x1b[25;1H\n"},
+                      EndCase{"LastRowUsedOn30Rows", 30,
+                              [](Console& console) {
+                                console.MoveCursor(1, 25);
+                                console.Write("end");
+                              },
+                              "\x1b[26;1H"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zolt

@@ -45,7 +45,7 @@ void LoadHostSettings(RunSettings& settings, Console& console) {
 }
 
 void RequireBaseList(const RunSettings& settings, Console& console) {
-  if (FileExists(BaseListPath(settings))) return;
+  if (FileExists(BaseListPath(settings.dataDir))) return;
   ReportStop(console, "File Not Found: ", "FBASES.DAT",
              {{Colour::kCyan, "This contains information about your file bases.\n"}});
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/run_settings.h"
 
 namespace zolt {
 
@@ -47,11 +46,11 @@ FileRecord DecodeFileRecord(std::span<const std::uint8_t> record) {
 
 std::string SystemRecordPath() { return "RENEGADE.DAT"; }
 
-std::string BaseListPath(const RunSettings& settings) { return settings.dataDir.str() + "FBASES.DAT"; }
+std::string BaseListPath(std::string_view dataDir) { return std::string(dataDir) + "FBASES.DAT"; }
 
-std::string FileListPath(const RunSettings& settings, const FileBaseRecord& base) {
+std::string FileListPath(std::string_view dataDir, const FileBaseRecord& base) {
   const bool ownDir = (base.baseFlags & file_base_record::kListInOwnDir) != 0;
-  return (ownDir ? base.listDir.str() : settings.dataDir.str()) + base.listName.str() + ".DIR";
+  return (ownDir ? base.listDir.str() : std::string(dataDir)) + base.listName.str() + ".DIR";
 }
 
 }  // namespace zolt

@@ -31,8 +31,6 @@
 
 namespace zolt {
 
-struct RunSettings;
-
 namespace system_record {
 inline constexpr std::size_t kSize = 9471;
 inline constexpr std::size_t kDataPath = 0;
@@ -93,9 +91,9 @@ FileRecord DecodeFileRecord(std::span<const std::uint8_t> record);
 // "RENEGADE.DAT" in the current directory.
 std::string SystemRecordPath();
 // dataDir + "FBASES.DAT".
-std::string BaseListPath(const RunSettings& settings);
+std::string BaseListPath(std::string_view dataDir);
 // (listDir when bit 2 of baseFlags is set, else dataDir) + listName + ".DIR",
 // joined as they are.
-std::string FileListPath(const RunSettings& settings, const FileBaseRecord& base);
+std::string FileListPath(std::string_view dataDir, const FileBaseRecord& base);
 
 }  // namespace zolt

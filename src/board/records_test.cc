@@ -64,7 +64,7 @@ TEST(HostRecords, DownloadsAreLittleEndian) {
 TEST(HostRecords, PathsAreJoinedAsTheyAre) {
   RunSettings settings;
   settings.dataDir = std::string_view("C:\\BBS\\DATA\\");
-  EXPECT_EQ(BaseListPath(settings), "C:\\BBS\\DATA\\FBASES.DAT");
+  EXPECT_EQ(BaseListPath(settings.dataDir), "C:\\BBS\\DATA\\FBASES.DAT");
   EXPECT_EQ(SystemRecordPath(), "RENEGADE.DAT");
 
   struct Case {
@@ -80,7 +80,7 @@ TEST(HostRecords, PathsAreJoinedAsTheyAre) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(FileListPath(settings, c.base), c.path);
+    EXPECT_EQ(FileListPath(settings.dataDir, c.base), c.path);
   }
 }
 

@@ -77,15 +77,6 @@ void LoadExclusions(RunSettings& settings) {
   for (const std::string& line : lines) AddExclusion(settings, line);
 }
 
-void AddExclusion(RunSettings& settings, std::string_view listName) {
-  settings.exclusions.entries.emplace_back(listName);
-}
-
-bool IsIncluded(const RunSettings& settings, std::string_view listName) {
-  const auto& entries = settings.exclusions.entries;
-  return std::none_of(entries.begin(), entries.end(), [&](const ShortText<12>& entry) { return entry == listName; });
-}
-
 void RunConfigurationStage(RunSettings& settings, Console& console, std::span<const std::string> arguments) {
   ReadArguments(settings, arguments);
   if (NeedsDialog(settings)) RunConfigurationDialog(settings, console);

@@ -39,13 +39,6 @@ void LoadConfiguration(RunSettings& settings, Console& console);
 // (each cut to 12 bytes); otherwise leaves the list as it is.
 void LoadExclusions(RunSettings& settings);
 
-// Appends the first 12 bytes of `listName` to the exclusion list.
-void AddExclusion(RunSettings& settings, std::string_view listName);
-
-// False when an entry of the exclusion list equals `listName` byte for byte
-// (letter case counts).
-bool IsIncluded(const RunSettings& settings, std::string_view listName);
-
 // The whole stage: reads the arguments, runs the set-up dialog when it is
 // needed, loads the configuration, ends the run quietly on a count of 0,
 // requires the file-base list and loads the exclusions.

@@ -75,7 +75,7 @@ void SaveConfiguration(const RunSettings& settings, std::string_view bulletinNam
 }
 
 std::vector<BaseChoice> ReadBases(const RunSettings& settings) {
-  RecordReader reader(BaseListPath(settings), file_base_record::kSize);
+  RecordReader reader(BaseListPath(settings.dataDir), file_base_record::kSize);
   const std::uint64_t count = reader.WholeRecords();
   std::vector<BaseChoice> bases;
   bases.reserve(count);

@@ -85,12 +85,14 @@ bool Console::KeyAvailable() {
 
 void Console::AwaitKey() {
   CheckBreak();
-  BlockForKey();
-  CheckBreak();
+  while (!PollKey()) {
+    BlockForKey();
+    CheckBreak();
+  }
 }
 
 std::uint8_t Console::TakeKey() {
-  CheckBreak();
+  AwaitKey();
   const std::uint8_t k = NextKey();
   if (k == key::kCtrlC) {
     RequestBreak();

@@ -87,9 +87,15 @@ class Console {
   ScreenModel& model() { return screen_; }
   // Called after the model applied an operation.
   virtual void Render(const ConsoleEvent& event) = 0;
-  virtual bool PollKey() = 0;       // a keystroke is waiting
-  virtual void BlockForKey() = 0;   // wait until one is; throws InputEnded when none can come
-  virtual std::uint8_t NextKey() = 0;  // take it (blocking)
+  // True when a keystroke is waiting, or when the input has ended (so that
+  // NextKey can report it). Never blocks.
+  virtual bool PollKey() = 0;
+  // Waits until PollKey would be true; may return early when a signal
+  // arrives, so that the base class can act on a break. Never throws BreakStop:
+  // the base class alone turns a break into the end of the run.
+  virtual void BlockForKey() = 0;
+  // REQUIRES: PollKey() is true. Takes the keystroke, or throws InputEnded.
+  virtual std::uint8_t NextKey() = 0;
 
  private:
   void CheckBreak();

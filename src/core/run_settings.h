@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/short_text.h"
@@ -27,5 +28,12 @@ struct RunSettings {
   ExclusionList exclusions;          // configuration stage and dialog
   bool forceConfiguration = false;   // "-C" or "/C" on the command line
 };
+
+// Appends the first 12 bytes of `listName` to the exclusion list.
+void AddExclusion(RunSettings& settings, std::string_view listName);
+
+// False when an entry of the exclusion list equals `listName` byte for byte
+// (letter case counts).
+bool IsIncluded(const RunSettings& settings, std::string_view listName);
 
 }  // namespace zolt

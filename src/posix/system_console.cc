@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "terminal/plain_console.h"
+#include "posix/stream_key_input.h"
 #include "posix/signals.h"
 #include "terminal/terminal_console.h"
 #include "posix/tty_key_input.h"
@@ -47,9 +48,18 @@ int ScreenTerminalRows() {
   return size.ws_row;
 }
 
+// The signal handlers' copy of the restore bytes, for standard output.
+class SignalHandBack : public TerminalHandBack {
+ public:
+  void Keep(std::string_view restoreBytes) override { SetScreenRestore(STDOUT_FILENO, restoreBytes); }
+  void Forget() override { ClearScreenRestore(); }
+  bool TakeContinued() override { return zolt::TakeContinued(); }
+};
+
 }  // namespace
 
 std::unique_ptr<Console> MakeSystemConsole() {
+  static SignalHandBack handBack;
   InstallSignalHandlers();
   const bool utf8 = LocaleIsUtf8();
   std::unique_ptr<KeyInput> keys;
@@ -60,7 +70,7 @@ std::unique_ptr<Console> MakeSystemConsole() {
   }
   if (::isatty(STDOUT_FILENO)) {
     if (const int rows = ScreenTerminalRows(); rows > 0) {
-      return std::make_unique<TerminalConsole>(stdout, std::move(keys), TerminalOptions{utf8, rows});
+      return std::make_unique<TerminalConsole>(stdout, std::move(keys), TerminalOptions{utf8, rows, std::chrono::milliseconds(40), &handBack});
     }
   }
   return std::make_unique<PlainConsole>(stdout, std::move(keys), utf8);

@@ -71,7 +71,6 @@ std::uint8_t TtyKeyInput::Next() {
     if (decoder_.HasKey()) return decoder_.TakeKey();
     if (ended_) throw InputEnded{};
     Wait();
-    if (BreakRequested()) throw BreakStop{};
   }
 }
 

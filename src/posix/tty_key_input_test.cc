@@ -61,6 +61,7 @@ TEST_F(TtyKeyInputTest, HangUpEndsTheInput) {
   EXPECT_THROW(input.Next(), InputEnded);
 }
 
+// The wait gives way to the signal, so that the console can end the run.
 TEST_F(TtyKeyInputTest, CtrlCEndsAWaitThatBlocks) {
   InstallSignalHandlers();
   TtyKeyInput input(tty_.slave(), true);
@@ -69,8 +70,11 @@ TEST_F(TtyKeyInputTest, CtrlCEndsAWaitThatBlocks) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     pthread_kill(waiting, SIGINT);
   });
-  EXPECT_THROW(input.Next(), BreakStop);
+  input.Wait();
   breaker.join();
+  EXPECT_TRUE(BreakRequested());
+  EXPECT_FALSE(input.Poll());
+  ClearBreak();
 }
 
 }  // namespace

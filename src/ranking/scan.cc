@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/configuration.h"
+#include "core/run_settings.h"
 #include "board/records.h"
 #include "files/file_io.h"
 #include "console/coloured_text.h"
@@ -48,7 +48,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console) {
   // Wide enough for any board: a count of bases never wraps.
   std::uint32_t basesRead = 0;
   std::uint32_t basesSkipped = 0;
-  RecordReader bases(BaseListPath(settings), file_base_record::kSize);
+  RecordReader bases(BaseListPath(settings.dataDir), file_base_record::kSize);
   while (const auto record = bases.Next()) {
     ++basesRead;
     const FileBaseRecord base = DecodeFileBaseRecord(*record);
@@ -62,7 +62,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console) {
     if (!IsIncluded(settings, base.listName)) {
       WriteColoured(console, {{Colour::kWhite, "Not Processed"}});
       ++basesSkipped;
-    } else if (const std::string path = FileListPath(settings, base); !FileExists(path)) {
+    } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
       console.WriteNumber(ScanFileList(path, table));

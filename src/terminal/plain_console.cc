@@ -1,11 +1,5 @@
 #include "terminal/plain_console.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "console/break_signal.h"
 #include "core/run_end.h"
 #include "text/cp437.h"
 
@@ -95,42 +89,6 @@ void PlainConsole::BlockForKey() {
 std::uint8_t PlainConsole::NextKey() {
   std::fflush(out_);
   return keys_->Next();
-}
-
-bool StreamKeyInput::Fill(int timeoutMs) {
-  if (next_ < buffer_.size() || ended_) return true;
-  pollfd pfd{fd_, POLLIN, 0};
-  const int ready = ::poll(&pfd, 1, timeoutMs);
-  if (ready <= 0) return false;  // timed out, or a signal to act on
-  char block[4096];
-  const ssize_t got = ::read(fd_, block, sizeof block);
-  if (got < 0) return errno != EINTR && errno != EAGAIN && (ended_ = true);
-  if (got == 0) {
-    ended_ = true;
-    return true;
-  }
-  buffer_.assign(block, static_cast<std::size_t>(got));
-  next_ = 0;
-  return true;
-}
-
-bool StreamKeyInput::Poll() { return Fill(0); }
-
-void StreamKeyInput::Wait() { Fill(-1); }
-
-std::uint8_t StreamKeyInput::Next() {
-  for (;;) {
-    while (!Fill(-1)) {
-      if (BreakRequested()) throw BreakStop{};
-    }
-    if (next_ >= buffer_.size()) throw InputEnded{};
-    const char ch = buffer_[next_++];
-    const bool skip = skipLineFeed_ && ch == '\n';
-    skipLineFeed_ = ch == '\r';
-    if (skip) continue;
-    if (ch == '\r' || ch == '\n') return key::kEnter;
-    return static_cast<std::uint8_t>(ch);
-  }
 }
 
 }  // namespace zolt

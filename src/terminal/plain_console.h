@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <string>
 
 #include "console/console.h"
 #include "terminal/key_input.h"
@@ -40,25 +39,6 @@ class PlainConsole : public Console {
   bool utf8_;
   int streamColumn_ = 1;  // where the next byte written lands, window-relative
   int streamRow_ = 1;     // 0: on no row of the current window
-};
-
-// Reads keystrokes from a stream that is not a terminal. A line end (LF, CR
-// or CR LF) is one Enter key; the end of the stream is InputEnded.
-class StreamKeyInput : public KeyInput {
- public:
-  explicit StreamKeyInput(int fd) : fd_(fd) {}
-  bool Poll() override;
-  void Wait() override;
-  std::uint8_t Next() override;
-
- private:
-  bool Fill(int timeoutMs);  // false when nothing could be read in time
-
-  int fd_;
-  std::string buffer_;
-  std::size_t next_ = 0;
-  bool ended_ = false;
-  bool skipLineFeed_ = false;
 };
 
 }  // namespace zolt

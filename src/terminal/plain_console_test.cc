@@ -1,28 +1,21 @@
 #include "terminal/plain_console.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <csignal>
 #include <string>
-#include <thread>
 
-#include "console/break_signal.h"
-#include "app/run.h"
 #include "console/coloured_text.h"
-#include "core/run_end.h"
-#include "posix/signals.h"
+#include "scripted_keys.h"
 #include "test_streams.h"
 
 namespace zolt {
 namespace {
 
 using testing::MemoryStream;
-using testing::Pipe;
+using testing::ScriptedKeys;
 
 class PlainConsoleTest : public ::testing::Test {
  protected:
-  void TearDown() override { ClearBreak(); }
 
   // Runs `draw` on a plain console and gives everything it wrote, the last
   // line end included.
@@ -30,13 +23,13 @@ class PlainConsoleTest : public ::testing::Test {
   std::string Output(Draw draw, bool utf8 = false) {
     MemoryStream out;
     {
-      PlainConsole console(out.file(), std::make_unique<StreamKeyInput>(keys_.readEnd()), utf8);
+      PlainConsole console(out.file(), std::make_unique<ScriptedKeys>(keys_), utf8);
       draw(console);
     }
     return out.Text();
   }
 
-  Pipe keys_;
+  std::string keys_;
 };
 
 // A new window, or a clear, starts the next text on a fresh line, even on
@@ -84,7 +77,7 @@ TEST_F(PlainConsoleTest, CursorMovesPadForwardAndNeverEscape) {
 }
 
 TEST_F(PlainConsoleTest, LineEditingEchoesWithBackspaces) {
-  keys_.Send("ab\bc\r");
+  keys_ = "ab\bc\r";
   std::string line;
   const std::string out = Output([&](Console& console) { line = console.ReadLine(); });
   EXPECT_EQ(line, "ac");
@@ -116,51 +109,6 @@ TEST_F(PlainConsoleTest, NoWrittenByteReachesTheOutputAsAControl) {
     // ESC shows as '?', or as its code page glyph, the arrow U+2190.
     EXPECT_NE(out.find(utf8 ? "\u2190[2J" : "?[2J"), std::string::npos) << "utf8=" << utf8;
   }
-}
-
-TEST_F(PlainConsoleTest, StreamKeysTurnEveryLineEndIntoOneEnter) {
-  keys_.Send("a\r\nb\rc\n\n");
-  StreamKeyInput input(keys_.readEnd());
-  std::string got;
-  for (int i = 0; i < 7; ++i) got.push_back(static_cast<char>(input.Next()));
-  EXPECT_EQ(got, "a\rb\rc\r\r");
-  keys_.CloseWriteEnd();
-  EXPECT_THROW(input.Next(), InputEnded);
-}
-
-TEST_F(PlainConsoleTest, StreamKeysJoinACrLfSplitAcrossReads) {
-  StreamKeyInput input(keys_.readEnd());
-  keys_.Send("x\r");
-  EXPECT_EQ(input.Next(), 'x');
-  EXPECT_EQ(input.Next(), key::kEnter);
-  EXPECT_FALSE(input.Poll());  // nothing waits, and the input has not ended
-  keys_.Send("\ny");
-  EXPECT_EQ(input.Next(), 'y');
-  keys_.CloseWriteEnd();
-  EXPECT_TRUE(input.Poll());  // so that the read can report the end
-  EXPECT_THROW(input.Next(), InputEnded);
-}
-
-// Ctrl-C arrives as SIGINT; the run ends at the next console operation with
-// "^C" and a line end, and status 255.
-TEST_F(PlainConsoleTest, CtrlCEndsTheRunWithCaretCAnd255) {
-  InstallSignalHandlers();
-  std::raise(SIGINT);
-  int status = -1;
-  const std::string out = Output([&](Console& console) { status = Main({}, console); });
-  EXPECT_EQ(status, kExitBreak);
-  EXPECT_EQ(out, "^C\n");
-}
-
-TEST_F(PlainConsoleTest, CtrlCEndsAKeyWaitThatBlocks) {
-  InstallSignalHandlers();
-  const pthread_t waiting = pthread_self();
-  std::thread breaker([waiting] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    pthread_kill(waiting, SIGINT);
-  });
-  EXPECT_THROW(Output([](Console& console) { console.ReadKey(); }), BreakStop);
-  breaker.join();
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "console/break_signal.h"
 #include "core/run_end.h"
-#include "posix/signals.h"
 #include "text/cp437.h"
 
 namespace zolt {
@@ -29,7 +27,7 @@ bool LookAlike(const Cell& a, const Cell& b) {
 }  // namespace
 
 TerminalConsole::TerminalConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, const TerminalOptions& options)
-    : out_(out), keys_(std::move(keys)), rows_(std::max(options.rows, kRows)), refresh_(options.refresh),
+    : out_(out), keys_(std::move(keys)), rows_(std::max(options.rows, kRows)), refresh_(options.refresh), handBack_(options.handBack),
       lastFlush_(std::chrono::steady_clock::now()) {
   for (int byte = 0; byte < 256; ++byte) {
     const std::string one(1, static_cast<char>(byte));
@@ -45,7 +43,7 @@ TerminalConsole::~TerminalConsole() {
   const std::string restore = RestoreSequence();
   std::fwrite(restore.data(), 1, restore.size(), out_);
   std::fflush(out_);
-  ClearScreenRestore();
+  if (handBack_ != nullptr) handBack_->Forget();
 }
 
 Cell& TerminalConsole::Shown(int column, int row) {
@@ -170,7 +168,7 @@ std::string TerminalConsole::RestoreSequence() const {
 }
 
 void TerminalConsole::Flush() {
-  if (TakeContinued()) Invalidate();  // the shell used the terminal while the program was stopped
+  if (handBack_ != nullptr && handBack_->TakeContinued()) Invalidate();  // the shell used the terminal while the program was stopped
   const bool changed = dirty_;
   if (dirty_) DrawChanges();
   dirty_ = false;
@@ -184,7 +182,7 @@ void TerminalConsole::Flush() {
       Invalidate();
     }
   }
-  if (changed) SetScreenRestore(::fileno(out_), RestoreSequence());
+  if (changed && handBack_ != nullptr) handBack_->Keep(RestoreSequence());
   lastFlush_ = std::chrono::steady_clock::now();
 }
 
@@ -199,17 +197,10 @@ bool TerminalConsole::PollKey() {
 }
 
 void TerminalConsole::BlockForKey() {
-  for (;;) {
-    Flush();
-    if (keys_->Poll() || BreakRequested()) return;
-    keys_->Wait();  // returns early on a signal: a break, or a continue that needs a redraw
-  }
+  Flush();
+  keys_->Wait();  // returns early on a signal: a break, or a continue that needs a redraw
 }
 
-std::uint8_t TerminalConsole::NextKey() {
-  BlockForKey();
-  if (BreakRequested()) throw BreakStop{};
-  return keys_->Next();
-}
+std::uint8_t TerminalConsole::NextKey() { return keys_->Next(); }
 
 }  // namespace zolt

@@ -24,6 +24,19 @@
 
 namespace zolt {
 
+// What the platform keeps so that its signal handlers can hand the terminal
+// back when a signal ends or stops the program.
+class TerminalHandBack {
+ public:
+  virtual ~TerminalHandBack() = default;
+  // The bytes that hand the screen back as it now stands; replaces earlier ones.
+  virtual void Keep(std::string_view restoreBytes) = 0;
+  virtual void Forget() = 0;
+  // True once after the program continued from a stop: the terminal may show
+  // something else by now.
+  virtual bool TakeContinued() = 0;
+};
+
 struct TerminalOptions {
   // Show code page 437 as UTF-8; otherwise as bytes (Cp437ToPrintableBytes).
   bool utf8 = true;
@@ -31,6 +44,7 @@ struct TerminalOptions {
   // the cursor is left at the end.
   int rows = ScreenModel::kRows;
   std::chrono::milliseconds refresh{40};
+  TerminalHandBack* handBack = nullptr;  // not owned; none in tests that need no signals
 };
 
 class TerminalConsole : public Console {
@@ -70,6 +84,7 @@ class TerminalConsole : public Console {
   std::unique_ptr<KeyInput> keys_;
   int rows_;
   std::chrono::milliseconds refresh_;
+  TerminalHandBack* handBack_;
   std::array<std::string, 256> glyphs_;  // what each code page 437 byte is sent as
 
   std::string pending_;  // bytes not yet written to out_

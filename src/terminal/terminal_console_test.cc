@@ -9,13 +9,14 @@
 
 #include "console/coloured_text.h"
 #include "core/run_end.h"
-#include "posix/signals.h"
+#include "scripted_keys.h"
 #include "test_streams.h"
 
 namespace zolt {
 namespace {
 
 using testing::MemoryStream;
+using testing::ScriptedKeys;
 using namespace std::chrono_literals;
 
 // Just enough of a VT100/xterm to replay what the console sends: CUP, ED 2,
@@ -177,23 +178,14 @@ void ExpectShows(const VtScreen& vt, const ScreenModel& screen) {
 
 // Keys handed out in order; `onWait` runs whenever the console is about to
 // wait for one.
-class ScriptedKeys : public KeyInput {
- public:
-  ScriptedKeys(std::string keys, std::function<void()> onWait) : keys_(std::move(keys)), onWait_(std::move(onWait)) {}
-  bool Poll() override {
-    if (onWait_) onWait_();
-    return next_ < keys_.size();
-  }
-  void Wait() override {}
-  std::uint8_t Next() override {
-    if (next_ >= keys_.size()) throw InputEnded{};
-    return static_cast<std::uint8_t>(keys_[next_++]);
-  }
-
- private:
-  std::string keys_;
-  std::size_t next_ = 0;
-  std::function<void()> onWait_;
+// What the console leaves for the signal handlers; `continued` stands for a
+// stop and continue of the program.
+struct RecordingHandBack : TerminalHandBack {
+  void Keep(std::string_view restoreBytes) override { kept = restoreBytes; }
+  void Forget() override { kept.clear(); }
+  bool TakeContinued() override { return std::exchange(continued, false); }
+  std::string kept;
+  bool continued = false;
 };
 
 // A console drawing into memory, as on a terminal of `rows` rows.
@@ -201,7 +193,7 @@ struct Terminal {
   explicit Terminal(std::chrono::milliseconds refresh = 1h, bool utf8 = false, int rows = 25, std::string keys = {},
                     std::function<void()> onWait = {})
       : console(std::make_unique<TerminalConsole>(out.file(), std::make_unique<ScriptedKeys>(keys, onWait),
-                                                  TerminalOptions{utf8, rows, refresh})) {}
+                                                  TerminalOptions{utf8, rows, refresh, &handBack})) {}
 
   // The bytes sent since the last call.
   std::string Sent() {
@@ -213,6 +205,7 @@ struct Terminal {
   }
 
   MemoryStream out;
+  RecordingHandBack handBack;
   std::unique_ptr<TerminalConsole> console;
   std::size_t seen = 0;
 };
@@ -389,14 +382,13 @@ TEST(TerminalConsoleTest, OutputIsSentBeforeAKeyWait) {
 // After the program was stopped and continued, the shell has used the
 // terminal: it is cleared and drawn afresh, whatever it shows by then.
 TEST(TerminalConsoleTest, AContinueRedrawsTheWholeScreen) {
-  InstallSignalHandlers();
   Terminal terminal;
   Title(*terminal.console);
   terminal.console->Write("before the stop");
   VtScreen vt;
   vt.Feed(terminal.Sent());
   vt.Feed("\x1b[r\x1b[39m\x1b[2;1Hzolt: stopped\r\n$ fg\r\n");
-  std::raise(SIGCONT);
+  terminal.handBack.continued = true;
   const std::string redraw = terminal.Sent();
   EXPECT_EQ(redraw.rfind("\x1b[H\x1b[2J", 0), 0u);
   vt.Feed(redraw);

@@ -15,9 +15,7 @@ void MemoryConsole::Render(const ConsoleEvent& event) {
   if (event.kind == ConsoleEvent::Kind::kNewLine) transcript_.push_back('\n');
 }
 
-void MemoryConsole::BlockForKey() {
-  if (next_ >= keys_.size()) throw InputEnded{};
-}
+void MemoryConsole::BlockForKey() {}
 
 std::uint8_t MemoryConsole::NextKey() {
   if (next_ >= keys_.size()) throw InputEnded{};

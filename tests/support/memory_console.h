@@ -28,7 +28,7 @@ class MemoryConsole : public Console {
 
  protected:
   void Render(const ConsoleEvent& event) override;
-  bool PollKey() override { return next_ < keys_.size(); }
+  bool PollKey() override { return true; }  // a scripted key, or the end of the script
   void BlockForKey() override;
   std::uint8_t NextKey() override;
 

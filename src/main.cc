@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "files/file_system.h"
 #include "posix/system_console.h"
 
 int main(int argc, char** argv) {
@@ -9,7 +10,7 @@ int main(int argc, char** argv) {
   int status;
   {
     const auto console = zolt::MakeSystemConsole();
-    status = zolt::Main(arguments, *console);
+    status = zolt::Main(arguments, *console, zolt::SystemFileSystem());
   }  // the console restores the terminal here, whatever the way out
   return status;
 }

@@ -44,15 +44,15 @@ int Finish(const RunEnd& end, Console& console) {
 
 }  // namespace
 
-int Main(std::span<const std::string> arguments, Console& console) {
+int Main(std::span<const std::string> arguments, Console& console, FileSystem& files) {
   RunSettings settings;
   try {
     try {
       PrepareScreen(console);
-      LoadHostSettings(settings, console);
-      RunConfigurationStage(settings, console, arguments);
-      const RankingTable table = ScanFileBases(settings, console);
-      WriteBulletin(settings, table, console);
+      LoadHostSettings(settings, console, files);
+      RunConfigurationStage(settings, console, files, arguments);
+      const RankingTable table = ScanFileBases(settings, console, files);
+      WriteBulletin(settings, table, console, files);
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
       throw FatalError{203, {}};

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "files/file_system.h"
 #include "board_builder.h"
 #include "console/break_signal.h"
 #include "memory_console.h"
@@ -17,7 +18,7 @@ using testing::WriteBytes;
 
 class RunTest : public ::testing::Test {
  protected:
-  int Run(std::vector<std::string> arguments = {}) { return Main(arguments, console_); }
+  int Run(std::vector<std::string> arguments = {}) { return Main(arguments, console_, SystemFileSystem()); }
 
   ScratchDir board_;
   CurrentDir here_{board_.path()};

@@ -1,11 +1,11 @@
 #include "board/host_settings.h"
 
-#include <optional>
 #include <span>
 #include <string>
 
 #include "board/records.h"
-#include "files/file_io.h"
+#include "files/file_exists.h"
+#include "files/record_reader.h"
 #include "console/coloured_text.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
@@ -14,29 +14,24 @@
 
 namespace zolt {
 
-void LoadHostSettings(RunSettings& settings, Console& console) {
+void LoadHostSettings(RunSettings& settings, Console& console, FileSystem& files) {
   const std::string path = SystemRecordPath();
-  if (!FileExists(path)) {
+  if (!FileExists(files, path)) {
     ReportStop(console, "File Not Found: ", "RENEGADE.DAT",
                {{Colour::kCyan, "Please run from your RENEGADE subdirectory.\n"}});
   }
 
-  RecordReader reader(path, system_record::kSize);
-  std::optional<std::span<const std::uint8_t>> record;
-  try {
-    record = reader.Next();
-  } catch (const FatalError&) {
-    // A cut-short record or a refused read: either way the board's file is
-    // not one this program can use, which the operator can put right.
-    record.reset();
-  }
-  if (!record) {
+  RecordReader reader(files, path, system_record::kSize);
+  // A file too short for one record is the operator's to put right; a read
+  // that fails is a fatal error like any other.
+  const RecordReader::Result first = reader.Read();
+  if (first.outcome != RecordReader::Outcome::kRecord) {
     ReportStop(console, "Unable To Read File: ", "RENEGADE.DAT",
                {{Colour::kCyan, "The file is most like the wrong size.\nIt should be "},
                 {Colour::kLightCyan, std::to_string(system_record::kSize)},
                 {Colour::kCyan, " bytes long.\n"}});
   }
-  const SystemRecord system = DecodeSystemRecord(*record);
+  const SystemRecord system = DecodeSystemRecord(first.record);
   reader.Close();
 
   settings.dataDir = system.dataPath.view();
@@ -44,8 +39,8 @@ void LoadHostSettings(RunSettings& settings, Console& console) {
   settings.bbsName = StripColourCodes(system.boardName);
 }
 
-void RequireBaseList(const RunSettings& settings, Console& console) {
-  if (FileExists(BaseListPath(settings.dataDir))) return;
+void RequireBaseList(const RunSettings& settings, Console& console, FileSystem& files) {
+  if (FileExists(files, BaseListPath(settings.dataDir))) return;
   ReportStop(console, "File Not Found: ", "FBASES.DAT",
              {{Colour::kCyan, "This contains information about your file bases.\n"}});
 }

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "files/file_system.h"
 #include "board_builder.h"
 #include "screen_checks.h"
 #include "memory_console.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
+#include "faulty_file_system.h"
 
 namespace zolt {
 namespace {
@@ -24,9 +26,9 @@ class HostStage : public ::testing::Test {
   }
 
   // Runs the host stage and says whether it ended the run (with status 0).
-  bool Stopped() {
+  bool Stopped(FileSystem& files = SystemFileSystem()) {
     try {
-      LoadHostSettings(settings_, console_);
+      LoadHostSettings(settings_, console_, files);
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.status, 0);
       return true;
@@ -130,7 +132,7 @@ TEST_F(HostStage, BaseListIsRequiredInTheDataDirectory) {
   settings_.dataDir = std::string_view("data/");
   testing::WriteBytes(dir_ / "FBASES.DAT", "");  // in the wrong directory
   try {
-    RequireBaseList(settings_, console_);
+    RequireBaseList(settings_, console_, SystemFileSystem());
     FAIL() << "a missing base list was accepted";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.status, 0);
@@ -144,8 +146,32 @@ TEST_F(HostStage, BaseListIsRequiredInTheDataDirectory) {
 
   MemoryConsole quiet;
   testing::WriteBytes(dir_ / "data" / "FBASES.DAT", "");
-  RequireBaseList(settings_, quiet);
+  RequireBaseList(settings_, quiet, SystemFileSystem());
   EXPECT_EQ(quiet.transcript(), "");
+}
+
+// Only a record cut short is the operator's wrong-sized file; a file that
+// cannot be read is a fatal error with its own number, never relabelled.
+TEST_F(HostStage, AReadFailureIsFatalNotTheWrongSize) {
+  std::filesystem::create_directory(dir_ / "RENEGADE.DAT");
+  try {
+    Stopped();
+    ADD_FAILURE() << "a directory was read as the system record";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code, 5);
+  }
+  std::filesystem::remove(dir_ / "RENEGADE.DAT");
+
+  WriteSystemRecord({"DATA/", "BULL/", "Board"});
+  testing::FaultyFileSystem files;
+  files.FailNth(testing::FaultyFileSystem::Call::kRead, 1, EIO);
+  try {
+    Stopped(files);
+    ADD_FAILURE() << "a failing read was not fatal";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code, 161);
+  }
+  EXPECT_EQ(console_.Row(1), "");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "board_builder.h"
-#include "files/file_io.h"
+#include "files/file_system.h"
+#include "files/record_reader.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 
@@ -91,7 +92,7 @@ TEST(HostRecords, FileBaseListIsReadRecordByRecordAcrossBlocks) {
   for (int i = 0; i < 700; ++i) bases.push_back({"Base " + std::to_string(i), "L" + std::to_string(i), "", 0});
   testing::WriteBytes(dir / "FBASES.DAT", testing::FileBaseListBytes(bases));
 
-  RecordReader reader((dir / "FBASES.DAT").string(), file_base_record::kSize);
+  RecordReader reader(SystemFileSystem(), (dir / "FBASES.DAT").string(), file_base_record::kSize);
   EXPECT_EQ(reader.WholeRecords(), 700u);
   int seen = 0;
   while (const auto record = reader.Next()) {
@@ -108,7 +109,7 @@ TEST(HostRecords, TrailingPartRecordIsAShortRead) {
   const std::string whole = testing::FileListBytes({{"ONE.ZIP", "", 3}, {"TWO.ZIP", "", 4}});
   testing::WriteBytes(dir / "GAMES.DIR", whole + std::string(145, '\0'));
 
-  RecordReader reader((dir / "GAMES.DIR").string(), file_record::kSize);
+  RecordReader reader(SystemFileSystem(), (dir / "GAMES.DIR").string(), file_record::kSize);
   EXPECT_EQ(reader.WholeRecords(), 2u);
   ASSERT_TRUE(reader.Next());
   ASSERT_TRUE(reader.Next());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "files/file_io.h"
+#include "files/replacement_file.h"
 #include "console/coloured_text.h"
 #include "core/run_end.h"
 #include "text/text.h"
@@ -29,7 +29,7 @@ ShortText<92> Row(const RankEntry& entry) {
 
 }  // namespace
 
-void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console) {
+void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files) {
   const std::string path = settings.bulletinDir.str() + settings.bulletinFileName.str();
   console.NewLine();
   WriteColoured(console, {{Colour::kLightBlue, "Writing output file: "}});
@@ -37,7 +37,7 @@ void WriteBulletin(const RunSettings& settings, const RankingTable& table, Conso
   console.Write(UpperAscii(path));  // as glyphs: a path byte is never a line end
   console.NewLine();
 
-  ReplacementFile bulletin(path);
+  ReplacementFile bulletin(files, path);
   auto line = [&bulletin](std::string_view text) {
     bulletin.Write(text);
     bulletin.Write(kLineEnd);

@@ -10,12 +10,14 @@
 
 namespace zolt {
 
+class FileSystem;
+
 // Writes the table, entry 1 first, to bulletinDir + bulletinFileName and
 // announces that path on the console. The file is written beside the old
 // bulletin and put in its place only when complete, so callers never see a
 // half-written one; any failure is a FatalError that leaves the old bulletin
 // as it was. Leaves the cursor at column 1 of the line after the
 // announcement, with at least two empty rows below it.
-void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console);
+void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files);
 
 }  // namespace zolt

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_system.h"
 #include "board_builder.h"
 #include "memory_console.h"
 #include "core/run_end.h"
@@ -37,7 +38,7 @@ class BulletinTest : public ::testing::Test {
   void Offer(std::uint16_t downloads, std::string_view fileName, std::string_view description) {
     zolt::Offer(table_, FileRecord{fileName, description, downloads});
   }
-  void Write() { WriteBulletin(settings_, table_, console_); }
+  void Write() { WriteBulletin(settings_, table_, console_, SystemFileSystem()); }
   std::filesystem::path BulletinPath() const { return dir_ / "TopTen.asc"; }
   std::string Bulletin() const { return ReadBytes(BulletinPath()); }
 

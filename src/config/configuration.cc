@@ -6,7 +6,8 @@
 
 #include "config/dialog.h"
 #include "board/host_settings.h"
-#include "files/file_io.h"
+#include "files/file_exists.h"
+#include "files/text_file.h"
 #include "console/coloured_text.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
@@ -48,12 +49,12 @@ void ReadArguments(RunSettings& settings, std::span<const std::string> arguments
   }
 }
 
-bool NeedsDialog(const RunSettings& settings) {
-  return settings.forceConfiguration || !FileExists(settings.configFileName);
+bool NeedsDialog(const RunSettings& settings, FileSystem& files) {
+  return settings.forceConfiguration || !FileExists(files, settings.configFileName);
 }
 
-void LoadConfiguration(RunSettings& settings, Console& console) {
-  const std::vector<std::string> lines = ReadTextLines(settings.configFileName);
+void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files) {
+  const std::vector<std::string> lines = ReadTextLines(files, settings.configFileName);
   const ShortText<79> bulletinName = lines.empty() ? std::string_view() : std::string_view(lines.front());
 
   std::uint16_t count = 0;
@@ -70,20 +71,21 @@ void LoadConfiguration(RunSettings& settings, Console& console) {
   settings.requestedCount = count;
 }
 
-void LoadExclusions(RunSettings& settings) {
-  if (!FileExists(settings.exclusionFileName)) return;
-  const std::vector<std::string> lines = ReadTextLines(settings.exclusionFileName);
+void LoadExclusions(RunSettings& settings, FileSystem& files) {
+  if (!FileExists(files, settings.exclusionFileName)) return;
+  const std::vector<std::string> lines = ReadTextLines(files, settings.exclusionFileName);
   settings.exclusions.entries.clear();
   for (const std::string& line : lines) AddExclusion(settings, line);
 }
 
-void RunConfigurationStage(RunSettings& settings, Console& console, std::span<const std::string> arguments) {
+void RunConfigurationStage(RunSettings& settings, Console& console, FileSystem& files,
+                           std::span<const std::string> arguments) {
   ReadArguments(settings, arguments);
-  if (NeedsDialog(settings)) RunConfigurationDialog(settings, console);
-  LoadConfiguration(settings, console);
+  if (NeedsDialog(settings, files)) RunConfigurationDialog(settings, console, files);
+  LoadConfiguration(settings, console, files);
   if (settings.requestedCount == 0) QuietStop();
-  RequireBaseList(settings, console);
-  LoadExclusions(settings);
+  RequireBaseList(settings, console, files);
+  LoadExclusions(settings, files);
 }
 
 }  // namespace zolt

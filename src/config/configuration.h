@@ -18,6 +18,7 @@
 namespace zolt {
 
 class Console;
+class FileSystem;
 struct RunSettings;
 
 // Looks at the first two arguments (any further ones are ignored). "-C" or
@@ -27,21 +28,22 @@ struct RunSettings;
 void ReadArguments(RunSettings& settings, std::span<const std::string> arguments);
 
 // True when the configuration file is missing or the set-up was asked for.
-bool NeedsDialog(const RunSettings& settings);
+bool NeedsDialog(const RunSettings& settings, FileSystem& files);
 
 // Reads the configuration file into bulletinFileName (line 1 cut at its
 // first ".", then ".asc" appended) and requestedCount (the first word after
 // line 1; 0 when there is none). A word that is not a count from 0 to 65535
 // ends the run with a reported stop. A file that cannot be read is fatal.
-void LoadConfiguration(RunSettings& settings, Console& console);
+void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files);
 
 // When the exclusion file exists, replaces the exclusion list by its lines
 // (each cut to 12 bytes); otherwise leaves the list as it is.
-void LoadExclusions(RunSettings& settings);
+void LoadExclusions(RunSettings& settings, FileSystem& files);
 
 // The whole stage: reads the arguments, runs the set-up dialog when it is
 // needed, loads the configuration, ends the run quietly on a count of 0,
 // requires the file-base list and loads the exclusions.
-void RunConfigurationStage(RunSettings& settings, Console& console, std::span<const std::string> arguments);
+void RunConfigurationStage(RunSettings& settings, Console& console, FileSystem& files,
+                           std::span<const std::string> arguments);
 
 }  // namespace zolt

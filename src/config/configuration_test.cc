@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_system.h"
 #include "board_builder.h"
 #include "screen_checks.h"
 #include "memory_console.h"
@@ -60,11 +61,11 @@ class ConfigFiles : public ::testing::Test {
 };
 
 TEST_F(ConfigFiles, DialogIsNeededWithoutAFileOrWhenAskedFor) {
-  EXPECT_TRUE(NeedsDialog(settings_));
+  EXPECT_TRUE(NeedsDialog(settings_, SystemFileSystem()));
   Write("ZOLT.CFG", "TOP\r\n10\r\n");
-  EXPECT_FALSE(NeedsDialog(settings_));
+  EXPECT_FALSE(NeedsDialog(settings_, SystemFileSystem()));
   settings_.forceConfiguration = true;
-  EXPECT_TRUE(NeedsDialog(settings_));
+  EXPECT_TRUE(NeedsDialog(settings_, SystemFileSystem()));
 }
 
 TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
@@ -90,7 +91,7 @@ TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     Write("ZOLT.CFG", c.content);
-    LoadConfiguration(settings_, console_);
+    LoadConfiguration(settings_, console_, SystemFileSystem());
     EXPECT_EQ(settings_.bulletinFileName.view(), c.bulletinFileName);
     EXPECT_EQ(settings_.requestedCount, c.count);
   }
@@ -104,7 +105,7 @@ TEST_F(ConfigFiles, CountThatIsNotANumberIsReported) {
     MemoryConsole console;
     Write("TOP10.CFG", "TOPTEN\r\n" + count + "\r\n");
     try {
-      LoadConfiguration(settings_, console);
+      LoadConfiguration(settings_, console, SystemFileSystem());
       FAIL() << "the count was accepted as " << settings_.requestedCount;
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.status, 0);
@@ -123,15 +124,15 @@ TEST_F(ConfigFiles, CountThatIsNotANumberIsReported) {
 
 TEST_F(ConfigFiles, ExclusionFileReplacesTheListLineByLine) {
   AddExclusion(settings_, "EARLIER");
-  LoadExclusions(settings_);  // no file: the list stays
+  LoadExclusions(settings_, SystemFileSystem());  // no file: the list stays
   EXPECT_EQ(Names(settings_), std::vector<std::string>{"EARLIER"});
 
   Write("ZOLT.OFF", "UPLOADS\r\nGAMESGAMESGAMES\r\nlower\nMixed\r\r\nLAST\x1aHIDDEN\r\n");
-  LoadExclusions(settings_);
+  LoadExclusions(settings_, SystemFileSystem());
   EXPECT_EQ(Names(settings_), (std::vector<std::string>{"UPLOADS", "GAMESGAMESGA", "lower", "Mixed", "", "LAST"}));
 
   Write("ZOLT.OFF", "");
-  LoadExclusions(settings_);
+  LoadExclusions(settings_, SystemFileSystem());
   EXPECT_TRUE(settings_.exclusions.entries.empty());
 }
 
@@ -160,7 +161,7 @@ class ConfigurationStage : public ConfigFiles {
   // Runs the stage; true when it ended the run (with status 0).
   bool Stopped(std::vector<std::string> arguments = {}) {
     try {
-      RunConfigurationStage(settings_, console_, arguments);
+      RunConfigurationStage(settings_, console_, SystemFileSystem(), arguments);
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.status, 0);
       return true;

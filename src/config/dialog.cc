@@ -8,7 +8,8 @@
 #include "board/host_settings.h"
 #include "board/records.h"
 #include "console/console.h"
-#include "files/file_io.h"
+#include "files/record_reader.h"
+#include "files/replacement_file.h"
 #include "core/run_settings.h"
 #include "text/short_text.h"
 #include "text/text.h"
@@ -65,8 +66,9 @@ std::uint16_t AskCount(Console& console) {
   }
 }
 
-void SaveConfiguration(const RunSettings& settings, std::string_view bulletinName, std::uint16_t count) {
-  ReplacementFile file(settings.configFileName);
+void SaveConfiguration(FileSystem& files, const RunSettings& settings, std::string_view bulletinName,
+                       std::uint16_t count) {
+  ReplacementFile file(files, settings.configFileName);
   file.Write(bulletinName);
   file.Write(kLineEnd);
   file.Write(std::to_string(count));
@@ -74,8 +76,8 @@ void SaveConfiguration(const RunSettings& settings, std::string_view bulletinNam
   file.Commit();
 }
 
-std::vector<BaseChoice> ReadBases(const RunSettings& settings) {
-  RecordReader reader(BaseListPath(settings.dataDir), file_base_record::kSize);
+std::vector<BaseChoice> ReadBases(FileSystem& files, const RunSettings& settings) {
+  RecordReader reader(files, BaseListPath(settings.dataDir), file_base_record::kSize);
   const std::uint64_t count = reader.WholeRecords();
   std::vector<BaseChoice> bases;
   bases.reserve(count);
@@ -104,8 +106,8 @@ bool AskYesNo(Console& console) {
   }
 }
 
-void SaveExclusions(RunSettings& settings, const std::vector<BaseChoice>& bases) {
-  ReplacementFile file(settings.exclusionFileName);
+void SaveExclusions(FileSystem& files, RunSettings& settings, const std::vector<BaseChoice>& bases) {
+  ReplacementFile file(files, settings.exclusionFileName);
   settings.exclusions.entries.clear();
   for (const BaseChoice& base : bases) {
     if (base.included) continue;
@@ -118,16 +120,16 @@ void SaveExclusions(RunSettings& settings, const std::vector<BaseChoice>& bases)
 
 }  // namespace
 
-void RunConfigurationDialog(RunSettings& settings, Console& console) {
+void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem& files) {
   const ShortText<79> bulletinName = AskBulletinName(console);
   const std::uint16_t count = AskCount(console);
   console.Write("Saving configuration . . .");
   console.NewLine();
-  SaveConfiguration(settings, bulletinName, count);
+  SaveConfiguration(files, settings, bulletinName, count);
   console.ClearWindow();
 
-  RequireBaseList(settings, console);
-  std::vector<BaseChoice> bases = ReadBases(settings);
+  RequireBaseList(settings, console, files);
+  std::vector<BaseChoice> bases = ReadBases(files, settings);
   bool anyExcluded = false;
   for (BaseChoice& base : bases) {
     console.SetColour(Colour::kCyan);
@@ -149,7 +151,7 @@ void RunConfigurationDialog(RunSettings& settings, Console& console) {
     console.Write("Saving excluded areas information . . .");
     console.NewLine();
   }
-  SaveExclusions(settings, bases);
+  SaveExclusions(files, settings, bases);
 }
 
 }  // namespace zolt

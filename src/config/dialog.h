@@ -7,6 +7,7 @@
 namespace zolt {
 
 class Console;
+class FileSystem;
 struct RunSettings;
 
 // Runs the set-up in the console window. Afterwards both files are rewritten
@@ -15,6 +16,6 @@ struct RunSettings;
 // RequireBaseList when the file-base list is missing; by then the
 // configuration file is already saved. A file that cannot be written or read
 // is fatal, and a half-written file never replaces a good one.
-void RunConfigurationDialog(RunSettings& settings, Console& console);
+void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem& files);
 
 }  // namespace zolt

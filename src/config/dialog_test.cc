@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_system.h"
 #include "board_builder.h"
 #include "screen_checks.h"
 #include "memory_console.h"
@@ -43,7 +44,7 @@ TEST_F(Dialog, RetriedAnswersRewriteTheirPromptRow) {
   // An empty name, then a name; a count of 0, one that is not a number, two
   // empty lines and the start of an answer, where the keys run out.
   MemoryConsole console("\rTOPTEN\r0\rabc\r\r\r7");
-  EXPECT_THROW(RunConfigurationDialog(settings_, console), InputEnded);
+  EXPECT_THROW(RunConfigurationDialog(settings_, console, SystemFileSystem()), InputEnded);
 
   EXPECT_EQ(console.Row(1), "I need to know the name of the bulletin you want created.");
   EXPECT_EQ(console.Row(2), "Please do not include a path or extension, e.g., BULLETMP");
@@ -71,7 +72,7 @@ TEST_F(Dialog, AnswersAreEchoedAndSaved) {
   // Keys that a Y/N question ignores: Enter, 'x', and a key without a
   // character whose scan code (0x59) is the code of 'Y'.
   MemoryConsole console("TOPTEN\r12\ry\rx\0Yn N"s);
-  RunConfigurationDialog(settings_, console);
+  RunConfigurationDialog(settings_, console, SystemFileSystem());
   EXPECT_EQ(console.KeysLeft(), 0u);
 
   EXPECT_EQ(Saved("TOP10.CFG"), "TOPTEN\r\n12\r\n");
@@ -125,7 +126,7 @@ TEST_F(Dialog, ExclusionFileHoldsExactlyTheBasesAnsweredNo) {
     settings_.exclusions.entries.assign(1, "OLD");
     WriteBases(c.bases);
     MemoryConsole console("TOP\r5\r" + c.answers);
-    RunConfigurationDialog(settings_, console);
+    RunConfigurationDialog(settings_, console, SystemFileSystem());
     std::string off;
     for (const std::string& name : c.excluded) off += name + "\r\n";
     EXPECT_EQ(Saved("ZOLT.OFF"), off);
@@ -137,7 +138,7 @@ TEST_F(Dialog, ExclusionFileHoldsExactlyTheBasesAnsweredNo) {
 TEST_F(Dialog, NoBasesLeaveOnlyAnEmptyLine) {
   WriteBases({});
   MemoryConsole console("TOP\r5\r");
-  RunConfigurationDialog(settings_, console);
+  RunConfigurationDialog(settings_, console, SystemFileSystem());
   EXPECT_EQ(console.Row(1), "");
   EXPECT_EQ(console.screen().row(), 2);
   EXPECT_EQ(console.screen().column(), 1);
@@ -146,7 +147,7 @@ TEST_F(Dialog, NoBasesLeaveOnlyAnEmptyLine) {
 TEST_F(Dialog, MissingBaseListStopsAfterTheConfigurationIsSaved) {
   MemoryConsole console("TOP\r5\r");
   try {
-    RunConfigurationDialog(settings_, console);
+    RunConfigurationDialog(settings_, console, SystemFileSystem());
     FAIL() << "a missing base list was accepted";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.status, 0);

@@ -1,18 +1,15 @@
 #include "files/file_exists.h"
 
-#include <sys/stat.h>
-
 namespace zolt {
 
-std::string FileSystemPath(std::string_view path) {
-  return std::string(path.substr(0, kMaxPathLength));
-}
+std::string FileSystemPath(std::string_view path) { return std::string(path.substr(0, kMaxPathLength)); }
 
-bool FileExists(std::string_view path) {
-  const std::string cut = FileSystemPath(path);
-  if (cut.empty()) return false;
-  struct stat info {};
-  return ::stat(cut.c_str(), &info) == 0;
+bool FileExists(FileSystem& files, std::string_view path) {
+  const std::string name = FileSystemPath(path);
+  if (name.empty()) return false;
+  FileInfo info;
+  if (const int error = files.Look(name, info); error != 0) FailFile(files, error, FileOperation::kOpen, name);
+  return info.kind != FileKind::kMissing;
 }
 
 }  // namespace zolt

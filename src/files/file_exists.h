@@ -1,8 +1,10 @@
-// The one file-system query that every stage shares.
+// Existence checks, as every stage asks them.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "files/file_system.h"
 
 namespace zolt {
 
@@ -14,6 +16,8 @@ std::string FileSystemPath(std::string_view path);
 
 // True when a directory entry of that name exists (after cutting the path to
 // 79 bytes): a plain file, a directory, or anything else the directory holds.
-bool FileExists(std::string_view path);
+// Only "does not exist" is false: any other failure to look the path up is a
+// FatalError with its number.
+bool FileExists(FileSystem& files, std::string_view path);
 
 }  // namespace zolt

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/file_system.h"
 #include "board_builder.h"
 
 namespace zolt {
@@ -10,10 +11,10 @@ namespace {
 TEST(FileExistsTest, FilesAndDirectoriesCount) {
   testing::ScratchDir dir;
   testing::WriteBytes(dir / "FILE.DAT", "x");
-  EXPECT_TRUE(FileExists((dir / "FILE.DAT").string()));
-  EXPECT_TRUE(FileExists(dir.path().string()));
-  EXPECT_FALSE(FileExists((dir / "NONE.DAT").string()));
-  EXPECT_FALSE(FileExists(""));
+  EXPECT_TRUE(FileExists(SystemFileSystem(), (dir / "FILE.DAT").string()));
+  EXPECT_TRUE(FileExists(SystemFileSystem(), dir.path().string()));
+  EXPECT_FALSE(FileExists(SystemFileSystem(), (dir / "NONE.DAT").string()));
+  EXPECT_FALSE(FileExists(SystemFileSystem(), ""));
 }
 
 TEST(FileExistsTest, LooksAtTheFirst79BytesOnly) {
@@ -21,7 +22,7 @@ TEST(FileExistsTest, LooksAtTheFirst79BytesOnly) {
   std::string path = dir.path().string() + "/";
   path += std::string(79 - path.size(), 'A');
   testing::WriteBytes(path, "x");
-  EXPECT_TRUE(FileExists(path + ".DAT"));  // cut back to the file just written
+  EXPECT_TRUE(FileExists(SystemFileSystem(), path + ".DAT"));  // cut back to the file just written
   EXPECT_EQ(FileSystemPath(path + ".DAT"), path);
 }
 

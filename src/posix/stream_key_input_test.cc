@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "files/file_system.h"
 #include "app/run.h"
 #include "console/break_signal.h"
 #include "core/run_end.h"
@@ -70,7 +71,7 @@ TEST_F(StreamKeyInputTest, CtrlCEndsTheRunWithCaretCAnd255) {
   InstallSignalHandlers();
   std::raise(SIGINT);
   int status = -1;
-  const std::string out = Output([&](Console& console) { status = Main({}, console); });
+  const std::string out = Output([&](Console& console) { status = Main({}, console, SystemFileSystem()); });
   EXPECT_EQ(status, kExitBreak);
   EXPECT_EQ(out, "^C\n");
 }

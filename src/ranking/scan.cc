@@ -5,7 +5,7 @@
 
 #include "core/run_settings.h"
 #include "board/records.h"
-#include "files/file_io.h"
+#include "files/record_reader.h"
 #include "console/coloured_text.h"
 #include "core/run_end.h"
 #include "files/file_exists.h"
@@ -25,8 +25,8 @@ std::string Fitted(std::string_view text, std::size_t width) {
 
 // Reads every record of the base's file list, offering the downloaded ones;
 // returns the number of records.
-std::uint32_t ScanFileList(const std::string& path, RankingTable& table) {
-  RecordReader list(path, file_record::kSize);
+std::uint32_t ScanFileList(FileSystem& files, const std::string& path, RankingTable& table) {
+  RecordReader list(files, path, file_record::kSize);
   std::uint32_t filesInBase = 0;
   while (const auto record = list.Next()) {
     ++filesInBase;
@@ -41,14 +41,14 @@ std::string Counted(std::uint32_t bases) { return InsertThousands(NumberText(sta
 
 }  // namespace
 
-RankingTable ScanFileBases(RunSettings& settings, Console& console) {
+RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files) {
   RankingTable table = CreateRankingTable(settings.requestedCount);
   console.NewLine();
 
   // Wide enough for any board: a count of bases never wraps.
   std::uint32_t basesRead = 0;
   std::uint32_t basesSkipped = 0;
-  RecordReader bases(BaseListPath(settings.dataDir), file_base_record::kSize);
+  RecordReader bases(files, BaseListPath(settings.dataDir), file_base_record::kSize);
   while (const auto record = bases.Next()) {
     ++basesRead;
     const FileBaseRecord base = DecodeFileBaseRecord(*record);
@@ -62,10 +62,10 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console) {
     if (!IsIncluded(settings, base.listName)) {
       WriteColoured(console, {{Colour::kWhite, "Not Processed"}});
       ++basesSkipped;
-    } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(path)) {
+    } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
-      console.WriteNumber(ScanFileList(path, table));
+      console.WriteNumber(ScanFileList(files, path, table));
     }
     console.NewLine();
   }

@@ -10,12 +10,14 @@
 
 namespace zolt {
 
+class FileSystem;
+
 // Returns the table, sized by requestedCount, and sets requestedCount to the
 // number of files it holds. A base whose file list is missing shows "None";
 // an excluded base is not opened. File lists are streamed, never held in
 // memory. Failing to open, read or close the base list or an existing file
 // list is a FatalError.
 // REQUIRES: requestedCount > 0, the exclusions loaded.
-RankingTable ScanFileBases(RunSettings& settings, Console& console);
+RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files);
 
 }  // namespace zolt

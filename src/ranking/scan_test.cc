@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_system.h"
 #include "board_builder.h"
 #include "screen_checks.h"
 #include "memory_console.h"
@@ -33,7 +34,7 @@ class ScanTest : public ::testing::Test {
   void Bases(const std::vector<BaseFields>& bases) { WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes(bases)); }
   void List(std::string_view path, const std::vector<FileFields>& files) { WriteBytes(dir_ / path, FileListBytes(files)); }
   void Exclude(std::string_view listName) { settings_.exclusions.entries.emplace_back(listName); }
-  RankingTable Scan() { return ScanFileBases(settings_, console_); }
+  RankingTable Scan() { return ScanFileBases(settings_, console_, SystemFileSystem()); }
 
   testing::ScratchDir dir_;
   testing::CurrentDir inBoard_{dir_.path()};

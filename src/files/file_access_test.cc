@@ -1,0 +1,304 @@
+// The file layer over the real file system, and with faults put into it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+#include "board_builder.h"
+#include "core/run_end.h"
+#include "faulty_file_system.h"
+#include "files/file_exists.h"
+#include "files/record_reader.h"
+#include "files/replacement_file.h"
+#include "files/text_file.h"
+
+namespace zolt {
+namespace {
+
+using testing::FaultyFileSystem;
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+int FatalCode(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FatalError& error) {
+    return error.code;
+  }
+  return 0;
+}
+
+TEST(RecordReaderTest, HandsOutWholeRecordsAcrossBlocks) {
+  ScratchDir dir;
+  // 1000 records of 146 bytes span several 64 KiB blocks; each record's
+  // first two bytes hold its number.
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) {
+    std::string record(146, static_cast<char>(i % 251));
+    record[0] = static_cast<char>(i & 0xFF);
+    record[1] = static_cast<char>(i >> 8);
+    bytes += record;
+  }
+  WriteBytes(dir / "A.DIR", bytes);
+  RecordReader reader(SystemFileSystem(), (dir / "A.DIR").string(), 146);
+  EXPECT_EQ(reader.WholeRecords(), 1000u);
+  int seen = 0;
+  while (const auto record = reader.Next()) {
+    ASSERT_EQ(record->size(), 146u);
+    EXPECT_EQ((*record)[0] | ((*record)[1] << 8), seen);
+    EXPECT_EQ((*record)[145], static_cast<std::uint8_t>(seen % 251));
+    ++seen;
+  }
+  EXPECT_EQ(seen, 1000);
+  reader.Close();
+}
+
+TEST(RecordReaderTest, EmptyFileHasNoRecords) {
+  ScratchDir dir;
+  WriteBytes(dir / "E.DIR", "");
+  RecordReader reader(SystemFileSystem(), (dir / "E.DIR").string(), 146);
+  EXPECT_FALSE(reader.Next().has_value());
+}
+
+TEST(RecordReaderTest, TrailingPartRecordIsAShortRead) {
+  ScratchDir dir;
+  WriteBytes(dir / "B.DIR", std::string(146 * 2 + 10, 'x'));
+  RecordReader reader(SystemFileSystem(), (dir / "B.DIR").string(), 146);
+  ASSERT_TRUE(reader.Next().has_value());
+  ASSERT_TRUE(reader.Next().has_value());
+  EXPECT_EQ(FatalCode([&] { reader.Next(); }), 100);
+}
+
+TEST(RecordReaderTest, OpenFailuresGiveDosErrorNumbers) {
+  ScratchDir dir;
+  EXPECT_EQ(FatalCode([&] { RecordReader(SystemFileSystem(), (dir / "NONE.DIR").string(), 146); }), 2);
+  EXPECT_EQ(FatalCode([&] { RecordReader(SystemFileSystem(), (dir / "NODIR" / "NONE.DIR").string(), 146); }), 3);
+}
+
+TEST(RecordReaderTest, ReadsAReadOnlyFile) {
+  ScratchDir dir;
+  WriteBytes(dir / "R.DIR", std::string(146, 'r'));
+  std::filesystem::permissions(dir / "R.DIR", std::filesystem::perms::owner_read);
+  RecordReader reader(SystemFileSystem(), (dir / "R.DIR").string(), 146);
+  EXPECT_TRUE(reader.Next().has_value());
+}
+
+TEST(SplitTextLinesTest, LineEndsAndEndOfFileMarker) {
+  using Lines = std::vector<std::string>;
+  const std::pair<std::string_view, Lines> cases[] = {
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\rB\nC", {"A", "B", "C"}},
+      {"A\r\n\r\nB", {"A", "", "B"}},
+      {"A\n\rB", {"A", "", "B"}},  // LF then CR: two line ends
+      {"A\r\nB\x1a" "C\r\n", {"A", "B"}},
+      {"", {}},
+      {"\r\n", {""}},
+  };
+  for (const auto& [content, expected] : cases) EXPECT_EQ(SplitTextLines(content), expected) << content;
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(ReplacementFileTest, CommitReplacesAndKeepsPermissionBits) {
+  ScratchDir dir;
+  const auto target = dir / "TOPTEN.asc";
+  WriteBytes(target, "old");
+  ::chmod(target.c_str(), 0640);
+  {
+    ReplacementFile file(SystemFileSystem(), target.string());
+    file.Write("new ");
+    file.Write("bytes");
+    EXPECT_EQ(ReadBytes(target), "old");  // nothing visible before the commit
+    file.Commit();
+  }
+  EXPECT_EQ(ReadBytes(target), "new bytes");
+  EXPECT_EQ(ModeOf(target), 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(ReplacementFileTest, NewFileGetsTheUsualMode) {
+  ScratchDir dir;
+  const mode_t previous = ::umask(022);
+  {
+    ReplacementFile file(SystemFileSystem(), (dir / "NEW.asc").string());
+    file.Write("x");
+    file.Commit();
+  }
+  ::umask(previous);
+  EXPECT_EQ(ModeOf(dir / "NEW.asc"), 0644u);
+}
+
+TEST(ReplacementFileTest, AbandonedWriteLeavesTheOldFile) {
+  ScratchDir dir;
+  const auto target = dir / "TOPTEN.asc";
+  WriteBytes(target, "old");
+  {
+    ReplacementFile file(SystemFileSystem(), target.string());
+    file.Write(std::string(200000, 'x'));  // large enough to reach the disk
+  }
+  EXPECT_EQ(ReadBytes(target), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(ReplacementFileTest, VanishedDirectoryIsFatalAndLeavesNothing) {
+  ScratchDir dir;
+  const auto sub = dir / "BULL";
+  std::filesystem::create_directory(sub);
+  ReplacementFile file(SystemFileSystem(), (sub / "TOPTEN.asc").string());
+  file.Write("rows");
+  std::filesystem::remove_all(sub);
+  EXPECT_EQ(FatalCode([&] { file.Commit(); }), 3);
+}
+
+TEST(ReplacementFileTest, MissingDirectoryFailsAtOpen) {
+  ScratchDir dir;
+  EXPECT_EQ(FatalCode([&] { ReplacementFile(SystemFileSystem(), (dir / "NONE" / "X.asc").string()); }), 3);
+}
+
+using Call = FaultyFileSystem::Call;
+
+// The DOS error number of every errno the run can meet, reported by the
+// operation that met it.
+TEST(FileFaultTest, EveryErrnoGivesItsDosNumber) {
+  ScratchDir dir;
+  WriteBytes(dir / "A.DIR", std::string(146, 'a'));
+  const std::string list = (dir / "A.DIR").string();
+  struct Case {
+    int error;
+    Call call;
+    int dosNumber;
+  };
+  const Case cases[] = {
+      {ENOTDIR, Call::kOpenRead, 3}, {ENAMETOOLONG, Call::kOpenRead, 3}, {ELOOP, Call::kOpenRead, 3},
+      {EMFILE, Call::kOpenRead, 4},  {ENFILE, Call::kOpenRead, 4},       {EACCES, Call::kOpenRead, 5},
+      {EPERM, Call::kOpenRead, 5},   {EISDIR, Call::kRead, 5},           {EBUSY, Call::kOpenRead, 5},
+      {ETXTBSY, Call::kOpenRead, 5}, {EOVERFLOW, Call::kOpenRead, 5},    {EBADF, Call::kRead, 6},
+      {EINVAL, Call::kRead, 12},     {EXDEV, Call::kOpenRead, 17},       {EAGAIN, Call::kRead, 33},
+      {EEXIST, Call::kOpenRead, 80}, {ENOSPC, Call::kRead, 101},         {EDQUOT, Call::kRead, 101},
+      {EFBIG, Call::kRead, 101},     {EROFS, Call::kOpenRead, 150},      {ENXIO, Call::kOpenRead, 152},
+      {ENODEV, Call::kOpenRead, 152}, {EIO, Call::kRead, 161},           {EIO, Call::kOpenRead, 162},
+      {EIO, Call::kClose, 162},      {ENOMEM, Call::kRead, 203},
+  };
+  for (const Case& c : cases) {
+    FaultyFileSystem files;
+    files.FailNth(c.call, 1, c.error);
+    EXPECT_EQ(FatalCode([&] {
+                RecordReader reader(files, list, 146);
+                while (reader.Next()) {
+                }
+                reader.Close();
+              }),
+              c.dosNumber)
+        << "errno " << c.error;
+  }
+  // Writing: a full disk, and EIO as a write fault.
+  for (const auto& [error, dosNumber] : {std::pair{ENOSPC, 101}, std::pair{EIO, 160}}) {
+    FaultyFileSystem files;
+    files.FailNth(Call::kWrite, 1, error);
+    EXPECT_EQ(FatalCode([&] {
+                ReplacementFile file(files, (dir / "OUT.asc").string());
+                file.Write("x");
+                file.Commit();
+              }),
+              dosNumber);
+  }
+}
+
+TEST(FileFaultTest, MissingFileOrMissingDirectory) {
+  ScratchDir dir;
+  for (const auto& [path, dosNumber] : {std::pair{dir / "NONE.DIR", 2}, std::pair{dir / "NODIR" / "NONE.DIR", 3}}) {
+    FaultyFileSystem files;
+    files.FailNth(Call::kOpenRead, 1, ENOENT);
+    EXPECT_EQ(FatalCode([&] { RecordReader(files, path.string(), 146); }), dosNumber) << path;
+  }
+}
+
+// A failure at any step of writing our own file leaves the old one as it was
+// and nothing else in the directory.
+TEST(FileFaultTest, AReplacementThatFailsKeepsTheOldFile) {
+  struct Case {
+    Call call;
+    int error;
+    int dosNumber;
+  };
+  const Case cases[] = {
+      {Call::kCreateBeside, EACCES, 5}, {Call::kWrite, EIO, 160}, {Call::kSync, EIO, 160},
+      {Call::kClose, EIO, 162},         {Call::kClose, ENOSPC, 101}, {Call::kRename, EXDEV, 17},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const auto target = dir / "TOPTEN.asc";
+    WriteBytes(target, "old");
+    FaultyFileSystem files;
+    files.FailNth(c.call, 1, c.error);
+    EXPECT_EQ(FatalCode([&] {
+                ReplacementFile file(files, target.string());
+                file.Write("new");
+                file.Commit();
+              }),
+              c.dosNumber)
+        << "call " << static_cast<int>(c.call);
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
+}
+
+// The new bytes are on the disk before the new file takes the old one's name.
+TEST(FileFaultTest, TheNewFileIsSyncedAndClosedBeforeTheRename) {
+  ScratchDir dir;
+  FaultyFileSystem files;
+  ReplacementFile file(files, (dir / "TOPTEN.asc").string());
+  file.Write("rows");
+  file.Commit();
+  const std::vector<Call> expected = {Call::kCreateBeside, Call::kWrite, Call::kSync, Call::kClose, Call::kRename};
+  EXPECT_EQ(files.calls(), expected);
+}
+
+// A part-record is an outcome the caller decides on; a failing read is not.
+TEST(FileFaultTest, ACutShortRecordIsAnOutcomeAndAReadErrorIsFatal) {
+  ScratchDir dir;
+  WriteBytes(dir / "S.DAT", std::string(10, 's'));
+  RecordReader shortFile(SystemFileSystem(), (dir / "S.DAT").string(), 146);
+  EXPECT_EQ(shortFile.Read().outcome, RecordReader::Outcome::kCutShort);
+
+  WriteBytes(dir / "W.DAT", std::string(146, 'w'));
+  FaultyFileSystem files;
+  files.FailNth(Call::kRead, 1, EIO);
+  RecordReader failing(files, (dir / "W.DAT").string(), 146);
+  EXPECT_EQ(FatalCode([&] { failing.Read(); }), 161);
+}
+
+TEST(FileFaultTest, AnythingButARegularFileIsRefused) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "D.DIR");
+  EXPECT_EQ(FatalCode([&] { RecordReader(SystemFileSystem(), (dir / "D.DIR").string(), 146); }), 5);
+}
+
+TEST(FileFaultTest, OnlyAMissingPathIsNotThere) {
+  ScratchDir dir;
+  FaultyFileSystem files;
+  EXPECT_FALSE(FileExists(files, (dir / "NONE").string()));
+  files.FailNth(Call::kLook, 1, EACCES);
+  EXPECT_EQ(FatalCode([&] { FileExists(files, (dir / "NONE").string()); }), 5);
+}
+
+TEST(FileFaultTest, TextFileReadFailures) {
+  ScratchDir dir;
+  WriteBytes(dir / "ZOLT.CFG", "TOPTEN\r\n10\r\n");
+  for (const auto& [call, error, dosNumber] :
+       {std::tuple{Call::kOpenRead, EACCES, 5}, std::tuple{Call::kRead, EIO, 161}, std::tuple{Call::kClose, EIO, 162}}) {
+    FaultyFileSystem files;
+    files.FailNth(call, 1, error);
+    EXPECT_EQ(FatalCode([&] { ReadTextLines(files, (dir / "ZOLT.CFG").string()); }), dosNumber);
+  }
+}
+
+}  // namespace
+}  // namespace zolt

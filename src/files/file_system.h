@@ -1,0 +1,70 @@
+// FileSystem: the few system calls of file access, behind one interface so
+// that tests can put faults into any of them.
+//
+// Every call returns 0 or the system's own error code (errno on POSIX);
+// DosError turns such a code into the DOS error number that the run reports
+// and exits with. Handles are the system's own (a descriptor, a HANDLE).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolt {
+
+using FileHandle = std::intptr_t;
+
+enum class FileOperation { kOpen, kRead, kWrite, kClose, kReplace };
+
+enum class FileKind { kMissing, kRegular, kDirectory, kOther };
+
+struct FileInfo {
+  FileKind kind = FileKind::kMissing;
+  std::uint64_t size = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file for reading only, without blocking (a FIFO does
+  // not wait for a writer) and without locking: the board may have it open.
+  virtual int OpenRead(const std::string& path, FileHandle& handle) = 0;
+  // Reads up to into.size() bytes; `got` is 0 at the end of the file.
+  virtual int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) = 0;
+  // What the open file is, and its size now.
+  virtual int Describe(FileHandle handle, FileInfo& info) = 0;
+  // What `path` names. A path that does not exist gives 0 and kMissing; any
+  // other failure to look it up is an error.
+  virtual int Look(const std::string& path, FileInfo& info) = 0;
+  // Creates a new, empty file in the directory of `target`, with a name of
+  // its own (returned in `tempPath`), open for writing. It takes the
+  // permissions an old file at `target` has, or else those of a new file.
+  virtual int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) = 0;
+  // Writes some of `bytes`; `put` says how many (0 on a full disk).
+  virtual int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) = 0;
+  // Puts what was written on the disk; a file system that cannot gives 0.
+  virtual int Sync(FileHandle handle) = 0;
+  // Closes the handle; it is released even when an error is returned.
+  virtual int Close(FileHandle handle) = 0;
+  // Puts `from` in place of `to` in one step.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Remove(const std::string& path) = 0;
+  // The names in a directory, "." and ".." left out, in no set order.
+  virtual int List(const std::string& directory, std::vector<std::string>& names) = 0;
+
+  // The DOS error number for `error`, met while doing `operation` on `path`.
+  virtual int DosError(int error, FileOperation operation, const std::string& path) = 0;
+};
+
+// The file system of the machine the program runs on (the platform layer's).
+FileSystem& SystemFileSystem();
+
+// Throws the FatalError for `error`: its DOS number, and "opening PATH" (or
+// reading, writing...) as what failed.
+[[noreturn]] void FailFile(FileSystem& files, int error, FileOperation operation, const std::string& path);
+
+}  // namespace zolt

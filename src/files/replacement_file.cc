@@ -1,0 +1,64 @@
+#include "files/replacement_file.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <span>
+
+#include "files/file_exists.h"
+
+namespace zolt {
+namespace {
+
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+}  // namespace
+
+ReplacementFile::ReplacementFile(FileSystem& files, std::string_view path) : files_(files), path_(FileSystemPath(path)) {
+  if (const int error = files_.CreateBeside(path_, tempPath_, handle_); error != 0) {
+    FailFile(files_, error, FileOperation::kOpen, path_);
+  }
+  open_ = true;
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (!committed_) Abandon();
+}
+
+void ReplacementFile::Abandon() {
+  if (open_) files_.Close(handle_);
+  open_ = false;
+  if (!tempPath_.empty()) files_.Remove(tempPath_);
+  tempPath_.clear();
+}
+
+void ReplacementFile::Fail(int error, FileOperation operation) {
+  Abandon();
+  FailFile(files_, error, operation, path_);
+}
+
+void ReplacementFile::Write(std::string_view bytes) {
+  pending_.append(bytes);
+  if (pending_.size() >= kFlushSize) Flush();
+}
+
+void ReplacementFile::Flush() {
+  std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(pending_.data()), pending_.size());
+  while (!rest.empty()) {
+    std::size_t put = 0;
+    if (const int error = files_.Write(handle_, rest, put); error != 0) Fail(error, FileOperation::kWrite);
+    if (put == 0) Fail(ENOSPC, FileOperation::kWrite);
+    rest = rest.subspan(put);
+  }
+  pending_.clear();
+}
+
+void ReplacementFile::Commit() {
+  Flush();
+  if (const int error = files_.Sync(handle_); error != 0) Fail(error, FileOperation::kWrite);
+  open_ = false;
+  if (const int error = files_.Close(handle_); error != 0) Fail(error, FileOperation::kClose);
+  if (const int error = files_.Rename(tempPath_, path_); error != 0) Fail(error, FileOperation::kReplace);
+  committed_ = true;
+}
+
+}  // namespace zolt

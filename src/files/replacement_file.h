@@ -1,0 +1,44 @@
+// ReplacementFile: a new version of one of our own files (the bulletin, the
+// configuration, the exclusions), written beside the old one and put in its
+// place only when complete.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "files/file_system.h"
+
+namespace zolt {
+
+// A failure at any point leaves the old file as it was and removes the
+// partial one. The new file keeps the old one's permission bits; a first file
+// gets the usual mode of a new file (0666 less the umask).
+class ReplacementFile {
+ public:
+  ReplacementFile(FileSystem& files, std::string_view path);
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile();  // without Commit: removes the partial file
+
+  void Write(std::string_view bytes);
+  // Writes what is pending, syncs and closes the new file, then renames it
+  // over the old one. Any failure is fatal, and the old file stays.
+  void Commit();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  void Flush();
+  [[noreturn]] void Fail(int error, FileOperation operation);
+  void Abandon();
+
+  FileSystem& files_;
+  std::string path_;
+  std::string tempPath_;
+  FileHandle handle_ = -1;
+  bool open_ = false;
+  std::string pending_;
+  bool committed_ = false;
+};
+
+}  // namespace zolt

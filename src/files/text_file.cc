@@ -1,0 +1,46 @@
+#include "files/text_file.h"
+
+#include <array>
+#include <cstdint>
+
+#include "files/file_exists.h"
+
+namespace zolt {
+
+std::vector<std::string> SplitTextLines(std::string_view content) {
+  if (const std::size_t eof = content.find('\x1a'); eof != std::string_view::npos) content = content.substr(0, eof);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    const std::size_t end = content.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(content.substr(start));
+      break;
+    }
+    lines.emplace_back(content.substr(start, end - start));
+    start = end + 1;
+    if (content[end] == '\r' && start < content.size() && content[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+std::vector<std::string> ReadTextLines(FileSystem& files, std::string_view path) {
+  const std::string name = FileSystemPath(path);
+  FileHandle handle = -1;
+  if (const int error = files.OpenRead(name, handle); error != 0) FailFile(files, error, FileOperation::kOpen, name);
+  std::string content;
+  std::array<std::uint8_t, 8192> block{};
+  for (;;) {
+    std::size_t got = 0;
+    if (const int error = files.Read(handle, block, got); error != 0) {
+      files.Close(handle);
+      FailFile(files, error, FileOperation::kRead, name);
+    }
+    if (got == 0) break;
+    content.append(reinterpret_cast<const char*>(block.data()), got);
+  }
+  if (const int error = files.Close(handle); error != 0) FailFile(files, error, FileOperation::kClose, name);
+  return SplitTextLines(content);
+}
+
+}  // namespace zolt

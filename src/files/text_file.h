@@ -1,0 +1,20 @@
+// Small text files of our own (the configuration and the exclusions): read
+// whole, split into lines by the rules DOS editors follow.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_system.h"
+
+namespace zolt {
+
+// The lines of a small text file: a line ends at CR (an LF right after it is
+// skipped) or at a lone LF; a Ctrl-Z byte ends the file. A line end at the
+// very end of the file does not start another line. Failures are fatal.
+std::vector<std::string> ReadTextLines(FileSystem& files, std::string_view path);
+// The same rules applied to bytes already in memory.
+std::vector<std::string> SplitTextLines(std::string_view content);
+
+}  // namespace zolt

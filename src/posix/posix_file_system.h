@@ -1,0 +1,28 @@
+// The POSIX file system behind the FileSystem seam, with errno values mapped
+// to the DOS error numbers that batch files know.
+#pragma once
+
+#include "files/file_system.h"
+
+namespace zolt {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  int OpenRead(const std::string& path, FileHandle& handle) override;
+  int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
+  int Describe(FileHandle handle, FileInfo& info) override;
+  int Look(const std::string& path, FileInfo& info) override;
+  int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
+  int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
+  int Sync(FileHandle handle) override;
+  int Close(FileHandle handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  int List(const std::string& directory, std::vector<std::string>& names) override;
+  // ENOENT is "file not found" when the directory exists, else "path not
+  // found"; EIO is a write fault, a read fault or a hardware failure by the
+  // operation; an errno not in the table is "file access denied".
+  int DosError(int error, FileOperation operation, const std::string& path) override;
+};
+
+}  // namespace zolt

@@ -1,0 +1,100 @@
+// FaultyFileSystem: the real file system, with the n-th call of a kind made
+// to fail with a chosen error code, and a log of the calls made.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+
+namespace zolt::testing {
+
+class FaultyFileSystem : public FileSystem {
+ public:
+  enum class Call { kOpenRead, kRead, kDescribe, kLook, kCreateBeside, kWrite, kSync, kClose, kRename, kRemove, kList };
+
+  explicit FaultyFileSystem(FileSystem& real = SystemFileSystem()) : real_(real) {}
+
+  // The n-th call of `call` from now on (1 = the next one) returns `error`
+  // instead of doing its work. A failing Close still releases the handle,
+  // as close does on POSIX.
+  void FailNth(Call call, int n, int error) {
+    Slot& slot = slots_[static_cast<std::size_t>(call)];
+    slot.failAt = slot.count + n;
+    slot.error = error;
+  }
+
+  // Every call made, in order.
+  const std::vector<Call>& calls() const { return calls_; }
+
+  int OpenRead(const std::string& path, FileHandle& handle) override {
+    if (const int error = Fault(Call::kOpenRead)) return error;
+    return real_.OpenRead(path, handle);
+  }
+  int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override {
+    if (const int error = Fault(Call::kRead)) return error;
+    return real_.Read(handle, into, got);
+  }
+  int Describe(FileHandle handle, FileInfo& info) override {
+    if (const int error = Fault(Call::kDescribe)) return error;
+    return real_.Describe(handle, info);
+  }
+  int Look(const std::string& path, FileInfo& info) override {
+    if (const int error = Fault(Call::kLook)) return error;
+    return real_.Look(path, info);
+  }
+  int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override {
+    if (const int error = Fault(Call::kCreateBeside)) return error;
+    return real_.CreateBeside(target, tempPath, handle);
+  }
+  int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override {
+    if (const int error = Fault(Call::kWrite)) return error;
+    return real_.Write(handle, bytes, put);
+  }
+  int Sync(FileHandle handle) override {
+    if (const int error = Fault(Call::kSync)) return error;
+    return real_.Sync(handle);
+  }
+  int Close(FileHandle handle) override {
+    const int error = Fault(Call::kClose);
+    const int real = real_.Close(handle);
+    return error != 0 ? error : real;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    if (const int error = Fault(Call::kRename)) return error;
+    return real_.Rename(from, to);
+  }
+  int Remove(const std::string& path) override {
+    if (const int error = Fault(Call::kRemove)) return error;
+    return real_.Remove(path);
+  }
+  int List(const std::string& directory, std::vector<std::string>& names) override {
+    if (const int error = Fault(Call::kList)) return error;
+    return real_.List(directory, names);
+  }
+  int DosError(int error, FileOperation operation, const std::string& path) override {
+    return real_.DosError(error, operation, path);
+  }
+
+ private:
+  struct Slot {
+    int count = 0;
+    int failAt = 0;  // 0: never
+    int error = 0;
+  };
+
+  int Fault(Call call) {
+    calls_.push_back(call);
+    Slot& slot = slots_[static_cast<std::size_t>(call)];
+    ++slot.count;
+    return slot.failAt != 0 && slot.count == slot.failAt ? slot.error : 0;
+  }
+
+  FileSystem& real_;
+  std::array<Slot, 11> slots_{};
+  std::vector<Call> calls_;
+};
+
+}  // namespace zolt::testing

@@ -93,7 +93,8 @@ unsigned long Number(const std::string& field, unsigned long maximum, const char
 
 // A text field must fit its room in the record, so it never runs into the next field.
 const std::string& Fits(const std::string& field, std::size_t room, const char* what) {
-  if (field.size() > room) throw DescriptionError(std::string(what) + " holds at most " + std::to_string(room) + " bytes");
+  if (field.size() > room)
+    throw DescriptionError(std::string(what) + " holds at most " + std::to_string(room) + " bytes");
   return field;
 }
 
@@ -123,9 +124,9 @@ class Board {
     } else if (kind == "file") {
       RequireFields(fields, 4, 5);
       const auto downloads = static_cast<std::uint16_t>(Number(fields[3], 65535, "DOWNLOADS"));
-      Append(fields[1], FileRecordBytes({Fits(fields[2], 12, "FILE_NAME"),
-                                         fields.size() > 4 ? Fits(fields[4], 60, "DESCRIPTION") : std::string(),
-                                         downloads}));
+      Append(fields[1],
+             FileRecordBytes({Fits(fields[2], 12, "FILE_NAME"),
+                              fields.size() > 4 ? Fits(fields[4], 60, "DESCRIPTION") : std::string(), downloads}));
     } else if (kind == "text") {
       RequireFields(fields, 2, SIZE_MAX);
       std::string content;

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "files/file_system.h"
 #include "board_builder.h"
 #include "console/break_signal.h"
+#include "files/file_system.h"
 #include "memory_console.h"
 
 namespace zolt {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system.h"
 #include "board_builder.h"
-#include "screen_checks.h"
-#include "memory_console.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "faulty_file_system.h"
+#include "files/file_system.h"
+#include "memory_console.h"
+#include "screen_checks.h"
 
 namespace zolt {
 namespace {
@@ -49,12 +49,12 @@ TEST_F(HostStage, MissingSystemRecordIsReported) {
   EXPECT_EQ(console_.Row(3), "Please run from your RENEGADE subdirectory.");
   EXPECT_EQ(console_.Row(4), "");
   testing::ExpectColours(console_, {
-      {1, 1, Colour::kWhite},
-      {16, 1, Colour::kWhite},
-      {17, 1, Colour::kLightRed},
-      {28, 1, Colour::kLightRed},
-      {1, 3, Colour::kCyan},
-  });
+                                       {1, 1, Colour::kWhite},
+                                       {16, 1, Colour::kWhite},
+                                       {17, 1, Colour::kLightRed},
+                                       {28, 1, Colour::kLightRed},
+                                       {1, 3, Colour::kCyan},
+                                   });
   EXPECT_EQ(console_.screen().colour(), Colour::kLightGrey);
   EXPECT_EQ(console_.screen().row(), 4);
 }
@@ -84,14 +84,14 @@ TEST_F(HostStage, ShortSystemRecordIsReported) {
   EXPECT_EQ(console_.Row(4), "It should be 9471 bytes long.");
   EXPECT_EQ(console_.Row(5), "");
   testing::ExpectColours(console_, {
-      {21, 1, Colour::kWhite},
-      {22, 1, Colour::kLightRed},
-      {1, 3, Colour::kCyan},
-      {13, 4, Colour::kCyan},
-      {14, 4, Colour::kLightCyan},
-      {17, 4, Colour::kLightCyan},
-      {18, 4, Colour::kCyan},
-  });
+                                       {21, 1, Colour::kWhite},
+                                       {22, 1, Colour::kLightRed},
+                                       {1, 3, Colour::kCyan},
+                                       {13, 4, Colour::kCyan},
+                                       {14, 4, Colour::kLightCyan},
+                                       {17, 4, Colour::kLightCyan},
+                                       {18, 4, Colour::kCyan},
+                                   });
   EXPECT_EQ(console_.screen().colour(), Colour::kLightGrey);
   EXPECT_EQ(settings_.dataDir.view(), "");
 }

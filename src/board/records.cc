@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace zolt {
 
 std::string_view DecodeText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t capacity) {

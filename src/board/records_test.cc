@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "board_builder.h"
-#include "files/file_system.h"
-#include "files/record_reader.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
+#include "files/file_system.h"
+#include "files/record_reader.h"
 
 namespace zolt {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "files/replacement_file.h"
 #include "console/coloured_text.h"
 #include "core/run_end.h"
+#include "files/replacement_file.h"
 #include "text/text.h"
 
 namespace zolt {

@@ -4,9 +4,9 @@
 // control), lines ended by CR LF and no line end after the closing "%PA".
 #pragma once
 
-#include "ranking/ranking_table.h"
 #include "console/console.h"
 #include "core/run_settings.h"
+#include "ranking/ranking_table.h"
 
 namespace zolt {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system.h"
 #include "board_builder.h"
-#include "memory_console.h"
 #include "core/run_end.h"
+#include "files/file_system.h"
+#include "memory_console.h"
 
 namespace zolt {
 namespace {
@@ -53,32 +53,26 @@ TEST_F(BulletinTest, WritesHeaderRowsAndFooter) {
   Offer(65535, "ZIPPY.ZIP", "The fastest zipper on the board");
   Offer(7, "B.ARJ", " two  ");
   Write();
-  EXPECT_EQ(Bulletin(),
-            "%AO%CL" + std::string(32, ' ') + "|09Top |153 |09Popular Files\r\n" +
-            std::string(29, ' ') + "|10Downloaded from Cool BBS\r\n" +
-            kSeparator + "\r\n" +
-            kColumnTitles + "\r\n" +
-            kSeparator + "\r\n"
-            "|14ZIPPY.ZIP |12[65535] |03The fastest zipper on the board\r\n"
-            "|14B.ARJ |12[   7] |03 two  \r\n"
-            "|14A.ARJ |12[   7] |03\r\n" +
-            kSeparator + "\r\n" +
-            kCreditLine + "\r\n"
-            "%PA");
+  EXPECT_EQ(Bulletin(), "%AO%CL" + std::string(32, ' ') + "|09Top |153 |09Popular Files\r\n" + std::string(29, ' ') +
+                            "|10Downloaded from Cool BBS\r\n" + kSeparator + "\r\n" + kColumnTitles + "\r\n" +
+                            kSeparator +
+                            "\r\n"
+                            "|14ZIPPY.ZIP |12[65535] |03The fastest zipper on the board\r\n"
+                            "|14B.ARJ |12[   7] |03 two  \r\n"
+                            "|14A.ARJ |12[   7] |03\r\n" +
+                            kSeparator + "\r\n" + kCreditLine +
+                            "\r\n"
+                            "%PA");
 }
 
 TEST_F(BulletinTest, EmptyTableStillGivesTheFrame) {
   settings_.bbsName = ""sv;  // line 2 then ends in "from ", whose space is trimmed
   Write();
-  EXPECT_EQ(Bulletin(),
-            "%AO%CL" + std::string(32, ' ') + "|09Top |150 |09Popular Files\r\n" +
-            std::string(33, ' ') + "|10Downloaded from\r\n" +
-            kSeparator + "\r\n" +
-            kColumnTitles + "\r\n" +
-            kSeparator + "\r\n" +
-            kSeparator + "\r\n" +
-            kCreditLine + "\r\n"
-            "%PA");
+  EXPECT_EQ(Bulletin(), "%AO%CL" + std::string(32, ' ') + "|09Top |150 |09Popular Files\r\n" + std::string(33, ' ') +
+                            "|10Downloaded from\r\n" + kSeparator + "\r\n" + kColumnTitles + "\r\n" + kSeparator +
+                            "\r\n" + kSeparator + "\r\n" + kCreditLine +
+                            "\r\n"
+                            "%PA");
 }
 
 TEST_F(BulletinTest, LongBoardNameIsCutAtTheWidthOfItsLine) {

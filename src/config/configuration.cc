@@ -4,14 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "config/dialog.h"
 #include "board/host_settings.h"
-#include "files/file_exists.h"
-#include "files/text_file.h"
+#include "config/dialog.h"
 #include "console/coloured_text.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "files/file_exists.h"
+#include "files/text_file.h"
 #include "text/text.h"
 
 namespace zolt {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system.h"
 #include "board_builder.h"
-#include "screen_checks.h"
-#include "memory_console.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
+#include "files/file_system.h"
+#include "memory_console.h"
+#include "screen_checks.h"
 
 namespace zolt {
 namespace {
@@ -79,7 +79,7 @@ TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
       {"NEWFILES.TXT\r\n5\r\n", "NEWFILES.asc", 5},
       {"A.B.C\r\n1", "A.asc", 1},
       {"TOP\n\n \t\r\n  25 and more\r\n", "TOP.asc", 25},  // blanks and empty lines before the number
-      {"TOP\r7\r\n", "TOP.asc", 7},                      // a lone CR ends a line
+      {"TOP\r7\r\n", "TOP.asc", 7},                        // a lone CR ends a line
       {"TOP\r\n+12\r\n", "TOP.asc", 12},
       {"TOP\r\n065535\r\n", "TOP.asc", 65535},
       {"TOP\r\n", "TOP.asc", 0},
@@ -114,10 +114,10 @@ TEST_F(ConfigFiles, CountThatIsNotANumberIsReported) {
     EXPECT_EQ(console.Row(2), "");
     EXPECT_EQ(console.Row(3), "Please run the set-up again with -C to enter a new count.");
     testing::ExpectColours(console, {
-        {24, 1, Colour::kWhite},
-        {25, 1, Colour::kLightRed},
-        {1, 3, Colour::kCyan},
-    });
+                                        {24, 1, Colour::kWhite},
+                                        {25, 1, Colour::kLightRed},
+                                        {1, 3, Colour::kCyan},
+                                    });
     EXPECT_EQ(console.screen().colour(), Colour::kLightGrey);
   }
 }

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "config/configuration.h"
 #include "board/host_settings.h"
 #include "board/records.h"
+#include "config/configuration.h"
 #include "console/console.h"
+#include "core/run_settings.h"
 #include "files/record_reader.h"
 #include "files/replacement_file.h"
-#include "core/run_settings.h"
 #include "text/short_text.h"
 #include "text/text.h"
 

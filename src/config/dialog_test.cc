@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system.h"
 #include "board_builder.h"
-#include "screen_checks.h"
-#include "memory_console.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
+#include "files/file_system.h"
+#include "memory_console.h"
+#include "screen_checks.h"
 
 namespace zolt {
 namespace {
@@ -55,13 +55,13 @@ TEST_F(Dialog, RetriedAnswersRewriteTheirPromptRow) {
   EXPECT_EQ(console.Row(7), "");
   EXPECT_EQ(console.Row(8), "7");  // empty lines go on below without a new prompt
   testing::ExpectColours(console, {
-      {1, 1, Colour::kCyan},
-      {1, 3, Colour::kCyan},
-      {3, 3, Colour::kYellow},
-      {1, 5, Colour::kCyan},
-      {1, 6, Colour::kCyan},
-      {1, 8, Colour::kYellow},
-  });
+                                      {1, 1, Colour::kCyan},
+                                      {1, 3, Colour::kCyan},
+                                      {3, 3, Colour::kYellow},
+                                      {1, 5, Colour::kCyan},
+                                      {1, 6, Colour::kCyan},
+                                      {1, 8, Colour::kYellow},
+                                  });
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
 }
 
@@ -87,15 +87,15 @@ TEST_F(Dialog, AnswersAreEchoedAndSaved) {
   EXPECT_EQ(console.Row(5), "Saving excluded areas information . . .");
   EXPECT_EQ(console.Row(6), "");
   testing::ExpectColours(console, {
-      {24, 1, Colour::kCyan},
-      {25, 1, Colour::kLightRed},
-      {31, 1, Colour::kLightRed},
-      {32, 1, Colour::kCyan},
-      {43, 1, Colour::kYellow},
-      {39, 3, Colour::kCyan},
-      {40, 3, Colour::kYellow},
-      {1, 5, Colour::kLightBlue},
-  });
+                                      {24, 1, Colour::kCyan},
+                                      {25, 1, Colour::kLightRed},
+                                      {31, 1, Colour::kLightRed},
+                                      {32, 1, Colour::kCyan},
+                                      {43, 1, Colour::kYellow},
+                                      {39, 3, Colour::kCyan},
+                                      {40, 3, Colour::kYellow},
+                                      {1, 5, Colour::kLightBlue},
+                                  });
   EXPECT_NE(console.transcript().find("Saving configuration . . .\n"), std::string::npos);
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/break_signal.h"
-#include "memory_console.h"
 #include "core/run_end.h"
+#include "memory_console.h"
 
 namespace zolt {
 namespace {
@@ -37,17 +37,17 @@ TEST_P(ReadLineTest, EditsAndEchoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ReadLineTest,
-    ::testing::Values(
-        LineCase{"Plain", "Top 10\r", "Top 10", "Top 10"},
-        LineCase{"BackspaceRemovesTheLast", "abx\bc\r", "abc", "abc"},
-        LineCase{"BackspaceOnAnEmptyLine", "\b\bx\r", "x", "x"},
-        LineCase{"EscRemovesTheWholeLine", "abc\x1b"
-                                           "de\r",
-                 "de", "de"},
-        LineCase{"ControlKeysAreIgnored", "a\x01\tb\x7f\r", "ab", "ab"},
-        // The scan code after 0 is not text, even when it is a letter's code ('H' is Up).
-        LineCase{"ExtendedKeysAreIgnored", "a\0H\0Kb\r"s, "ab", "ab"},
-        LineCase{"CodePageLettersAreText", "\x82t\xe9\r", "\x82t\xe9", "\x82t\xe9"}),
+    ::testing::Values(LineCase{"Plain", "Top 10\r", "Top 10", "Top 10"},
+                      LineCase{"BackspaceRemovesTheLast", "abx\bc\r", "abc", "abc"},
+                      LineCase{"BackspaceOnAnEmptyLine", "\b\bx\r", "x", "x"},
+                      LineCase{"EscRemovesTheWholeLine",
+                               "abc\x1b"
+                               "de\r",
+                               "de", "de"},
+                      LineCase{"ControlKeysAreIgnored", "a\x01\tb\x7f\r", "ab", "ab"},
+                      // The scan code after 0 is not text, even when it is a letter's code ('H' is Up).
+                      LineCase{"ExtendedKeysAreIgnored", "a\0H\0Kb\r"s, "ab", "ab"},
+                      LineCase{"CodePageLettersAreText", "\x82t\xe9\r", "\x82t\xe9", "\x82t\xe9"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, ReadLineTakesAtMost126Characters) {

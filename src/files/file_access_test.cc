@@ -93,7 +93,9 @@ TEST(SplitTextLinesTest, LineEndsAndEndOfFileMarker) {
       {"A\rB\nC", {"A", "B", "C"}},
       {"A\r\n\r\nB", {"A", "", "B"}},
       {"A\n\rB", {"A", "", "B"}},  // LF then CR: two line ends
-      {"A\r\nB\x1a" "C\r\n", {"A", "B"}},
+      {"A\r\nB\x1a"
+       "C\r\n",
+       {"A", "B"}},
       {"", {}},
       {"\r\n", {""}},
   };
@@ -176,15 +178,19 @@ TEST(FileFaultTest, EveryErrnoGivesItsDosNumber) {
     int dosNumber;
   };
   const Case cases[] = {
-      {ENOTDIR, Call::kOpenRead, 3}, {ENAMETOOLONG, Call::kOpenRead, 3}, {ELOOP, Call::kOpenRead, 3},
-      {EMFILE, Call::kOpenRead, 4},  {ENFILE, Call::kOpenRead, 4},       {EACCES, Call::kOpenRead, 5},
-      {EPERM, Call::kOpenRead, 5},   {EISDIR, Call::kRead, 5},           {EBUSY, Call::kOpenRead, 5},
-      {ETXTBSY, Call::kOpenRead, 5}, {EOVERFLOW, Call::kOpenRead, 5},    {EBADF, Call::kRead, 6},
-      {EINVAL, Call::kRead, 12},     {EXDEV, Call::kOpenRead, 17},       {EAGAIN, Call::kRead, 33},
-      {EEXIST, Call::kOpenRead, 80}, {ENOSPC, Call::kRead, 101},         {EDQUOT, Call::kRead, 101},
-      {EFBIG, Call::kRead, 101},     {EROFS, Call::kOpenRead, 150},      {ENXIO, Call::kOpenRead, 152},
-      {ENODEV, Call::kOpenRead, 152}, {EIO, Call::kRead, 161},           {EIO, Call::kOpenRead, 162},
-      {EIO, Call::kClose, 162},      {ENOMEM, Call::kRead, 203},
+      {ENOTDIR, Call::kOpenRead, 3},   {ENAMETOOLONG, Call::kOpenRead, 3},
+      {ELOOP, Call::kOpenRead, 3},     {EMFILE, Call::kOpenRead, 4},
+      {ENFILE, Call::kOpenRead, 4},    {EACCES, Call::kOpenRead, 5},
+      {EPERM, Call::kOpenRead, 5},     {EISDIR, Call::kRead, 5},
+      {EBUSY, Call::kOpenRead, 5},     {ETXTBSY, Call::kOpenRead, 5},
+      {EOVERFLOW, Call::kOpenRead, 5}, {EBADF, Call::kRead, 6},
+      {EINVAL, Call::kRead, 12},       {EXDEV, Call::kOpenRead, 17},
+      {EAGAIN, Call::kRead, 33},       {EEXIST, Call::kOpenRead, 80},
+      {ENOSPC, Call::kRead, 101},      {EDQUOT, Call::kRead, 101},
+      {EFBIG, Call::kRead, 101},       {EROFS, Call::kOpenRead, 150},
+      {ENXIO, Call::kOpenRead, 152},   {ENODEV, Call::kOpenRead, 152},
+      {EIO, Call::kRead, 161},         {EIO, Call::kOpenRead, 162},
+      {EIO, Call::kClose, 162},        {ENOMEM, Call::kRead, 203},
   };
   for (const Case& c : cases) {
     FaultyFileSystem files;
@@ -229,7 +235,7 @@ TEST(FileFaultTest, AReplacementThatFailsKeepsTheOldFile) {
     int dosNumber;
   };
   const Case cases[] = {
-      {Call::kCreateBeside, EACCES, 5}, {Call::kWrite, EIO, 160}, {Call::kSync, EIO, 160},
+      {Call::kCreateBeside, EACCES, 5}, {Call::kWrite, EIO, 160},    {Call::kSync, EIO, 160},
       {Call::kClose, EIO, 162},         {Call::kClose, ENOSPC, 101}, {Call::kRename, EXDEV, 17},
   };
   for (const Case& c : cases) {
@@ -292,8 +298,8 @@ TEST(FileFaultTest, OnlyAMissingPathIsNotThere) {
 TEST(FileFaultTest, TextFileReadFailures) {
   ScratchDir dir;
   WriteBytes(dir / "ZOLT.CFG", "TOPTEN\r\n10\r\n");
-  for (const auto& [call, error, dosNumber] :
-       {std::tuple{Call::kOpenRead, EACCES, 5}, std::tuple{Call::kRead, EIO, 161}, std::tuple{Call::kClose, EIO, 162}}) {
+  for (const auto& [call, error, dosNumber] : {std::tuple{Call::kOpenRead, EACCES, 5},
+                                               std::tuple{Call::kRead, EIO, 161}, std::tuple{Call::kClose, EIO, 162}}) {
     FaultyFileSystem files;
     files.FailNth(call, 1, error);
     EXPECT_EQ(FatalCode([&] { ReadTextLines(files, (dir / "ZOLT.CFG").string()); }), dosNumber);

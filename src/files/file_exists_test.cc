@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "files/file_system.h"
 #include "board_builder.h"
+#include "files/file_system.h"
 
 namespace zolt {
 namespace {

@@ -19,10 +19,12 @@ constexpr int kAccessDenied = 5;
 
 RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize)
     : files_(files), path_(FileSystemPath(path)), recordSize_(recordSize) {
-  if (const int error = files_.OpenRead(path_, handle_); error != 0) FailFile(files_, error, FileOperation::kOpen, path_);
+  if (const int error = files_.OpenRead(path_, handle_); error != 0)
+    FailFile(files_, error, FileOperation::kOpen, path_);
   open_ = true;
   FileInfo info;
-  if (const int error = files_.Describe(handle_, info); error != 0) FailFile(files_, error, FileOperation::kOpen, path_);
+  if (const int error = files_.Describe(handle_, info); error != 0)
+    FailFile(files_, error, FileOperation::kOpen, path_);
   if (info.kind != FileKind::kRegular) throw FatalError{kAccessDenied, "opening " + path_ + " (not a regular file)"};
   // A whole number of records per block, so most records are handed out in place.
   buffer_.resize(std::max<std::size_t>(1, kBlockSize / recordSize_) * recordSize_);
@@ -65,7 +67,8 @@ std::optional<std::span<const std::uint8_t>> RecordReader::Next() {
 
 std::uint64_t RecordReader::WholeRecords() {
   FileInfo info;
-  if (const int error = files_.Describe(handle_, info); error != 0) FailFile(files_, error, FileOperation::kRead, path_);
+  if (const int error = files_.Describe(handle_, info); error != 0)
+    FailFile(files_, error, FileOperation::kRead, path_);
   return info.size / recordSize_;
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "files/file_system.h"
 #include "app/run.h"
 #include "console/break_signal.h"
 #include "core/run_end.h"
+#include "files/file_system.h"
 #include "posix/signals.h"
 #include "terminal/plain_console.h"
 #include "test_streams.h"

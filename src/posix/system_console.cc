@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "terminal/plain_console.h"
-#include "posix/stream_key_input.h"
 #include "posix/signals.h"
-#include "terminal/terminal_console.h"
+#include "posix/stream_key_input.h"
 #include "posix/tty_key_input.h"
+#include "terminal/plain_console.h"
+#include "terminal/terminal_console.h"
 
 namespace zolt {
 namespace {
@@ -70,7 +70,8 @@ std::unique_ptr<Console> MakeSystemConsole() {
   }
   if (::isatty(STDOUT_FILENO)) {
     if (const int rows = ScreenTerminalRows(); rows > 0) {
-      return std::make_unique<TerminalConsole>(stdout, std::move(keys), TerminalOptions{utf8, rows, std::chrono::milliseconds(40), &handBack});
+      return std::make_unique<TerminalConsole>(stdout, std::move(keys),
+                                               TerminalOptions{utf8, rows, std::chrono::milliseconds(40), &handBack});
     }
   }
   return std::make_unique<PlainConsole>(stdout, std::move(keys), utf8);

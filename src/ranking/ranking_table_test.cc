@@ -18,7 +18,8 @@ struct Offered {
 
 RankingTable TableAfter(std::uint16_t capacity, const std::vector<Offered>& offers) {
   RankingTable table = CreateRankingTable(capacity);
-  for (const Offered& offer : offers) Offer(table, FileRecord{std::string_view(offer.fileName), std::string_view(offer.description), offer.downloads});
+  for (const Offered& offer : offers)
+    Offer(table, FileRecord{std::string_view(offer.fileName), std::string_view(offer.description), offer.downloads});
   return table;
 }
 
@@ -56,17 +57,31 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"FullTableDropsALowerNewcomer", 2, {{10, "A"}, {7, "C"}, {5, "B"}}, {"10 A", "7 C"}},
         OrderCase{"CapacityOneKeepsTheGreater", 1, {{3, "A"}, {4, "B"}}, {"4 B"}},
         OrderCase{"CapacityOneKeepsTheFirstWhenGreater", 1, {{4, "B"}, {3, "A"}}, {"4 B"}},
-        OrderCase{"NamesDescendWhateverTheOfferOrder", 5, {{12, "ALPHA.ZIP"}, {12, "BETA.ZIP"}},
+        OrderCase{"NamesDescendWhateverTheOfferOrder",
+                  5,
+                  {{12, "ALPHA.ZIP"}, {12, "BETA.ZIP"}},
                   {"12 BETA.ZIP", "12 ALPHA.ZIP"}},
-        OrderCase{"NamesDescendWhateverTheOfferOrderReversed", 5, {{12, "BETA.ZIP"}, {12, "ALPHA.ZIP"}},
+        OrderCase{"NamesDescendWhateverTheOfferOrderReversed",
+                  5,
+                  {{12, "BETA.ZIP"}, {12, "ALPHA.ZIP"}},
                   {"12 BETA.ZIP", "12 ALPHA.ZIP"}},
         // Zero-filled counts: 100 is above 99 although "100" < "99" as plain text.
-        OrderCase{"CountsCompareAsNumbers", 4, {{99, "ZZZ"}, {100, "AAA"}, {9, "ZZZ"}, {65535, "A"}},
+        OrderCase{"CountsCompareAsNumbers",
+                  4,
+                  {{99, "ZZZ"}, {100, "AAA"}, {9, "ZZZ"}, {65535, "A"}},
                   {"65535 A", "100 AAA", "99 ZZZ", "9 ZZZ"}},
         OrderCase{"LongerNameAboveItsPrefix", 3, {{8, "ABC.ZIP"}, {8, "ABC"}}, {"8 ABC.ZIP", "8 ABC"}},
         // Bytes above 127 are greater than every ASCII letter.
-        OrderCase{"NameBytesAreUnsigned", 3, {{8, "ZIP.ZIP"}, {8, "\x81" "BC.ZIP"}, {8, "a.zip"}},
-                  {"8 \x81" "BC.ZIP", "8 a.zip", "8 ZIP.ZIP"}},
+        OrderCase{"NameBytesAreUnsigned",
+                  3,
+                  {{8, "ZIP.ZIP"},
+                   {8,
+                    "\x81"
+                    "BC.ZIP"},
+                   {8, "a.zip"}},
+                  {"8 \x81"
+                   "BC.ZIP",
+                   "8 a.zip", "8 ZIP.ZIP"}},
         OrderCase{"EveryCapacityIsAllowed", 65535, {{1, "A"}, {3, "B"}, {2, "C"}}, {"3 B", "2 C", "1 A"}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
@@ -95,7 +110,13 @@ TEST(RankingTable, EntriesCopyTheRecordFields) {
 // greatest keys, descending, identical keys latest offered first.
 TEST(RankingTable, AgreesWithSortingEverythingOffered) {
   std::mt19937 random(20240613);
-  const std::vector<std::string> names = {"A", "AB", "ABC.ZIP", "B", "ZIP.ZIP", "\xE1" "BER.LZH"};
+  const std::vector<std::string> names = {"A",
+                                          "AB",
+                                          "ABC.ZIP",
+                                          "B",
+                                          "ZIP.ZIP",
+                                          "\xE1"
+                                          "BER.LZH"};
   for (int round = 0; round < 200; ++round) {
     const auto capacity = static_cast<std::uint16_t>(1 + random() % 8);
     std::vector<Offered> offers;
@@ -113,15 +134,15 @@ TEST(RankingTable, AgreesWithSortingEverythingOffered) {
              std::basic_string<unsigned char>(digits.begin(), digits.end()) +
              std::basic_string<unsigned char>(offers[i].fileName.begin(), offers[i].fileName.end());
     };
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return key(a) != key(b) ? key(a) > key(b) : a > b;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return key(a) != key(b) ? key(a) > key(b) : a > b; });
     order.resize(std::min<std::size_t>(order.size(), capacity));
 
     const RankingTable table = TableAfter(capacity, offers);
     ASSERT_EQ(table.count(), order.size()) << "round " << round;
     for (std::size_t i = 1; i <= table.count(); ++i) {
-      EXPECT_EQ(table.entry(i).description.view(), offers[order[i - 1u]].description) << "round " << round << " entry " << i;
+      EXPECT_EQ(table.entry(i).description.view(), offers[order[i - 1u]].description)
+          << "round " << round << " entry " << i;
     }
   }
 }

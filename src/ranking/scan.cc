@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "core/run_settings.h"
 #include "board/records.h"
-#include "files/record_reader.h"
 #include "console/coloured_text.h"
 #include "core/run_end.h"
+#include "core/run_settings.h"
 #include "files/file_exists.h"
+#include "files/record_reader.h"
 #include "text/text.h"
 
 namespace zolt {

@@ -4,9 +4,9 @@
 // the totals.
 #pragma once
 
-#include "ranking/ranking_table.h"
 #include "console/console.h"
 #include "core/run_settings.h"
+#include "ranking/ranking_table.h"
 
 namespace zolt {
 

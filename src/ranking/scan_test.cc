@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system.h"
 #include "board_builder.h"
-#include "screen_checks.h"
-#include "memory_console.h"
 #include "core/run_end.h"
+#include "files/file_system.h"
+#include "memory_console.h"
+#include "screen_checks.h"
 
 namespace zolt {
 
@@ -32,7 +32,9 @@ class ScanTest : public ::testing::Test {
   }
 
   void Bases(const std::vector<BaseFields>& bases) { WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes(bases)); }
-  void List(std::string_view path, const std::vector<FileFields>& files) { WriteBytes(dir_ / path, FileListBytes(files)); }
+  void List(std::string_view path, const std::vector<FileFields>& files) {
+    WriteBytes(dir_ / path, FileListBytes(files));
+  }
   void Exclude(std::string_view listName) { settings_.exclusions.entries.emplace_back(listName); }
   RankingTable Scan() { return ScanFileBases(settings_, console_, SystemFileSystem()); }
 
@@ -85,20 +87,20 @@ TEST_F(ScanTest, ShowsEveryBaseAndRanksTheDownloadedFiles) {
   // Row 6 is the first base's line: "Processing: " cyan, the name light green
   // from column 13, "Files: " cyan from 28, the count light red from 35.
   testing::ExpectColours(console_, {
-      {1, 6, Colour::kCyan},
-      {13, 6, Colour::kLightGreen},
-      {27, 6, Colour::kLightGreen},
-      {28, 6, Colour::kCyan},
-      {35, 6, Colour::kLightRed},
-      {35, 8, Colour::kWhite}, // Not Processed
-      {35, 9, Colour::kWhite}, // None
-      {35, 10, Colour::kLightRed},
-      {1, 13, Colour::kLightBlue},
-      {10, 13, Colour::kYellow},
-      {11, 13, Colour::kLightBlue},
-      {1, 14, Colour::kYellow},
-      {2, 14, Colour::kLightBlue},
-  });
+                                       {1, 6, Colour::kCyan},
+                                       {13, 6, Colour::kLightGreen},
+                                       {27, 6, Colour::kLightGreen},
+                                       {28, 6, Colour::kCyan},
+                                       {35, 6, Colour::kLightRed},
+                                       {35, 8, Colour::kWhite},  // Not Processed
+                                       {35, 9, Colour::kWhite},  // None
+                                       {35, 10, Colour::kLightRed},
+                                       {1, 13, Colour::kLightBlue},
+                                       {10, 13, Colour::kYellow},
+                                       {11, 13, Colour::kLightBlue},
+                                       {1, 14, Colour::kYellow},
+                                       {2, 14, Colour::kLightBlue},
+                                   });
   EXPECT_EQ(console_.screen().colour(), Colour::kLightGrey);
 }
 

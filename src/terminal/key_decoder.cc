@@ -19,7 +19,10 @@ std::uint8_t LetterKey(char letter) {
     case 'D': return scan::kLeft;
     case 'H': return scan::kHome;
     case 'F': return scan::kEnd;
-    case 'P': case 'Q': case 'R': case 'S': return static_cast<std::uint8_t>(scan::kF1 + (letter - 'P'));
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return static_cast<std::uint8_t>(scan::kF1 + (letter - 'P'));
     default: return 0;
   }
 }
@@ -27,10 +30,12 @@ std::uint8_t LetterKey(char letter) {
 // The number in "CSI n ~" (and "CSI n;m ~" with a modifier m).
 std::uint8_t TildeKey(int number) {
   switch (number) {
-    case 1: case 7: return scan::kHome;
+    case 1:
+    case 7: return scan::kHome;
     case 2: return scan::kInsert;
     case 3: return scan::kDelete;
-    case 4: case 8: return scan::kEnd;
+    case 4:
+    case 8: return scan::kEnd;
     case 5: return scan::kPageUp;
     case 6: return scan::kPageDown;
     case 23: return scan::kF11;
@@ -104,8 +109,7 @@ std::size_t KeyDecoder::DecodeEscape(std::string_view in, bool expired) {
     return 1;
   }
   switch (in[1]) {
-    case '[':
-      return DecodeCsi(in, expired);
+    case '[': return DecodeCsi(in, expired);
     case 'O':  // SS3: the cursor keys in application mode, F1-F4
       if (in.size() < 3) return expired ? in.size() : 0;
       PushScanCode(LetterKey(in[2]));

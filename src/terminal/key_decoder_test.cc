@@ -40,8 +40,7 @@ TEST_P(KeyDecoderTest, GivesThePcKeyCodes) {
 INSTANTIATE_TEST_SUITE_P(
     Sequences, KeyDecoderTest,
     ::testing::Values(
-        DecodeCase{"Letters", {"aZ1 "}, false, "aZ1 "},
-        DecodeCase{"BothBackspaces", {"\x7f\x08"}, false, "\b\b"},
+        DecodeCase{"Letters", {"aZ1 "}, false, "aZ1 "}, DecodeCase{"BothBackspaces", {"\x7f\x08"}, false, "\b\b"},
         DecodeCase{"CrAndLfAreEnter", {"\r\n"}, false, "\r\r"},
         DecodeCase{"ControlKeysPass", {"\x01\t\x03"}, false, "\x01\t\x03"},
         DecodeCase{"CursorKeys", {"\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOD"}, false, Ext(72, 80, 77, 75, 72, 75)},
@@ -57,11 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
                    Ext(59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134)},
         DecodeCase{"LinuxConsoleF1ToF5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, false, Ext(59, 60, 61, 62, 63)},
         DecodeCase{"ModifiersAreIgnored", {"\x1b[1;5A\x1b[3;2~\x1b[1;2P"}, false, Ext(72, 83, 59)},
-        DecodeCase{"UnknownSequencesAreSwallowedWhole",
-                   {"\x1b[99~x\x1b[?1;2cy\x1bOzq\x1b[[Zr\x1b[200~s"},
+        DecodeCase{
+            "UnknownSequencesAreSwallowedWhole", {"\x1b[99~x\x1b[?1;2cy\x1bOzq\x1b[[Zr\x1b[200~s"}, false, "xyqrs"},
+        DecodeCase{"AltWithAKeyIsSwallowed",
+                   {"\x1b"
+                    "xa"},
                    false,
-                   "xyqrs"},
-        DecodeCase{"AltWithAKeyIsSwallowed", {"\x1b" "xa"}, false, "a"},
+                   "a"},
         DecodeCase{"LoneEsc", {"\x1b"}, true, "\x1b"},
         DecodeCase{"EscThenASequence", {"\x1b\x1b[A"}, false, "\x1b"s + Ext(72)},
         DecodeCase{"SequenceSplitAcrossReads", {"\x1b", "[", "2", "~", "k"}, false, Ext(82) + "k"},
@@ -69,9 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"BrokenSequenceKeepsTheByteThatBrokeIt", {"\x1b[1\rz"}, false, "\rz"},
         DecodeCase{"Utf8Letters", {"\xc3\xa9\xc3\xa4\xe2\x96\x91"}, false, "\x82\x84\xb0"},
         DecodeCase{"Utf8SplitAcrossReads", {"\xc3", "\xa9"}, false, "\x82"},
-        DecodeCase{"Utf8MissingFromTheCodePageIsDropped", {"\xe2\x82\xac" "e\xf0\x9f\x98\x80"}, false, "e"},
+        DecodeCase{"Utf8MissingFromTheCodePageIsDropped",
+                   {"\xe2\x82\xac"
+                    "e\xf0\x9f\x98\x80"},
+                   false,
+                   "e"},
         DecodeCase{"StrayContinuationIsDropped", {"\xa9x"}, false, "x"},
-        DecodeCase{"OverlongUtf8IsDropped", {"\xe0\x83\x87" "x"}, false, "x"},
+        DecodeCase{"OverlongUtf8IsDropped",
+                   {"\xe0\x83\x87"
+                    "x"},
+                   false,
+                   "x"},
         DecodeCase{"CutShortUtf8KeepsTheNextByte", {"\xc3x"}, false, "x"},
         DecodeCase{"UnfinishedUtf8IsDropped", {"\xe2\x96"}, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });

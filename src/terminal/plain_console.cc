@@ -74,8 +74,7 @@ void PlainConsole::Render(const ConsoleEvent& event) {
       // moved the cursor away belongs on a fresh line, not over the old one.
       if (screen().column() != streamColumn_ || screen().row() != streamRow_) streamRow_ = 0;
       break;
-    default:
-      break;  // moves and colours are not written
+    default: break;  // moves and colours are not written
   }
 }
 

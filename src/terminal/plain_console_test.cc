@@ -16,7 +16,6 @@ using testing::ScriptedKeys;
 
 class PlainConsoleTest : public ::testing::Test {
  protected:
-
   // Runs `draw` on a plain console and gives everything it wrote, the last
   // line end included.
   template <typename Draw>
@@ -38,7 +37,8 @@ TEST_F(PlainConsoleTest, TitleThenWindowTextOnTheirOwnLines) {
   for (const bool clearWindow : {false, true}) {
     const std::string out = Output([&](Console& console) {
       console.ClearScreen();
-      WriteColoured(console, {{Colour::kYellow, "Zoltmark"}, {Colour::kCyan, " - "}, {Colour::kLightRed, "Version 2.0"}});
+      WriteColoured(console,
+                    {{Colour::kYellow, "Zoltmark"}, {Colour::kCyan, " - "}, {Colour::kLightRed, "Version 2.0"}});
       console.SetWindow(1, 5, 80, 25);
       if (clearWindow) console.ClearWindow();
       console.Write("File Not Found: ");

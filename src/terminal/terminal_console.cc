@@ -27,7 +27,11 @@ bool LookAlike(const Cell& a, const Cell& b) {
 }  // namespace
 
 TerminalConsole::TerminalConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, const TerminalOptions& options)
-    : out_(out), keys_(std::move(keys)), rows_(std::max(options.rows, kRows)), refresh_(options.refresh), handBack_(options.handBack),
+    : out_(out),
+      keys_(std::move(keys)),
+      rows_(std::max(options.rows, kRows)),
+      refresh_(options.refresh),
+      handBack_(options.handBack),
       lastFlush_(std::chrono::steady_clock::now()) {
   for (int byte = 0; byte < 256; ++byte) {
     const std::string one(1, static_cast<char>(byte));
@@ -168,7 +172,8 @@ std::string TerminalConsole::RestoreSequence() const {
 }
 
 void TerminalConsole::Flush() {
-  if (handBack_ != nullptr && handBack_->TakeContinued()) Invalidate();  // the shell used the terminal while the program was stopped
+  if (handBack_ != nullptr && handBack_->TakeContinued())
+    Invalidate();  // the shell used the terminal while the program was stopped
   const bool changed = dirty_;
   if (dirty_) DrawChanges();
   dirty_ = false;

@@ -83,7 +83,9 @@ class VtScreen {
       values.push_back(part.empty() ? 0 : std::stoi(part));
       start = semicolon + 1;
     }
-    const auto value = [&](std::size_t i, int otherwise) { return i < values.size() && values[i] > 0 ? values[i] : otherwise; };
+    const auto value = [&](std::size_t i, int otherwise) {
+      return i < values.size() && values[i] > 0 ? values[i] : otherwise;
+    };
     wrapPending_ = false;
     if (privateMode) {
       if (!(values == std::vector<int>{25} && (final == 'h' || final == 'l'))) errors.push_back("private mode");
@@ -154,7 +156,9 @@ int Ansi(Colour colour) {
 
 // A code page 437 byte as a terminal that is not UTF-8 gets it: the
 // control ranges (C0, DEL, C1) as '?', every other byte as it is.
-unsigned char OnAnEightBitTerminal(unsigned char byte) { return byte < 0x20 || (byte >= 0x7f && byte < 0xa0) ? '?' : byte; }
+unsigned char OnAnEightBitTerminal(unsigned char byte) {
+  return byte < 0x20 || (byte >= 0x7f && byte < 0xa0) ? '?' : byte;
+}
 
 // Checks that the terminal shows what the model holds: the same characters,
 // each in its colour (a blank's colour does not show), and the cursor.
@@ -311,11 +315,12 @@ TEST_P(TerminalScenarioTest, TheTerminalShowsTheModel) {
   ExpectShows(vt, terminal.console->screen());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenarios, TerminalScenarioTest, ::testing::Combine(::testing::ValuesIn(kScenarios), ::testing::Values(0ms, 1h)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 0ms ? "Flushing" : "Held");
-    });
+INSTANTIATE_TEST_SUITE_P(Scenarios, TerminalScenarioTest,
+                         ::testing::Combine(::testing::ValuesIn(kScenarios), ::testing::Values(0ms, 1h)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == 0ms ? "Flushing" : "Held");
+                         });
 
 TEST(TerminalConsoleTest, EveryColourIsItsOwnForegroundCode) {
   const std::string codes[16] = {"30", "34", "32", "36", "31", "35", "33", "37",
@@ -414,35 +419,34 @@ TEST_P(TerminalEndTest, HandsTheTerminalBackBelowTheLastUsedRow) {
   EXPECT_EQ(end, "\x1b[r\x1b[39m\x1b[?25h" + GetParam().cursorAtTheEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, TerminalEndTest,
-    ::testing::Values(EndCase{"CursorOnAFreshRow", 25, Title, "\x1b[5;1H"},
-                      EndCase{"CursorInText", 25,
-                              [](Console& console) {
-                                Title(console);
-                                console.Write("Done.");
-                              },
-                              "\x1b[6;1H"},
-                      EndCase{"TextBelowTheCursor", 25,
-                              [](Console& console) {
-                                console.MoveCursor(1, 10);
-                                console.Write("x");
-                                console.MoveCursor(1, 7);
-                              },
-                              "\x1b[11;1H"},
-                      EndCase{"LastRowUsedOn25Rows", 25,
-                              [](Console& console) {
-                                console.MoveCursor(1, 25);
-                                console.Write("end");
-                              },
-                              "\x1b[25;1H\n"},
-                      EndCase{"LastRowUsedOn30Rows", 30,
-                              [](Console& console) {
-                                console.MoveCursor(1, 25);
-                                console.Write("end");
-                              },
-                              "\x1b[26;1H"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, TerminalEndTest,
+                         ::testing::Values(EndCase{"CursorOnAFreshRow", 25, Title, "\x1b[5;1H"},
+                                           EndCase{"CursorInText", 25,
+                                                   [](Console& console) {
+                                                     Title(console);
+                                                     console.Write("Done.");
+                                                   },
+                                                   "\x1b[6;1H"},
+                                           EndCase{"TextBelowTheCursor", 25,
+                                                   [](Console& console) {
+                                                     console.MoveCursor(1, 10);
+                                                     console.Write("x");
+                                                     console.MoveCursor(1, 7);
+                                                   },
+                                                   "\x1b[11;1H"},
+                                           EndCase{"LastRowUsedOn25Rows", 25,
+                                                   [](Console& console) {
+                                                     console.MoveCursor(1, 25);
+                                                     console.Write("end");
+                                                   },
+                                                   "\x1b[25;1H\n"},
+                                           EndCase{"LastRowUsedOn30Rows", 30,
+                                                   [](Console& console) {
+                                                     console.MoveCursor(1, 25);
+                                                     console.Write("end");
+                                                   },
+                                                   "\x1b[26;1H"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zolt

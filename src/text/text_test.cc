@@ -29,10 +29,7 @@ TEST(CentreTextTest, PlacesTheTextByTheRule) {
   const CentreCase cases[] = {
       {"abc", 8, "   abc  "},    // (8 div 2) - (3 div 2) + 1 = 4
       {"abcd", 9, "  abcd   "},  // 4 - 2 + 1 = 3
-      {"abcdef", 4, "abcd"},
-      {"abc", 3, "abc"},
-      {"", 3, "   "},
-      {"x", 1, "x"},
+      {"abcdef", 4, "abcd"},    {"abc", 3, "abc"}, {"", 3, "   "}, {"x", 1, "x"},
   };
   for (const CentreCase& c : cases) {
     EXPECT_EQ(CentreText(c.text, c.width), c.expected) << c.text << " in " << c.width;
@@ -55,8 +52,14 @@ TEST(ZeroFillTest, TurnsLeadingSpacesOnly) {
 
 TEST(InsertThousandsTest, GroupsByThreeFromTheRight) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"1234567", "1,234,567"}, {"123456", "123,456"}, {"1234", "1,234"}, {"999", "999"},
-      {"12", "12"},             {"65535", "65,535"},   {"", ""},          {"  1234", "  1,234"},
+      {"1234567", "1,234,567"},
+      {"123456", "123,456"},
+      {"1234", "1,234"},
+      {"999", "999"},
+      {"12", "12"},
+      {"65535", "65,535"},
+      {"", ""},
+      {"  1234", "  1,234"},
       {"   999", "   999"},
   };
   for (const auto& [digits, expected] : cases) EXPECT_EQ(InsertThousands(digits), expected) << digits;

@@ -1,9 +1,9 @@
 // Checks on what a stage left on the in-memory screen.
 #pragma once
 
-#include <initializer_list>
-
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 #include "memory_console.h"
 

@@ -7,10 +7,8 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$repo/tools/ensure_deps.sh" build
-if ! cmake -S "$repo" -B "$repo/build" >/dev/null 2>&1; then
-  # Most likely GoogleTest is missing: the tests need it, the program does not.
-  cmake -S "$repo" -B "$repo/build" -DZOLT_TESTS=OFF >/dev/null
-fi
+# Without GoogleTest the program is built alone; tools/test.sh turns the tests on again.
+cmake -S "$repo" -B "$repo/build" -DZOLT_REQUIRE_TESTS=OFF >/dev/null
 cmake --build "$repo/build" -j"$(nproc 2>/dev/null || echo 2)" --target zolt make_board >/dev/null
 
 board=$(mktemp -d "${TMPDIR:-/tmp}/zolt-sample.XXXXXX")

@@ -52,7 +52,7 @@ TEST(HostRecords, TextFieldsAreCutToTheirCapacityAndToTheRecord) {
 }
 
 TEST(HostRecords, DownloadsAreLittleEndian) {
-  for (const std::uint16_t downloads : {0, 1, 258, 65535}) {
+  for (const std::uint16_t downloads : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{258}, std::uint16_t{65535}}) {
     const std::string file = testing::FileRecordBytes({"A", "", downloads});
     EXPECT_EQ(DecodeFileRecord(Bytes(file)).downloads, downloads);
   }

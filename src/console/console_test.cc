@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The scan code after 0 is not text, even when it is a letter's code ('H' is Up).
                       LineCase{"ExtendedKeysAreIgnored", "a\0H\0Kb\r"s, "ab", "ab"},
                       LineCase{"CodePageLettersAreText", "\x82t\xe9\r", "\x82t\xe9", "\x82t\xe9"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ConsoleTest, ReadLineTakesAtMost126Characters) {
   MemoryConsole console(std::string(130, 'a') + "\r");

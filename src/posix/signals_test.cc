@@ -54,7 +54,7 @@ TEST_P(EndingSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& instance) { return std::string(sigabbrev_np(instance.param)); });
 
 TEST(StopSignalTest, StopPutsTheTerminalBackAndContinueTakesItAgain) {
   PseudoTerminal tty;

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "BC.ZIP",
                    "8 a.zip", "8 ZIP.ZIP"}},
         OrderCase{"EveryCapacityIsAllowed", 65535, {{1, "A"}, {3, "B"}, {2, "C"}}, {"3 B", "2 C", "1 A"}}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OrderCase>& instance) { return std::string(instance.param.name); });
 
 TEST(RankingTable, IdenticalKeysPutTheLaterOfferedFirst) {
   const RankingTable table = TableAfter(3, {{5, "SAME.ZIP", "first"}, {5, "SAME.ZIP", "second"}});

@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenBoard{"FileListCutShort", kOneBase, kOneFile + "x", 100},
                       BrokenBoard{"BaseListCutShort", kOneBase + kOneBase.substr(0, 236), kOneFile, 100},
                       BrokenBoard{"NoBaseList", "", kOneFile, 2}),
-    [](const ::testing::TestParamInfo<BrokenBoard>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenBoard>& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace zolt

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "x"},
         DecodeCase{"CutShortUtf8KeepsTheNextByte", {"\xc3x"}, false, "x"},
         DecodeCase{"UnfinishedUtf8IsDropped", {"\xe2\x96"}, true, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(KeyDecoderHoldTest, HoldsAnEscUntilItsFollowUpOrExpiry) {
   KeyDecoder decoder(true);

@@ -317,9 +317,9 @@ TEST_P(TerminalScenarioTest, TheTerminalShowsTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, TerminalScenarioTest,
                          ::testing::Combine(::testing::ValuesIn(kScenarios), ::testing::Values(0ms, 1h)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == 0ms ? "Flushing" : "Held");
+                         [](const auto& instance) {
+                           return std::string(std::get<0>(instance.param).name) +
+                                  (std::get<1>(instance.param) == 0ms ? "Flushing" : "Held");
                          });
 
 TEST(TerminalConsoleTest, EveryColourIsItsOwnForegroundCode) {
@@ -446,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, TerminalEndTest,
                                                      console.Write("end");
                                                    },
                                                    "\x1b[26;1H"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace zolt

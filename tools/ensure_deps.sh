@@ -1,23 +1,41 @@
 #!/usr/bin/env bash
 # Installs what building and testing zolt needs, when it is missing.
 # Usage: tools/ensure_deps.sh [build|test]
+#
+# The browser and terminal-emulator checks of the rendered bulletin need
+# Debian's chromium and python3-pyte. They are installed when possible, but a
+# machine that cannot have them still builds and tests: those checks skip.
 set -euo pipefail
 
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
+optional=()
 if [ "${1:-build}" = test ]; then
   command -v python3 >/dev/null 2>&1 || need+=(python3)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  command -v chromium >/dev/null 2>&1 || optional+=(chromium)
+  [ -d /usr/lib/python3/dist-packages/pyte ] || optional+=(python3-pyte)
 fi
 
-[ ${#need[@]} -eq 0 ] && exit 0
+[ ${#need[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1; then
-  echo "zolt needs: ${need[*]} (install them with your package manager)" >&2
-  exit 1
+  if [ ${#need[@]} -gt 0 ]; then
+    echo "zolt needs: ${need[*]} (install them with your package manager)" >&2
+    exit 1
+  fi
+  echo "Not installed: ${optional[*]}; the checks that use them will be skipped" >&2
+  exit 0
 fi
-echo "Installing: ${need[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq "${need[@]}" >/dev/null
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}" >&2
+  apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+if [ ${#optional[@]} -gt 0 ]; then
+  echo "Installing: ${optional[*]}" >&2
+  apt-get install -y -qq --no-install-recommends "${optional[@]}" >/dev/null ||
+    echo "Could not install ${optional[*]}; the checks that use them will be skipped" >&2
+fi

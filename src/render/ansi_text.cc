@@ -34,9 +34,7 @@ char GlyphByte(std::uint8_t glyph) {
 bool StartsBoardCode(std::uint8_t glyph) { return glyph == '|' || glyph == '%' || glyph == '^'; }
 
 // A blank on black looks the same in any foreground, so it may be left out.
-bool IsEmpty(const Cell& cell) {
-  return (cell.glyph == ' ' || cell.glyph == 0) && cell.attribute.background == kBlack;
-}
+bool IsEmpty(const Cell& cell) { return (cell.glyph == ' ' || cell.glyph == 0) && cell.attribute.background == kBlack; }
 
 void AppendScreen(const Screen& screen, std::string& out) {
   out += kReset;

@@ -22,7 +22,7 @@ struct DisplayFile {
   std::string name;  // as the listing has it
   DisplayKind kind = DisplayKind::kText;
   bool beforeRelease125Only = false;  // only releases before 1.25 show it
-  std::optional<int> day;  // the digit D of a day-of-week variant; any digit is taken
+  std::optional<int> day;             // the digit D of a day-of-week variant; any digit is taken
 };
 
 // The names in `listing` (the file names of the bulletin's directory) that

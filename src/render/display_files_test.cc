@@ -7,9 +7,9 @@ namespace {
 
 TEST(DisplayFilesTest, NamesTheFilesShownInsteadOfTheBulletin) {
   const std::vector<std::string> listing = {
-      "TOPTEN.asc", "topten.ANS", "TopTen.avt", "TOPTEN.RIP", "TOPTEN.a3c", "TOPTEN.A0S", "topten.a6t",
-      "TOPTEN.r1p", "TOPTEN.txt", "TOPTEN.axc", "TOPTEN1.ans", "TOPTE.ans", "OTHER.ans", "TOPTEN.ans.bak",
-      "TOPTEN_ans", "TOPTEN.an",
+      "TOPTEN.asc", "topten.ANS",     "TopTen.avt", "TOPTEN.RIP", "TOPTEN.a3c",  "TOPTEN.A0S",
+      "topten.a6t", "TOPTEN.r1p",     "TOPTEN.txt", "TOPTEN.axc", "TOPTEN1.ans", "TOPTE.ans",
+      "OTHER.ans",  "TOPTEN.ans.bak", "TOPTEN_ans", "TOPTEN.an",
   };
   const std::vector<DisplayFile> files = FilesShownInstead(listing, "TOPTEN");
   const DisplayFile wanted[] = {

@@ -120,8 +120,12 @@ std::string HtmlPage(const FileList& list) {
       "<html lang=\"en\">\n"
       "<head>\n"
       "<meta charset=\"utf-8\"/>\n"
-      "<title>" + Escaped(title) + "</title>\n"
-      "<style>" + StyleSheet() + "</style>\n"
+      "<title>" +
+      Escaped(title) +
+      "</title>\n"
+      "<style>" +
+      StyleSheet() +
+      "</style>\n"
       "</head>\n"
       "<body>\n";
   page += "<h1>" + ColouredText(heading, kLightGrey) + "</h1>\n";

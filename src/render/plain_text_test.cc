@@ -19,13 +19,13 @@ TEST(PlainTextTest, RowsWithoutCodesInEitherEncoding) {
     std::string cp437;
   } cases[] = {
       {"no text", "", "", ""},
-      {"codes go, leading blanks and empty rows stay, trailing blanks go",
-       "%AO%CL  |14ab  \r\n\r\n|03c\xCD%PA", "  ab\n\nc\xE2\x95\x90\n", "  ab\n\nc\xCD\n"},
+      {"codes go, leading blanks and empty rows stay, trailing blanks go", "%AO%CL  |14ab  \r\n\r\n|03c\xCD%PA",
+       "  ab\n\nc\xE2\x95\x90\n", "  ab\n\nc\xCD\n"},
       {"every screen once, as it last stands", "ab\r\n%PAcd%CLef", "ab\ncd\nef\n", "ab\ncd\nef\n"},
       {"control glyphs: their PC glyph, or '?'; a NUL is a trailing blank", "x\x01\x7F\0"s,
        "x\xE2\x98\xBA\xE2\x8C\x82\n", "x??\n"},
-      {"a row of 80 characters and its line end", std::string(80, 'a') + "\r\nb",
-       std::string(80, 'a') + "\n\nb\n", std::string(80, 'a') + "\n\nb\n"},
+      {"a row of 80 characters and its line end", std::string(80, 'a') + "\r\nb", std::string(80, 'a') + "\n\nb\n",
+       std::string(80, 'a') + "\n\nb\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,23 +16,14 @@ class ScreenRenderer {
       const Code code = ReadCode(text.substr(at));
       at += code.length;
       switch (code.kind) {
-        case CodeKind::kGlyph:
-          Put(code.value);
-          break;
-        case CodeKind::kForeground:
-          attribute_.foreground = code.value;
-          break;
-        case CodeKind::kBackground:
-          attribute_.background = code.value;
-          break;
-        case CodeKind::kNothing:
-          break;
+        case CodeKind::kGlyph: Put(code.value); break;
+        case CodeKind::kForeground: attribute_.foreground = code.value; break;
+        case CodeKind::kBackground: attribute_.background = code.value; break;
+        case CodeKind::kNothing: break;
         case CodeKind::kClear:
           if (!rows_.empty()) Cut(PageEnd::kClear);
           break;
-        case CodeKind::kPause:
-          Cut(PageEnd::kPause);
-          break;
+        case CodeKind::kPause: Cut(PageEnd::kPause); break;
       }
     }
     if (drawnSinceCut_) Cut(PageEnd::kEndOfText);

@@ -16,9 +16,7 @@ struct RowWant {
   std::string background;
 };
 
-std::uint8_t HexDigit(char digit) {
-  return static_cast<std::uint8_t>(digit <= '9' ? digit - '0' : digit - 'A' + 10);
-}
+std::uint8_t HexDigit(char digit) { return static_cast<std::uint8_t>(digit <= '9' ? digit - '0' : digit - 'A' + 10); }
 
 void ExpectRows(const std::vector<Row>& rows, const std::vector<RowWant>& want) {
   ASSERT_EQ(rows.size(), want.size());
@@ -66,8 +64,7 @@ TEST(RendererTest, CodesColourTheCellsAndShowNothing) {
       {"%AO in any case shows nothing", "%AOa%aob%aOc", {{"abc", "", ""}}},
       {"other percent codes show", "%UN%XYz%", {{"%UN%XYz%", "", ""}}},
       {"a percent with one character left shows", "a%C", {{"a%C", "", ""}}},
-      {"a percent before a colour code shows, then the colour applies", "%|14a%|03b",
-       {{"%a%b", "7EE3", ""}}},
+      {"a percent before a colour code shows, then the colour applies", "%|14a%|03b", {{"%a%b", "7EE3", ""}}},
       {"a caret and a digit are taken, the colour stays", "|12a^1b^9c", {{"abc", "CCC", ""}}},
       {"a caret without a digit shows", "^a^", {{"^a^", "", ""}}},
       {"a caret before a colour code shows", "^|14a", {{"^a", "7E", ""}}},
@@ -88,13 +85,16 @@ TEST(RendererTest, LineEndsAndWrapping) {
       {"a line end leaves an empty row behind", "\r\n\r\nx", {{"", "", ""}, {"", "", ""}, {"x", "", ""}}},
       {"a line end adds no row of its own", "ab\r\n", {{"ab", "", ""}}},
       {"the 81st character wraps", full + "b", {{full, "", ""}, {"b", "", ""}}},
-      {"a line end after 80 characters leaves an empty row", full + "\r\nb",
+      {"a line end after 80 characters leaves an empty row",
+       full + "\r\nb",
        {{full, "", ""}, {"", "", ""}, {"b", "", ""}}},
       {"a colour on black survives the line end", "|14a\r\nb", {{"a", "E", ""}, {"b", "E", ""}}},
-      {"a background returns to light grey on black at the line end", "|14|17a\r\nb",
+      {"a background returns to light grey on black at the line end",
+       "|14|17a\r\nb",
        {{"a", "E", "1"}, {"b", "7", "0"}}},
       {"the line end's row keeps its colours", "|14|17ab\rc\nd", {{"cb", "EE", "11"}, {" d", "77", "00"}}},
-      {"a wrap is no line end: the colour goes on", "|17" + full + "b",
+      {"a wrap is no line end: the colour goes on",
+       "|17" + full + "b",
        {{full, std::string(80, '7'), std::string(80, '1')}, {"b", "7", "1"}}},
   };
   for (const ScreenCase& c : cases) {
@@ -125,15 +125,20 @@ TEST(RendererTest, PagesAreCutAtPausesAndClears) {
   } cases[] = {
       {"no text, no page", "", {}},
       {"a clear on an empty screen cuts nothing", "%AO%CLab\r\n%PA", {{0, {"ab"}, {1, 0}, PageEnd::kPause}}},
-      {"after a pause the page holds the rows from the cursor's on", "ab\r\n%PAcd\r\nef",
+      {"after a pause the page holds the rows from the cursor's on",
+       "ab\r\n%PAcd\r\nef",
        {{0, {"ab"}, {1, 0}, PageEnd::kPause}, {1, {"cd", "ef"}, {2, 2}, PageEnd::kEndOfText}}},
-      {"a pause in a row: the next page holds that row again", "ab%PAcd",
+      {"a pause in a row: the next page holds that row again",
+       "ab%PAcd",
        {{0, {"ab"}, {0, 2}, PageEnd::kPause}, {0, {"abcd"}, {0, 4}, PageEnd::kEndOfText}}},
-      {"a clear starts the next page on an empty screen", "ab\r\ncd%CL%cLef",
+      {"a clear starts the next page on an empty screen",
+       "ab\r\ncd%CL%cLef",
        {{0, {"ab", "cd"}, {1, 2}, PageEnd::kClear}, {0, {"ef"}, {0, 2}, PageEnd::kEndOfText}}},
-      {"a pause on an empty screen still pauses", "%PA%PAx",
+      {"a pause on an empty screen still pauses",
+       "%PA%PAx",
        {{0, {}, {0, 0}, PageEnd::kPause}, {0, {}, {0, 0}, PageEnd::kPause}, {0, {"x"}, {0, 1}, PageEnd::kEndOfText}}},
-      {"a clear after a pause cuts the unchanged screen", "ab%PA%CL",
+      {"a clear after a pause cuts the unchanged screen",
+       "ab%PA%CL",
        {{0, {"ab"}, {0, 2}, PageEnd::kPause}, {0, {"ab"}, {0, 2}, PageEnd::kClear}}},
       {"a carriage return draws nothing", "ab%pa\r", {{0, {"ab"}, {0, 2}, PageEnd::kPause}}},
   };

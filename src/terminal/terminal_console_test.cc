@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,16 @@ int Ansi(Colour colour) {
 // control ranges (C0, DEL, C1) as '?', every other byte as it is.
 unsigned char OnAnEightBitTerminal(unsigned char byte) {
   return byte < 0x20 || (byte >= 0x7f && byte < 0xa0) ? '?' : byte;
+}
+
+// Whether `bytes` hold a DECSTBM (ESC [ top ; bottom r), which sets the scroll region.
+bool SetsAScrollRegion(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+    if (end < bytes.size() && bytes[end] == 'r') return true;
+  }
+  return false;
 }
 
 // Checks that a terminal sent `bytes` shows what the model holds: the same
@@ -240,7 +249,7 @@ TEST(TerminalConsoleTest, ANarrowWindowNeverSetsTheScrollRegion) {
     terminal.console->NewLine();
   }
   const std::string sent = terminal.Sent();
-  EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[[0-9;]*r"))) << sent;
+  EXPECT_FALSE(SetsAScrollRegion(sent)) << sent;
   ExpectShows(sent, terminal.console->screen());
 }
 

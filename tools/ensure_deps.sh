@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing zolt needs, when it is missing.
-# Usage: tools/ensure_deps.sh [build|test]
+# Usage: tools/ensure_deps.sh [build|test|bench]
 set -euo pipefail
 
 need=()
@@ -10,6 +10,9 @@ command -v make >/dev/null 2>&1 || need+=(make)
 if [ "${1:-build}" = test ]; then
   command -v python3 >/dev/null 2>&1 || need+=(python3)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+fi
+if [ "${1:-build}" = bench ]; then
+  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 fi
 
 [ ${#need[@]} -eq 0 ] && exit 0

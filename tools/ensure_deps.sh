@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing zolt needs, when it is missing.
-# Usage: tools/ensure_deps.sh [build|test]
+# Usage: tools/ensure_deps.sh [build|test|bench]
 #
 # The terminal tests replay what zolt sends through Debian's python3-pyte.
 # The browser checks of the rendered page need Debian's chromium; it is
@@ -18,6 +18,9 @@ if [ "${1:-build}" = test ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   command -v chromium >/dev/null 2>&1 || optional+=(chromium)
   [ -d /usr/lib/python3/dist-packages/pyte ] || need+=(python3-pyte)
+fi
+if [ "${1:-build}" = bench ]; then
+  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 fi
 
 [ ${#need[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && exit 0

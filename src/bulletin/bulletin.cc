@@ -1,5 +1,6 @@
 #include "bulletin/bulletin.h"
 
+#include <cstdint>
 #include <string>
 
 #include "console/coloured_text.h"
@@ -20,10 +21,16 @@ std::string CentredLine(std::string_view text, int width) { return TrimRight(Cen
 
 std::string Separator() { return "|03" + std::string(79, kDoubleLine); }
 
-// The file name exactly as stored; the count right-aligned in four columns,
-// widening for five digits.
+// Right-aligned in four columns, widening as needed: a 32-bit count takes up to ten.
+std::string CountText(std::uint32_t downloads) {
+  std::string digits = std::to_string(downloads);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), ' ');
+  return digits;
+}
+
+// The file name exactly as stored, then the count and the description.
 ShortText<92> Row(const RankEntry& entry) {
-  return ShortText<92>("|14" + entry.fileName.str() + " |12[" + NumberText(entry.downloads, 4) + "] |03" +
+  return ShortText<92>("|14" + entry.fileName.str() + " |12[" + CountText(entry.downloads) + "] |03" +
                        entry.description.str());
 }
 

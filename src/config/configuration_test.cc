@@ -79,7 +79,7 @@ TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
       {"NEWFILES.TXT\r\n5\r\n", "NEWFILES.asc", 5},
       {"A.B.C\r\n1", "A.asc", 1},
       {"TOP\n\n \t\r\n  25 and more\r\n", "TOP.asc", 25},  // blanks and empty lines before the number
-      {"TOP\r\n\t\t7\t\r\n", "TOP.asc", 7},                  // tabs around the number
+      {"TOP\r\n\t\t7\t\r\n", "TOP.asc", 7},                // tabs around the number
       {"TOP\r7\r\n", "TOP.asc", 7},                        // a lone CR ends a line
       {"TOP\r\n+12\r\n", "TOP.asc", 12},
       {"TOP\r\n065535\r\n", "TOP.asc", 65535},

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Times zolt on a large generated board, side by side with cat of the same
+# file lists, and runs the ranking table's own benchmark first.
+#
+# Usage: tools/bench.sh [--bases B] [--files F] [--rounds R] [--dir DIR] [--no-table]
+#   --bases, --files  the board's size (default 1000 bases x 2000 files)
+#   --rounds          timed runs of each command per case (default 5)
+#   --dir             where to write the board (default: a temporary directory, removed at the end)
+#   --no-table        skip the table benchmark
+#
+# For N = 10, 1000 and 65535 on random counts, then 65535 on counts that make
+# every file enter the table, cat and zolt run in turn (cat first, page cache
+# warmed), standard input from /dev/null, output into a file. Printed per
+# case: the median seconds of each, zolt's median over cat's, and the peak
+# resident set of zolt.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bases=1000
+files=2000
+rounds=5
+board=
+table=yes
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --bases) bases=$2; shift 2 ;;
+    --files) files=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --dir) board=$2; shift 2 ;;
+    --no-table) table=no; shift ;;
+    *) echo "usage: tools/bench.sh [--bases B] [--files F] [--rounds R] [--dir DIR] [--no-table]" >&2; exit 2 ;;
+  esac
+done
+
+tools/ensure_deps.sh bench
+# The build type of a plain `cmake -S . -B build`, so the binary timed is the one a board gets.
+build=${ZOLT_BENCH_BUILD_DIR:-build-bench}
+cmake -S . -B "$build" -DZOLT_BENCH=ON -DZOLT_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+zolt=$(realpath "$build/zolt")
+peak_run=$(realpath "$build/bench/peak_run")
+make_big_board=$(realpath "$build/bench/make_big_board")
+
+if [ "$table" = yes ]; then
+  echo "== The ranking table alone"
+  "$build/bench/ranking_table_bench" --benchmark_min_time=0.2
+  echo
+fi
+
+temporary=
+if [ -z "$board" ]; then
+  board=$(mktemp -d "${TMPDIR:-/tmp}/zolt-bench-XXXXXX")
+  temporary=$board
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/zolt-bench-out-XXXXXX")
+trap 'rm -rf "$work" ${temporary:+"$temporary"}' EXIT
+mkdir -p "$board"
+board=$(realpath "$board")
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+generated=
+run_case() {  # label order count target-ratio
+  local label=$1 order=$2 count=$3 target=$4
+  if [ "$generated" != "$order" ]; then
+    rm -f "$board"/DATA/*.DIR
+    "$make_big_board" "$board" --bases "$bases" --files "$files" --order "$order"
+    generated=$order
+  fi
+  printf 'TOPTEN\r\n%s\r\n' "$count" >"$board/ZOLT.CFG"
+  local lists=("$board"/DATA/*.DIR)
+  cat "${lists[@]}" >/dev/null  # warm the page cache
+  : >"$work/cat.txt"
+  : >"$work/zolt.txt"
+  for ((round = 0; round < rounds; round++)); do
+    "$peak_run" /dev/null cat "${lists[@]}" >>"$work/cat.txt"
+    (cd "$board" && "$peak_run" "$work/console.txt" "$zolt") >>"$work/zolt.txt"
+  done
+  if awk '$3 != 0 { bad = 1 } END { exit !bad }' "$work/zolt.txt"; then
+    echo "zolt failed on $label; its output:" >&2
+    cat "$work/console.txt" >&2
+    exit 1
+  fi
+  local rows
+  rows=$(grep -c '^|14' "$board/BULL/TOPTEN.asc" || true)
+  local cat_s zolt_s rss_kib
+  cat_s=$(cut -d' ' -f1 "$work/cat.txt" | median)
+  zolt_s=$(cut -d' ' -f1 "$work/zolt.txt" | median)
+  rss_kib=$(cut -d' ' -f2 "$work/zolt.txt" | sort -n | tail -1)
+  # The memory budget: 16 MB and 100 bytes per entry.
+  awk -v l="$label" -v c="$cat_s" -v z="$zolt_s" -v t="$target" -v r="$rss_kib" -v n="$count" -v rows="$rows" \
+    'BEGIN {
+    printf "%-20s %7.3f %7.3f %6.2fx %6.1fx %8.1f %8.1f %6d\n",
+      l, c, z, z / c, t, r * 1024 / 1e6, 16 + n * 100 / 1e6, rows
+  }'
+}
+
+records=$((bases * files))
+echo "== Whole run: $bases bases x $files files ($records records," \
+  "$((records * 146 / 1000000)) MB of file lists), medians of $rounds rounds"
+printf '%-20s %7s %7s %7s %7s %8s %8s %6s\n' "case" "cat s" "zolt s" "ratio" "target" "peak MB" "budget" "rows"
+run_case "N=10 random" random 10 0.8
+run_case "N=1000 random" random 1000 0.8
+run_case "N=65535 random" random 65535 1.0
+run_case "N=65535 increasing" increasing 65535 1.3

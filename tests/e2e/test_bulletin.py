@@ -127,10 +127,8 @@ class BulletinTest(harness.BoardTest):
         run = self.zolt(root)
         self.assertEqual(run.status, 0, run)
         self.assertIn(b"Files: 1\n\nTotal of 1 file bases.\n\nWriting", run.stdout)
-        self.assertEqual(harness.read(os.path.join(root, "BULL", "NOTHING.asc")),
-                         bulletin(top(0),
-                                  b"|10Downloaded from The Extraordinarily Long Named Bulletin Board System of Zoltmark",
-                                  []))
+        board_line = b"|10Downloaded from The Extraordinarily Long Named Bulletin Board System of Zoltmark"
+        self.assertEqual(harness.read(os.path.join(root, "BULL", "NOTHING.asc")), bulletin(top(0), board_line, []))
 
     def test_cut_short_file_list(self):
         # A file list that ends in part of a record is a fatal read error: the run

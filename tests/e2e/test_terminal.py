@@ -42,6 +42,24 @@ class TerminalTest(harness.BoardTest):
                     self.assertEqual(screen.text(row).strip(), "", "row %d" % row)
                 self.assertHandedBack(run, screen)
 
+    def test_scrolled_window_keeps_the_title_and_hands_the_terminal_back(self):
+        # Thirty bases without lists: 37 lines pass through the 21-row window on rows 5 to 25 (30 of
+        # "Processing", a blank, the total, a blank, the output file, two blanks and the cursor's line), so
+        # the first 16 scroll away: B17 is on row 5 and line 34, the output file, on row 22. The title stays.
+        root = self.board([["system", "DATA/", "BULL/", "Board"], ["dir", "BULL"], ["text", "ZOLT.CFG", "TOP", "10"]] +
+                          [["base", "Base %d" % i, "B%02d" % i] for i in range(1, 31)])
+        shown = {1: TITLE, 20: "Total of 30 file bases.", 22: "Writing output file: BULL/TOP.ASC"}
+        shown.update({row: "Processing: B%02d            Files: None" % (row + 12) for row in range(5, 19)})
+        for rows, columns in ((25, 80), (40, 100)):
+            with self.subTest(rows=rows, columns=columns):
+                run = self.zolt_on_terminal(root, rows=rows, columns=columns)
+                screen = run.screen()
+                self.assertEqual(screen.errors, [])
+                self.assertEqual(run.status, 0)
+                self.assertEqual([screen.text(row).rstrip() for row in range(1, rows + 1)],
+                                 [shown.get(row, "") for row in range(1, rows + 1)])
+                self.assertHandedBack(run, screen)
+
     def test_too_small_terminal_gets_plain_lines(self):
         run = self.zolt_on_terminal(self.directory("empty"), rows=20, columns=60)
         self.assertEqual(run.status, 0)

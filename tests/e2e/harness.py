@@ -11,7 +11,7 @@ A test module is a unittest module that ends with
 
 and is run as `test_x.py ZOLT MAKE_BOARD [unittest arguments]`; see README.md.
 `harness.py --ctest OUT ZOLT MAKE_BOARD SCRIPT...` writes the CTest cases of
-the scripts (one per unittest case) into OUT.
+the scripts (one per unittest case, run by the same Python) into OUT.
 """
 
 import fcntl
@@ -20,7 +20,6 @@ import importlib.util
 import os
 import select
 import shutil
-import signal
 import stat
 import struct
 import subprocess
@@ -217,7 +216,6 @@ def main():
         return 2
     ZOLT = os.path.abspath(sys.argv[1])
     MAKE_BOARD = os.path.abspath(sys.argv[2]) if sys.argv[2] else None
-    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     program = unittest.main(module="__main__", argv=[sys.argv[0], *sys.argv[3:]], exit=False, verbosity=2)
     result = program.result
     if not result.wasSuccessful():
@@ -272,9 +270,9 @@ def write_ctest_cases(out, zolt, make_board_tool, scripts):
             continue
         cases, timeout = _listed_cases(script)
         if not cases:
-            add("e2e." + stem, ["python3", script, zolt, make_board_tool], timeout)
+            add("e2e." + stem, [sys.executable, script, zolt, make_board_tool], timeout)
         for case in cases:
-            add("e2e.%s.%s" % (stem, case), ["python3", script, zolt, make_board_tool, case], timeout)
+            add("e2e.%s.%s" % (stem, case), [sys.executable, script, zolt, make_board_tool, case], timeout)
     with open(out + ".new", "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
     os.replace(out + ".new", out)

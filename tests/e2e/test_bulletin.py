@@ -168,41 +168,43 @@ def full_disk():
 
 
 class ReplacementTest(harness.BoardTest):
-    def setUp(self):
-        super().setUp()
-        self.root = self.board(LONG_BOARD)
-        self.bulletin = os.path.join(self.root, "BULL", "TOPTEN.asc")
+    def bulletin_board(self, *items):
+        """The long board with `items` added; sets the bulletin's path."""
+        root = self.board(LONG_BOARD + list(items))
+        self.bulletin = os.path.join(root, "BULL", "TOPTEN.asc")
+        return root
 
     def test_first_bulletin_gets_the_mode_of_a_new_file(self):
-        run = self.zolt(self.root, before_exec=new_file_mode)
+        root = self.bulletin_board()
+        run = self.zolt(root, before_exec=new_file_mode)
         self.assertEqual(run.status, 0, run)
         self.assertEqual(os.stat(self.bulletin).st_mode & 0o777, 0o644)
 
     def test_full_disk_leaves_the_previous_bulletin(self):
-        with open(self.bulletin, "wb") as f:
-            f.write(b"the previous bulletin\r\n")
+        root = self.bulletin_board(["text", "BULL/TOPTEN.asc", "the previous bulletin"])
         os.chmod(self.bulletin, 0o640)
-        run = self.zolt(self.root, before_exec=full_disk)
+        run = self.zolt(root, before_exec=full_disk)
         self.assertEqual(run.status, 101, run)
         self.assertRegex(run.output, rb"(?m)^Runtime error 101")
         self.assertEqual(harness.read(self.bulletin), b"the previous bulletin\r\n")
-        self.assertEqual(os.listdir(os.path.join(self.root, "BULL")), ["TOPTEN.asc"])
+        self.assertEqual(os.listdir(os.path.join(root, "BULL")), ["TOPTEN.asc"])
 
         # With room again the bulletin is replaced and keeps the old one's mode.
-        run = self.zolt(self.root)
+        run = self.zolt(root)
         self.assertEqual(run.status, 0, run)
         written = harness.read(self.bulletin)
         self.assertTrue(written.endswith(b"\r\n%PA"), written[-20:])
         self.assertIn(b"FILE01.ZIP |12[  99]", written)
         self.assertEqual(os.stat(self.bulletin).st_mode & 0o777, 0o640)
-        self.assertEqual(os.listdir(os.path.join(self.root, "BULL")), ["TOPTEN.asc"])
+        self.assertEqual(os.listdir(os.path.join(root, "BULL")), ["TOPTEN.asc"])
 
     def test_missing_bulletin_directory(self):
         # Path not found, and nothing written elsewhere.
-        os.rmdir(os.path.join(self.root, "BULL"))
-        run = self.zolt(self.root)
+        root = self.bulletin_board()
+        os.rmdir(os.path.join(root, "BULL"))
+        run = self.zolt(root)
         self.assertEqual(run.status, 3, run)
-        self.assertFalse(os.path.exists(os.path.join(self.root, "BULL")))
+        self.assertFalse(os.path.exists(os.path.join(root, "BULL")))
 
 
 if __name__ == "__main__":

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#ifndef ZOLT_TERMINAL_SCREEN_SCRIPT
-#error "ZOLT_TERMINAL_SCREEN_SCRIPT must name tests/support/terminal_screen.py"
+#if !defined(ZOLT_TERMINAL_SCREEN_SCRIPT) || !defined(ZOLT_PYTHON3)
+#error "ZOLT_TERMINAL_SCREEN_SCRIPT must name tests/support/terminal_screen.py, ZOLT_PYTHON3 its interpreter"
 #endif
 
 namespace zolt::testing {
@@ -81,8 +81,9 @@ ShownCell ParseCell(const std::string& item) {
 
 TerminalScreen TerminalScreen::Replay(std::string_view bytes, int rows, int columns, bool utf8) {
   const BytesFile sent(bytes);
-  const std::string command = "python3 " + Quoted(ZOLT_TERMINAL_SCREEN_SCRIPT) + " " + std::to_string(rows) + " " +
-                              std::to_string(columns) + (utf8 ? " utf-8 " : " cp437 ") + Quoted(sent.path()) + " 2>&1";
+  const std::string command = Quoted(ZOLT_PYTHON3) + " " + Quoted(ZOLT_TERMINAL_SCREEN_SCRIPT) + " " +
+                              std::to_string(rows) + " " + std::to_string(columns) + (utf8 ? " utf-8 " : " cp437 ") +
+                              Quoted(sent.path()) + " 2>&1";
   int status = 0;
   const std::string output = RunScript(command, status);
   TerminalScreen screen;

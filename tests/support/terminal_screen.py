@@ -74,7 +74,9 @@ if pyte is not None:
             if not kwargs.get("private") or modes != (25,):
                 self.errors.append("mode %s%r" % ("?" if kwargs.get("private") else "", modes))
 
-        def select_graphic_rendition(self, *attrs):
+        def select_graphic_rendition(self, *attrs, **kwargs):
+            if kwargs:
+                self.errors.append("SGR %r %r" % (attrs, kwargs))
             for attr in attrs or (0,):
                 if 90 <= attr <= 97:
                     self.cursor.attrs = self.cursor.attrs._replace(fg="bright" + COLOUR_NAMES[attr - 90])
@@ -83,7 +85,9 @@ if pyte is not None:
                     self.errors.append("SGR %d" % attr)
                 super().select_graphic_rendition(attr)
 
-        def set_margins(self, top=None, bottom=None):
+        def set_margins(self, top=None, bottom=None, **kwargs):
+            if kwargs:
+                self.errors.append("scroll region %r %r %r" % (top, bottom, kwargs))
             if not top and not bottom:
                 self.margins = None
                 self.cursor_position()

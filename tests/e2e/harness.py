@@ -235,9 +235,9 @@ def _listed_cases(script):
     name = os.path.splitext(os.path.basename(script))[0]
     sys.path.insert(0, os.path.dirname(script))
     try:
-        spec = importlib.util.spec_from_file_location(name, script)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location(name, script)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         suite = unittest.defaultTestLoader.loadTestsFromModule(module)
     except BaseException as error:
         print("harness: %s is listed as one case: %s" % (script, error), file=sys.stderr)

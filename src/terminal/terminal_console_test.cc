@@ -69,8 +69,6 @@ void ExpectShows(std::string_view bytes, const ScreenModel& screen) {
   EXPECT_EQ(shown.cursorRow(), screen.window().top + screen.row() - 1);
 }
 
-// Keys handed out in order; `onWait` runs whenever the console is about to
-// wait for one.
 // What the console leaves for the signal handlers; `continued` stands for a
 // stop and continue of the program.
 struct RecordingHandBack : TerminalHandBack {

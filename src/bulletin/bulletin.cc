@@ -21,10 +21,10 @@ std::string CentredLine(std::string_view text, int width) { return TrimRight(Cen
 std::string Separator() { return "|03" + std::string(79, kDoubleLine); }
 
 // The file name exactly as stored; the count right-aligned in four columns,
-// widening for five digits.
+// widening as far as the number needs.
 ShortText<92> Row(const RankEntry& entry) {
-  return ShortText<92>("|14" + entry.fileName.str() + " |12[" + NumberText(entry.downloads, 4) + "] |03" +
-                       entry.description.str());
+  return ShortText<92>("|14" + entry.fileName.str() + " |12[" +
+                       NumberText(static_cast<std::int32_t>(entry.downloads), 4) + "] |03" + entry.description.str());
 }
 
 }  // namespace

@@ -19,9 +19,11 @@ bool KeyLess(std::string_view a, std::string_view b) {
   });
 }
 
-// Counts never exceed 65535, so the number part is always five digits.
-std::string RankKey(std::uint16_t downloads, std::string_view fileName) {
-  return ZeroFill(NumberText(downloads, 5)) + std::string(fileName);
+// Ten digits hold any positive 32-bit count, so the number part has one width.
+constexpr int kCountDigits = 10;
+
+std::string RankKey(std::int32_t downloads, std::string_view fileName) {
+  return ZeroFill(NumberText(downloads, kCountDigits)) + std::string(fileName);
 }
 
 }  // namespace
@@ -51,7 +53,8 @@ void Offer(RankingTable& table, const FileRecord& record) {
     slots.pop_back();
   }
   slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(position),
-               RankingTable::Slot{std::move(key), RankEntry{record.fileName, record.description, record.downloads}});
+               RankingTable::Slot{std::move(key), RankEntry{record.fileName, record.description,
+                                                            static_cast<std::uint32_t>(record.downloads)}});
 }
 
 }  // namespace zolt

@@ -2,10 +2,10 @@
 // every base stream past, the files with the greatest rank keys in descending
 // order.
 //
-// The rank key of a file is its download count as five zero-filled digits
-// followed directly by its file name ("00042" "ZIPPY.ZIP"), compared byte by
-// byte as unsigned values, a text that is a prefix of another being the
-// smaller. So more downloads come first, equal counts come in descending
+// The rank key of a file is its download count as ten zero-filled digits
+// (room for any 32-bit count) followed directly by its file name
+// ("0000000042" "ZIPPY.ZIP"), compared byte by byte as unsigned values, a
+// text that is a prefix of another being the smaller. So more downloads come first, equal counts come in descending
 // name order, and of two identical keys the one offered later comes first.
 #pragma once
 
@@ -22,7 +22,7 @@ namespace zolt {
 struct RankEntry {
   ShortText<12> fileName;
   ShortText<60> description;
-  std::uint16_t downloads = 0;
+  std::uint32_t downloads = 0;
 };
 
 // INVARIANT: count() <= capacity(), and the keys of entries 1 to count()
@@ -56,6 +56,7 @@ RankingTable CreateRankingTable(std::uint16_t capacity);
 // Offers a file record to the table: it goes in before the first entry whose
 // key is not greater than its own, and when that leaves more than `capacity`
 // entries the last one falls out (which may be the record itself).
+// REQUIRES: record.downloads >= 0 (the scan offers only counts above 0).
 void Offer(RankingTable& table, const FileRecord& record);
 
 }  // namespace zolt

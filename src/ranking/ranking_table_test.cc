@@ -11,7 +11,7 @@ namespace zolt {
 namespace {
 
 struct Offered {
-  std::uint16_t downloads;
+  std::int32_t downloads;
   std::string fileName;
   std::string description = {};
 };
@@ -70,6 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
                   4,
                   {{99, "ZZZ"}, {100, "AAA"}, {9, "ZZZ"}, {65535, "A"}},
                   {"65535 A", "100 AAA", "99 ZZZ", "9 ZZZ"}},
+        // 32-bit counts keep the same order past five digits.
+        OrderCase{"WideCountsCompareAsNumbers",
+                  5,
+                  {{99999, "B"}, {100000, "A"}, {65536, "Z"}, {2147483647, "A"}, {1000000, "A"}},
+                  {"2147483647 A", "1000000 A", "100000 A", "99999 B", "65536 Z"}},
         OrderCase{"LongerNameAboveItsPrefix", 3, {{8, "ABC.ZIP"}, {8, "ABC"}}, {"8 ABC.ZIP", "8 ABC"}},
         // Bytes above 127 are greater than every ASCII letter.
         OrderCase{"NameBytesAreUnsigned",

@@ -21,9 +21,13 @@
 //   system  DATA_PATH  BULLETIN_PATH  BOARD_NAME  [SIZE]
 //       RENEGADE.DAT with these fields, SIZE bytes long (by default the
 //       layout's record size). Must come before any base.
+//   baselist PATH
+//       where the base lines go, instead of DATA_PATH + "FBASES.DAT" (for a
+//       DATA_PATH that is not a path here, such as C:\RENEGADE\DATA\).
+//       Must come before any base.
 //   base    BASE_NAME  LIST_NAME  [FLAGS  [LIST_DIR]]
-//       a file-base record added to DATA_PATH + "FBASES.DAT"; FLAGS is the
-//       flag byte in decimal (4: the file list lies in LIST_DIR).
+//       a file-base record added to the base list; FLAGS is the flag byte in
+//       decimal (4: the file list lies in LIST_DIR).
 //   file    LIST_PATH  FILE_NAME  DOWNLOADS  [DESCRIPTION]
 //       a file record added to the file list LIST_PATH (e.g. DATA/GAMES.DIR);
 //       DOWNLOADS from 0 to 65535, or any 32-bit signed value in layout 1.x.
@@ -145,13 +149,18 @@ class Board {
       Append("RENEGADE.DAT", SystemRecordBytes({dataPath_, Fits(fields[2], Room("bulletinPath"), "BULLETIN_PATH"),
                                                 Fits(fields[3], Room("boardName"), "BOARD_NAME")},
                                                layout_, size));
+    } else if (kind == "baselist") {
+      RequireFields(fields, 2, 2);
+      if (haveBase_) throw DescriptionError("the baselist line must come before any base");
+      baseList_ = fields[1];
     } else if (kind == "base") {
       RequireFields(fields, 3, 5);
       if (!haveSystem_) throw DescriptionError("a base needs the system line first (it names the data path)");
+      haveBase_ = true;
       BaseFields base{Fits(fields[1], Room("baseName"), "BASE_NAME"), Fits(fields[2], Room("listName"), "LIST_NAME"),
                       fields.size() > 4 ? Fits(fields[4], Room("listDir"), "LIST_DIR") : std::string(), 0};
       if (fields.size() > 3) base.baseFlags = static_cast<std::uint8_t>(Number(fields[3], 0, 255, "FLAGS"));
-      Append(dataPath_ + "FBASES.DAT", FileBaseRecordBytes(base, layout_));
+      Append(baseList_.value_or(dataPath_ + "FBASES.DAT"), FileBaseRecordBytes(base, layout_));
     } else if (kind == "file") {
       RequireFields(fields, 4, 5);
       const bool wide = zolt::LayoutOf(layout_).file.downloads.width == zolt::CountField::Width::kSigned32;
@@ -197,7 +206,9 @@ class Board {
   std::optional<zolt::HostLayout> forced_;
   zolt::HostLayout layout_;
   bool haveSystem_ = false;
+  bool haveBase_ = false;
   std::string dataPath_;
+  std::optional<std::string> baseList_;
   std::map<std::string, std::string> files_;
   std::vector<std::string> dirs_;
 };

@@ -50,7 +50,7 @@ int Finish(const RunEnd& end, Console& console) {
 [[noreturn]] void ReportUnmappedDrive(Console& console, const UnmappedDrive& drive) {
   if (console.CursorColumn() != 1) console.NewLine();
   const std::string letter(1, drive.letter);
-  const std::string holds = "Drive " + letter + ": holds " + drive.path + ", but no directory here stands for it.\n";
+  const std::string holds = "The board names " + drive.path + ".\n";
   const std::string advice =
       "Start zolt with --drive " + letter + "=DIRECTORY, the directory mounted as " + letter + ":.\n";
   ReportStop(console, "Drive Not Mapped: ", letter + ":", {{Colour::kCyan, holds}, {Colour::kCyan, advice}});

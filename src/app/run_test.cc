@@ -72,7 +72,7 @@ TEST_F(RunTest, AnUnmappedDriveStopsTheRunNamingTheOption) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(console_.Row(5), "Drive Not Mapped: Q:");
   EXPECT_EQ(console_.Row(6), "");
-  EXPECT_EQ(console_.Row(7), "Drive Q: holds Q:\\NOWHERE\\DATA\\, but no directory here stands for it.");
+  EXPECT_EQ(console_.Row(7), "The board names Q:\\NOWHERE\\DATA\\.");
   EXPECT_EQ(console_.Row(8), "Start zolt with --drive Q=DIRECTORY, the directory mounted as Q:.");
   EXPECT_EQ(console_.Row(9), "");
   testing::ExpectColours(console_, {

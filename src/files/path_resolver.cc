@@ -42,7 +42,10 @@ PathResolver::PathResolver(FileSystem& files, const std::vector<DriveMapping>& d
   for (const DriveMapping& drive : drives) drives_[drive.letter] = WithSlash(drive.directory);
 }
 
-std::string PathResolver::Resolve(std::string_view stored) {
+std::string PathResolver::Resolve(std::string_view stored, FileInfo* seen) {
+  FileInfo found;
+  if (seen == nullptr) seen = &found;
+  *seen = FileInfo{};
   if (stored.empty() || files_.NativeDosPaths()) return std::string(stored);
   if (last_ && last_->first == stored) return last_->second;
 
@@ -58,7 +61,7 @@ std::string PathResolver::Resolve(std::string_view stored) {
     root = "/";
     rest.remove_prefix(1);
   }
-  std::string resolved = Match(std::move(root), rest);
+  std::string resolved = Match(std::move(root), rest, *seen);
   last_.emplace(std::string(stored), resolved);
   return resolved;
 }
@@ -111,11 +114,12 @@ std::optional<std::string> PathResolver::Infer(std::string_view afterDrive) {
   return std::nullopt;
 }
 
-std::string PathResolver::Match(std::string resolved, std::string_view rest) {
+std::string PathResolver::Match(std::string resolved, std::string_view rest, FileInfo& seen) {
   {
-    const std::string whole = resolved + std::string(rest);
-    FileInfo info;
-    if (rest.empty() || (files_.Look(whole, info) == 0 && info.kind != FileKind::kMissing)) return whole;
+    std::string whole = resolved + std::string(rest);
+    if (rest.empty()) return whole;
+    if (files_.Look(whole, seen) == 0 && seen.kind != FileKind::kMissing) return whole;
+    seen = FileInfo{};
   }
   bool matching = true;
   for (;;) {

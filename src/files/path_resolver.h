@@ -56,7 +56,9 @@ class PathResolver {
 
   // The path of this machine for `stored`, by the rules above. Throws
   // UnmappedDrive; failures to look a name up only leave it as written.
-  std::string Resolve(std::string_view stored);
+  // `seen`, when given, receives what the path names if the resolution found
+  // it as it is (else kMissing: unknown), so a caller need not look again.
+  std::string Resolve(std::string_view stored, FileInfo* seen = nullptr);
   // Resolve, except that a path on an unknown drive comes back as it is.
   std::string ResolveOrKeep(std::string_view stored);
   // Throws UnmappedDrive unless `stored` has no drive or its drive is known
@@ -77,7 +79,7 @@ class PathResolver {
 
   const std::string& DriveDirectory(char letter, std::string_view stored);
   std::optional<std::string> Infer(std::string_view afterDrive);
-  std::string Match(std::string resolved, std::string_view rest);
+  std::string Match(std::string resolved, std::string_view rest, FileInfo& seen);
   const Listing& ListingOf(const std::string& directory);
 
   FileSystem& files_;

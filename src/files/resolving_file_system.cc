@@ -17,7 +17,14 @@ int ResolvingFileSystem::Read(FileHandle handle, std::span<std::uint8_t> into, s
 int ResolvingFileSystem::Describe(FileHandle handle, FileInfo& info) { return inner_.Describe(handle, info); }
 
 int ResolvingFileSystem::Look(const std::string& path, FileInfo& info) {
-  return inner_.Look(resolver_.Resolve(path), info);
+  // The resolver has mostly looked at the path already.
+  FileInfo seen;
+  const std::string resolved = resolver_.Resolve(path, &seen);
+  if (seen.kind != FileKind::kMissing) {
+    info = seen;
+    return 0;
+  }
+  return inner_.Look(resolved, info);
 }
 
 int ResolvingFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {

@@ -4,10 +4,8 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "core/run_end.h"
-#include "text/text.h"
 
 namespace zolt {
 namespace {
@@ -19,11 +17,12 @@ bool KeyLess(std::string_view a, std::string_view b) {
   });
 }
 
-// Ten digits hold any positive 32-bit count, so the number part has one width.
-constexpr int kCountDigits = 10;
-
-std::string RankKey(std::int32_t downloads, std::string_view fileName) {
-  return ZeroFill(NumberText(downloads, kCountDigits)) + std::string(fileName);
+// True when the key of (downloads, fileName) is below the entry's. The ten
+// zero-filled digits of a key compare as the counts do, so the count decides
+// first and the names' bytes after it.
+bool RanksBelow(std::uint32_t downloads, std::string_view fileName, const RankEntry& entry) {
+  if (downloads != entry.downloads) return downloads < entry.downloads;
+  return KeyLess(fileName, entry.fileName);
 }
 
 }  // namespace
@@ -41,20 +40,19 @@ RankingTable CreateRankingTable(std::uint16_t capacity) {
 }
 
 void Offer(RankingTable& table, const FileRecord& record) {
-  std::string key = RankKey(record.downloads, record.fileName);
+  const auto downloads = static_cast<std::uint32_t>(record.downloads);
   std::vector<RankingTable::Slot>& slots = table.slots_;
   // The first entry whose key is not above the record's; an equal key keeps
   // its place below the newcomer.
   std::size_t position = 0;
-  while (position < slots.size() && KeyLess(key, slots[position].key)) ++position;
+  while (position < slots.size() && RanksBelow(downloads, record.fileName, slots[position].entry)) ++position;
 
   if (slots.size() == table.capacity_) {
     if (position == slots.size()) return;  // below the last of a full table
     slots.pop_back();
   }
   slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(position),
-               RankingTable::Slot{std::move(key), RankEntry{record.fileName, record.description,
-                                                            static_cast<std::uint32_t>(record.downloads)}});
+               RankingTable::Slot{RankEntry{record.fileName, record.description, downloads}});
 }
 
 }  // namespace zolt

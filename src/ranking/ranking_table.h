@@ -5,8 +5,9 @@
 // The rank key of a file is its download count as ten zero-filled digits
 // (room for any 32-bit count) followed directly by its file name
 // ("0000000042" "ZIPPY.ZIP"), compared byte by byte as unsigned values, a
-// text that is a prefix of another being the smaller. So more downloads come first, equal counts come in descending
-// name order, and of two identical keys the one offered later comes first.
+// text that is a prefix of another being the smaller. So more downloads come
+// first, equal counts come in descending name order, and of two identical
+// keys the one offered later comes first.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +40,9 @@ class RankingTable {
   friend RankingTable CreateRankingTable(std::uint16_t capacity);
   friend void Offer(RankingTable& table, const FileRecord& record);
 
-  // An entry with its rank key, built once when the entry is stored.
+  // An entry of the table. Its key is never built: the count compares as a
+  // number and then the name as bytes, which is the keys' order.
   struct Slot {
-    std::string key;
     RankEntry entry;
   };
 

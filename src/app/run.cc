@@ -92,9 +92,10 @@ int Program(std::span<const std::string> arguments, std::ostream& out, std::ostr
       return kExitUsage;
     }
   }
+  // The console puts the terminal back when it goes, whatever the way out.
   const std::unique_ptr<Console> console = makeConsole();
   return RunStages(line, *console, files);
-}  // the console restores the terminal here, whatever the way out
+}
 
 int RunStages(const CommandLine& line, Console& console, FileSystem& system) {
   PathResolver resolver(system, line.drives);

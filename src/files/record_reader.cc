@@ -26,6 +26,12 @@ RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t
   if (const int error = files_.Describe(handle_, info); error != 0)
     FailFile(files_, error, FileOperation::kOpen, path_);
   if (info.kind != FileKind::kRegular) throw FatalError{kAccessDenied, "opening " + path_ + " (not a regular file)"};
+  sizeAtOpen_ = info.size;
+  SetRecordSize(recordSize);
+}
+
+void RecordReader::SetRecordSize(std::size_t recordSize) {
+  recordSize_ = recordSize;
   // A whole number of records per block, so most records are handed out in place.
   buffer_.resize(std::max<std::size_t>(1, kBlockSize / recordSize_) * recordSize_);
 }

@@ -36,6 +36,11 @@ class RecordReader {
   std::optional<std::span<const std::uint8_t>> Next();
   // The number of whole records the file holds now, from its size.
   std::uint64_t WholeRecords();
+  // The file's size in bytes when it was opened.
+  std::uint64_t SizeAtOpen() const { return sizeAtOpen_; }
+  // Reads records of `recordSize` bytes from now on, for a file whose record
+  // size follows from its size. REQUIRES: recordSize > 0, nothing read yet.
+  void SetRecordSize(std::size_t recordSize);
   // Closes the file; a failing close is fatal.
   void Close();
 
@@ -45,6 +50,7 @@ class RecordReader {
   FileSystem& files_;
   std::string path_;
   std::size_t recordSize_;
+  std::uint64_t sizeAtOpen_ = 0;
   FileHandle handle_ = -1;
   bool open_ = false;
   std::vector<std::uint8_t> buffer_;

@@ -25,13 +25,14 @@ std::string Fitted(std::string_view text, std::size_t width) {
 
 // Reads every record of the base's file list, offering the downloaded ones;
 // returns the number of records.
-std::uint32_t ScanFileList(FileSystem& files, const std::string& path, RankingTable& table) {
-  RecordReader list(files, path, file_record::kSize);
+std::uint32_t ScanFileList(FileSystem& files, const std::string& path, const FileRecordLayout& layout,
+                           RankingTable& table) {
+  RecordReader list(files, path, layout.size);
   std::uint32_t filesInBase = 0;
   while (const auto record = list.Next()) {
     ++filesInBase;
-    const FileRecord file = DecodeFileRecord(*record);
-    if (file.downloads > 0) Offer(table, file);
+    // A count of 0 or below (a 32-bit count may be negative) is never offered.
+    if (DecodeDownloads(*record, layout) > 0) Offer(table, DecodeFileRecord(*record, layout));
   }
   list.Close();
   return filesInBase;
@@ -48,10 +49,11 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
   // Wide enough for any board: a count of bases never wraps.
   std::uint32_t basesRead = 0;
   std::uint32_t basesSkipped = 0;
-  RecordReader bases(files, BaseListPath(settings.dataDir), file_base_record::kSize);
+  const BoardLayout& layout = LayoutOf(settings.layout);
+  RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
   while (const auto record = bases.Next()) {
     ++basesRead;
-    const FileBaseRecord base = DecodeFileBaseRecord(*record);
+    const FileBaseRecord base = DecodeFileBaseRecord(*record, layout.fileBase);
     // The name is the board's data: written as glyphs, never read for line ends.
     WriteColoured(console, {{Colour::kCyan, "Processing: "}});
     console.SetColour(Colour::kLightGreen);
@@ -65,7 +67,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
-      console.WriteNumber(ScanFileList(files, path, table));
+      console.WriteNumber(ScanFileList(files, path, layout.file, table));
     }
     console.NewLine();
   }

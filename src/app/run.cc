@@ -6,15 +6,18 @@
 
 #include "board/host_settings.h"
 #include "bulletin/bulletin.h"
+#include "bulletin/renditions.h"
 #include "config/configuration.h"
 #include "console/break_signal.h"
 #include "console/coloured_text.h"
 #include "console/console.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
+#include "files/file_exists.h"
 #include "files/path_resolver.h"
 #include "files/resolving_file_system.h"
 #include "ranking/scan.h"
+#include "text/text.h"
 
 namespace zolt {
 namespace {
@@ -66,10 +69,43 @@ void AnchorDrives(CommandLine& line, FileSystem& files) {
   }
 }
 
+// A preview alone: the bulletin that the configuration names, as it is.
+// A configuration or a bulletin that is not there yet is told as a reported
+// stop, with what writes it.
+void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, std::span<const std::string> arguments) {
+  ReadArguments(settings, arguments);
+  const std::string& config = settings.configFileName.str();
+  const std::string command = config == "ZOLT.CFG" ? "zolt" : "zolt " + config.substr(0, config.size() - 4);
+  if (!FileExists(files, settings.configFileName)) {
+    ReportStop(console, "File Not Found: ", settings.configFileName,
+               {{Colour::kCyan, "Run " + command + " without --preview to set it up and write the bulletin.\n"}});
+  }
+  LoadConfiguration(settings, console, files);
+  const std::string path = settings.bulletinDir.str() + settings.bulletinFileName.str();
+  WriteColoured(console, {{Colour::kLightBlue, "Showing bulletin: "}});
+  console.SetColour(Colour::kLightCyan);
+  console.Write(UpperAscii(path));
+  console.NewLine();
+  if (!FileExists(files, path)) {
+    ReportStop(console, "File Not Found: ", path,
+               {{Colour::kCyan, "Run " + command + " without --preview to write the bulletin.\n"}});
+  }
+  console.SetColour(Colour::kLightGrey);
+}
+
+// The other forms of the bulletin that the line asks for, in paths of this
+// machine (`system`, not resolved as the board's paths are).
+void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table, Console& console,
+                     FileSystem& files, FileSystem& system) {
+  if (!line.ansiFile.empty()) WriteAnsiFile(ReadBulletin(settings, files), line.ansiFile, console, system);
+  if (!line.htmlFile.empty()) WriteWebPage(ListOf(settings, table), line.htmlFile, console, system);
+}
+
 }  // namespace
 
 int Program(std::span<const std::string> arguments, std::ostream& out, std::ostream& err, FileSystem& files,
-            const std::function<std::unique_ptr<Console>()>& makeConsole) {
+            const std::function<std::unique_ptr<Console>()>& makeConsole,
+            const std::function<std::unique_ptr<PreviewScreen>()>& makePreviewScreen) {
   CommandLine line = ReadCommandLine(arguments);
   switch (line.action) {
     case CommandLine::Action::kHelp: out << UsageText() << std::flush; return kExitSuccess;
@@ -92,12 +128,20 @@ int Program(std::span<const std::string> arguments, std::ostream& out, std::ostr
       return kExitUsage;
     }
   }
-  // The console puts the terminal back when it goes, whatever the way out.
-  const std::unique_ptr<Console> console = makeConsole();
-  return RunStages(line, *console, files);
+  std::optional<BulletinPreview> preview;
+  int status = kExitSuccess;
+  {
+    // The console puts the terminal back when it goes, whatever the way out.
+    const std::unique_ptr<Console> console = makeConsole();
+    status = RunStages(line, *console, files, &preview);
+  }
+  if (!preview) return status;
+  const std::unique_ptr<PreviewScreen> screen = makePreviewScreen();
+  const int shown = ShowPreview(*preview, *screen);
+  return shown != kExitSuccess ? shown : status;
 }
 
-int RunStages(const CommandLine& line, Console& console, FileSystem& system) {
+int RunStages(const CommandLine& line, Console& console, FileSystem& system, std::optional<BulletinPreview>* preview) {
   PathResolver resolver(system, line.drives);
   ResolvingFileSystem files(system, resolver);
   RunSettings settings;
@@ -106,12 +150,20 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system) {
     try {
       PrepareScreen(console);
       LoadHostSettings(settings, console, files);
-      // A drive that nothing maps is told before the set-up asks anything.
-      resolver.RequireDrive(settings.dataDir);
-      resolver.RequireDrive(settings.bulletinDir);
-      RunConfigurationStage(settings, console, files, line.arguments);
-      const RankingTable table = ScanFileBases(settings, console, files);
-      WriteBulletin(settings, table, console, files);
+      if (PreviewAlone(line)) {
+        resolver.RequireDrive(settings.bulletinDir);
+        FindBulletin(settings, console, files, line.arguments);
+      } else {
+        // A drive that nothing maps is told before the set-up asks anything.
+        resolver.RequireDrive(settings.dataDir);
+        resolver.RequireDrive(settings.bulletinDir);
+        RunConfigurationStage(settings, console, files, line.arguments);
+        const RankingTable table = ScanFileBases(settings, console, files);
+        WriteBulletin(settings, table, console, files);
+        WriteRenditions(line, settings, table, console, files, system);
+        resolver.Forget();  // the files just written may lie in a directory it has listed
+      }
+      if (line.preview && preview != nullptr) *preview = GatherPreview(settings, files);
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
       throw FatalError{203, {}};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "faulty_file_system.h"
 #include "files/file_system.h"
 #include "memory_console.h"
+#include "memory_preview_screen.h"
 #include "screen_checks.h"
 
 namespace zolt {
@@ -24,9 +26,26 @@ class RunTest : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> arguments = {}) { return Main(arguments, console_, SystemFileSystem()); }
 
+  // A board in the current directory, configured for TOPTEN.asc with 5
+  // files, and one file downloaded 3 times.
+  static void WriteBoard() {
+    std::filesystem::create_directories("DATA");
+    std::filesystem::create_directories("BULL");
+    WriteBytes("RENEGADE.DAT", testing::SystemRecordBytes({"DATA/", "BULL/", "Cool BBS"}));
+    WriteBytes("ZOLT.CFG", "TOPTEN\r\n5\r\n");
+    WriteBytes("DATA/FBASES.DAT", testing::FileBaseListBytes({{"Files", "FILES", "", 0}}));
+    WriteBytes("DATA/FILES.DIR", testing::FileListBytes({{"A.ZIP", "a", 3}}));
+  }
+
+  // RunStages for `arguments`, keeping the preview it gathers in `preview_`.
+  int RunWith(std::vector<std::string> arguments, FileSystem& files = SystemFileSystem()) {
+    return RunStages(ReadCommandLine(arguments), console_, files, &preview_);
+  }
+
   ScratchDir board_;
   CurrentDir here_{board_.path()};
   MemoryConsole console_;
+  std::optional<BulletinPreview> preview_;
 };
 
 TEST_F(RunTest, TitleRowAboveTheWindow) {
@@ -87,19 +106,120 @@ TEST_F(RunTest, AnUnmappedDriveStopsTheRunNamingTheOption) {
   EXPECT_FALSE(std::filesystem::exists("ZOLT.CFG"));
 }
 
+// The row of A.ZIP in the bulletin's colours: PC yellow (14) is bright
+// brown, SGR 1;33; light red (12) 1;31; cyan (3) 36; each after a reset, on
+// black (40).
+const std::string kAnsiRow = "\x1b[0;1;33;40mA.ZIP \x1b[0;1;31;40m[   3] \x1b[0;36;40ma\r\n";
+
+TEST_F(RunTest, TheOtherFormsFollowTheBulletinAtPathsOfThisMachine) {
+  WriteBoard();
+  std::filesystem::create_directory("out");
+  EXPECT_EQ(RunWith({"--ansi=out/top.ans", "--html", "top.html"}), 0);
+  int row = 5;
+  while (row < 25 && console_.Row(row) != "Writing output file: BULL/TOPTEN.ASC") ++row;
+  EXPECT_EQ(console_.Row(row + 1), "Writing ANSI file: out/top.ans");
+  EXPECT_EQ(console_.Row(row + 2), "Writing web page: top.html");
+  EXPECT_EQ(console_.ColourAt(1, row + 1), Colour::kLightBlue);
+  EXPECT_EQ(console_.ColourAt(20, row + 1), Colour::kLightCyan);
+
+  const std::string ansi = testing::ReadBytes("out/top.ans");
+  EXPECT_TRUE(ansi.starts_with("\x1b[0m\x1b[2J\x1b[H")) << ansi;
+  EXPECT_NE(ansi.find(kAnsiRow), std::string::npos) << ansi;
+  const std::string page = testing::ReadBytes("top.html");
+  EXPECT_NE(page.find("<title>Cool BBS</title>"), std::string::npos);
+  EXPECT_NE(page.find("<tbody>\n<tr><td class=\"name f14\">A.ZIP</td><td class=\"times f12\">3</td>"
+                      "<td class=\"description\"><span class=\"f3\">a</span></td></tr>\n</tbody>"),
+            std::string::npos)
+      << page;
+  EXPECT_FALSE(preview_);  // not asked for
+
+  // Names are taken as they are: a backslash is part of the name, and a
+  // directory in another letter case is not the one named.
+  std::filesystem::create_directory("web");
+  EXPECT_EQ(RunWith({"--ansi=out\\top.ans", "--html=WEB/top.html"}), 3);
+  EXPECT_TRUE(std::filesystem::exists("out\\top.ans"));
+  EXPECT_NE(console_.transcript().find("Runtime error 3: Path not found (opening WEB/top.html)"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty("web"));
+}
+
+TEST_F(RunTest, AFailureToWriteAnotherFormComesAfterTheBulletinIsInPlace) {
+  WriteBoard();
+  testing::FaultyFileSystem files;
+  files.FailNth(testing::FaultyFileSystem::Call::kCreateBeside, 2, EACCES);  // the bulletin's is the first
+  EXPECT_EQ(RunWith({"--html=top.html", "--preview"}, files), 5);
+  EXPECT_NE(console_.transcript().find("Runtime error 5: File access denied (opening top.html)"), std::string::npos);
+  EXPECT_TRUE(testing::ReadBytes("BULL/TOPTEN.asc").ends_with("%PA"));
+  EXPECT_FALSE(std::filesystem::exists("top.html"));
+  EXPECT_FALSE(preview_);
+}
+
+TEST_F(RunTest, APreviewAloneFindsTheBulletinWithoutAScan) {
+  WriteBoard();
+  std::filesystem::remove("DATA/FBASES.DAT");  // a scan would stop on it
+  WriteBytes("BULL/TOPTEN.asc", "|14old\r\n%PA");
+  WriteBytes("BULL/topten.ans", "");
+  EXPECT_EQ(RunWith({"--preview"}), 0);
+  EXPECT_EQ(console_.Row(5), "Showing bulletin: BULL/TOPTEN.ASC");
+  ASSERT_TRUE(preview_);
+  EXPECT_EQ(preview_->path, "BULL/TOPTEN.asc");
+  EXPECT_EQ(preview_->bytes, "|14old\r\n%PA");
+  ASSERT_EQ(preview_->shownInstead.size(), 1u);
+  EXPECT_EQ(preview_->shownInstead[0].name, "topten.ans");
+  EXPECT_EQ(testing::ReadBytes("BULL/TOPTEN.asc"), "|14old\r\n%PA");
+}
+
+TEST_F(RunTest, APreviewAloneOfNothingYetSaysWhatWritesIt) {
+  const struct {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> rows;  // from row 5 on
+  } cases[] = {
+      {"no configuration",
+       {"TOP10", "--preview"},
+       {"File Not Found: TOP10.CFG", "", "Run zolt TOP10 without --preview to set it up and write the bulletin."}},
+      {"no bulletin",
+       {"--preview"},
+       {"Showing bulletin: BULL/TOPTEN.ASC", "File Not Found: BULL/TOPTEN.asc", "",
+        "Run zolt without --preview to write the bulletin."}},
+  };
+  WriteBoard();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole console;
+    preview_.reset();
+    EXPECT_EQ(RunStages(ReadCommandLine(c.arguments), console, SystemFileSystem(), &preview_), 0);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(console.Row(static_cast<int>(5 + i)), c.rows[i]);
+    EXPECT_FALSE(preview_);
+    EXPECT_FALSE(std::filesystem::exists("TOP10.CFG"));
+    EXPECT_FALSE(std::filesystem::exists("BULL/TOPTEN.asc"));
+  }
+}
+
 // The program as main runs it: the command line first, on plain streams.
 class ProgramTest : public RunTest {
  protected:
   int RunProgram(std::vector<std::string> arguments, FileSystem& files = SystemFileSystem()) {
-    return Program(arguments, out_, err_, files, [this] {
-      consoleMade_ = true;
-      return std::make_unique<MemoryConsole>();
-    });
+    return Program(
+        arguments, out_, err_, files,
+        [this] {
+          consoleMade_ = true;
+          return std::make_unique<MemoryConsole>();
+        },
+        [this] {
+          previewMade_ = true;
+          auto screen = std::make_unique<testing::MemoryPreviewScreen>(previewed_, previewOnTerminal_);
+          screen->AddWaits(previewWaits_);
+          return screen;
+        });
   }
 
   std::ostringstream out_;
   std::ostringstream err_;
   bool consoleMade_ = false;
+  bool previewMade_ = false;
+  bool previewOnTerminal_ = false;
+  std::vector<PreviewScreen::KeyWait> previewWaits_;
+  std::string previewed_;  // what previews wrote
 };
 
 TEST_F(ProgramTest, UsageVersionAndRefusalsNeedNoConsoleAndTouchNoFile) {
@@ -151,6 +271,31 @@ TEST_F(ProgramTest, TheBoardOptionRunsInItsDirectory) {
   EXPECT_EQ(RunProgram({"--board=missing"}), 2);
   EXPECT_EQ(err_.str(), "zolt: cannot enter the board's directory missing: Path not found\n");
   EXPECT_FALSE(consoleMade_);
+}
+
+TEST_F(ProgramTest, ThePreviewComesAfterTheRunAndOnlyWhenItGotThatFar) {
+  EXPECT_EQ(RunProgram({"--preview"}), 0);  // no board: the run stops
+  EXPECT_FALSE(previewMade_);
+
+  WriteBoard();
+  EXPECT_EQ(RunProgram({"--preview", "-C"}, SystemFileSystem()), 100);  // the set-up gets no answers
+  EXPECT_FALSE(previewMade_);
+
+  EXPECT_EQ(RunProgram({"--preview", "--html=top.html"}), 0);
+  EXPECT_TRUE(previewMade_);
+  // The bulletin's lines 1 and 2 centred in 92 and 84 columns with their
+  // codes: 32 and 29 spaces before the codes; then the separators, titles,
+  // the row and the credit line.
+  std::string line;
+  for (int i = 0; i < 79; ++i) line += "\xE2\x95\x90";  // U+2550, a double horizontal line
+  EXPECT_EQ(previewed_.substr(0, previewed_.find("FileName")), std::string(32, ' ') + "Top 1 Popular Files\n" +
+                                                                   std::string(29, ' ') + "Downloaded from Cool BBS\n" +
+                                                                   line + "\n");
+
+  previewOnTerminal_ = true;
+  previewWaits_ = {PreviewScreen::KeyWait::kBreak};
+  EXPECT_EQ(RunProgram({"--preview"}), 255);
+  EXPECT_TRUE(previewed_.ends_with("^C\r\n")) << previewed_;
 }
 
 }  // namespace

@@ -55,6 +55,23 @@ std::optional<std::string> ApplyLayout(CommandLine& line, std::string_view value
   return std::nullopt;
 }
 
+std::optional<std::string> ApplyPreview(CommandLine& line, std::string_view) {
+  line.preview = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyAnsi(CommandLine& line, std::string_view value) {
+  if (value.empty()) return Fault("--ansi needs a file");
+  line.ansiFile = value;
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyHtml(CommandLine& line, std::string_view value) {
+  if (value.empty()) return Fault("--html needs a file");
+  line.htmlFile = value;
+  return std::nullopt;
+}
+
 // In the order the usage lists them.
 constexpr Option kOptions[] = {
     {"board", "DIR", "--board=DIR", "run as if started in DIR, the board's main directory", ApplyBoard},
@@ -63,6 +80,15 @@ constexpr Option kOptions[] = {
      "read the board's files as releases of KIND write them: 1990,\ny2k or 1.x (by default the size of RENEGADE.DAT "
      "tells)",
      ApplyLayout},
+    {"preview", "", "--preview",
+     "show the bulletin as callers see it, after the run; alone\n"
+     "(without -C, --ansi or --html) the bulletin there is, no scan",
+     ApplyPreview},
+    {"ansi", "FILE", "--ansi=FILE",
+     "also write the bulletin as ANSI to FILE (as NAME.ans in the\n"
+     "bulletin directory, it is what ANSI callers see)",
+     ApplyAnsi},
+    {"html", "FILE", "--html=FILE", "also write the list as a web page to FILE", ApplyHtml},
     {"help", "", "--help", "show this help and end", ApplyHelp},
     {"version", "", "--version", "show the version and end", ApplyVersion},
 };
@@ -87,6 +113,13 @@ bool AsksForUsage(std::string_view upper) { return upper == "/?" || upper == "-?
 bool IsSetUpSwitch(std::string_view upper) { return upper == "-C" || upper == "/C"; }
 
 }  // namespace
+
+bool PreviewAlone(const CommandLine& line) {
+  if (!line.preview || !line.ansiFile.empty() || !line.htmlFile.empty()) return false;
+  const std::span<const std::string> looked(line.arguments.data(), std::min<std::size_t>(line.arguments.size(), 2));
+  return std::none_of(looked.begin(), looked.end(),
+                      [](const std::string& argument) { return IsSetUpSwitch(UpperAscii(argument)); });
+}
 
 CommandLine ReadCommandLine(std::span<const std::string> arguments) {
   CommandLine line;

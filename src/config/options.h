@@ -26,6 +26,9 @@ struct CommandLine {
   std::optional<HostLayout> layout;    // --layout
   std::vector<DriveMapping> drives;    // --drive, in order
   std::string boardDir;                // --board; empty: the current directory
+  bool preview = false;                // --preview
+  std::string ansiFile;                // --ansi; empty: none. A path of this machine, relative to the board's directory
+  std::string htmlFile;                // --html; empty: none. The same
 };
 
 // Reads the arguments after the program's name. An unknown option, a value
@@ -35,6 +38,11 @@ struct CommandLine {
 // holds "/" or "\" is refused with the usage. The first of these found, in
 // the order of the arguments, decides.
 CommandLine ReadCommandLine(std::span<const std::string> arguments);
+
+// True when the line asks for the preview and nothing that needs a run: no
+// set-up ("-C" or "/C" among the first two classic arguments), no --ansi and
+// no --html. The bulletin that exists is then shown without a scan.
+bool PreviewAlone(const CommandLine& line);
 
 // The usage, as --help shows it; every line ends in "\n".
 std::string UsageText();

@@ -49,6 +49,37 @@ TEST(CommandLine, OptionsAreTakenOutAndTheRestKeepItsOrder) {
   }
 }
 
+TEST(CommandLine, TheOutputsAndWhetherThePreviewIsAlone) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool preview;
+    std::string ansi, html;
+    bool alone;
+  };
+  const std::vector<Case> cases = {
+      {{}, false, "", "", false},
+      {{"--preview"}, true, "", "", true},
+      {{"TOP10", "--preview", "--board=/bbs"}, true, "", "", true},
+      {{"--preview", "-c"}, true, "", "", false},               // the set-up asks for a run
+      {{"/C", "TOP10", "--preview"}, true, "", "", false},      // in either place, either slash
+      {{"one", "two", "-C", "--preview"}, true, "", "", true},  // a third argument is never looked at
+      {{"--ansi", "BULL/TOPTEN.ans", "--preview"}, true, "BULL/TOPTEN.ans", "", false},
+      {{"--html=/srv/www/top.html", "--preview"}, true, "", "/srv/www/top.html", false},
+      {{"--ansi=a", "--html=b", "--ansi=c"}, false, "c", "b", false},          // the later one wins
+      {{"--html", "C:\\WWW\\TOP.HTM"}, false, "", "C:\\WWW\\TOP.HTM", false},  // taken as it is
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    const CommandLine line = ReadCommandLine(c.arguments);
+    ASSERT_EQ(line.action, Action::kRun) << line.refusal;
+    EXPECT_EQ(line.preview, c.preview);
+    EXPECT_EQ(line.ansiFile, c.ansi);
+    EXPECT_EQ(line.htmlFile, c.html);
+    EXPECT_EQ(PreviewAlone(line), c.alone);
+  }
+}
+
 TEST(CommandLine, HelpVersionAndRefusals) {
   struct Case {
     std::vector<std::string> arguments;
@@ -76,6 +107,10 @@ TEST(CommandLine, HelpVersionAndRefusals) {
       {{"--drive", "1=/x"}, Action::kRefuse, "not '1=/x'"},
       {{"--drive=C:/x"}, Action::kRefuse, "not 'C:/x'"},
       {{"--board="}, Action::kRefuse, "zolt: --board needs a directory; see zolt --help"},
+      {{"--ansi="}, Action::kRefuse, "zolt: --ansi needs a file; see zolt --help"},
+      {{"--html", ""}, Action::kRefuse, "zolt: --html needs a file; see zolt --help"},
+      {{"--html"}, Action::kRefuse, "zolt: --html needs a value (--html=FILE); see zolt --help"},
+      {{"--preview=yes"}, Action::kRefuse, "zolt: --preview takes no value; see zolt --help"},
       {{"--bogus", "--help"}, Action::kRefuse, "--bogus"},
       {{"C:\\BBS.1\\TOP"},
        Action::kRefuse,
@@ -100,8 +135,8 @@ TEST(CommandLine, HelpVersionAndRefusals) {
 
 TEST(CommandLine, TheUsageNamesEveryOption) {
   const std::string usage = UsageText();
-  for (const std::string option :
-       {"--board=DIR", "--drive L=DIR", "--layout=KIND", "--help", "--version", "-C, /C", "-h, -?, /?"}) {
+  for (const std::string option : {"--board=DIR", "--drive L=DIR", "--layout=KIND", "--preview", "--ansi=FILE",
+                                   "--html=FILE", "--help", "--version", "-C, /C", "-h, -?, /?"}) {
     EXPECT_NE(usage.find("\n  " + option + " "), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n"));

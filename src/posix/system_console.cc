@@ -1,14 +1,13 @@
 #include "posix/system_console.h"
 
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "posix/locale.h"
 #include "posix/signals.h"
 #include "posix/stream_key_input.h"
 #include "posix/tty_key_input.h"
@@ -17,12 +16,6 @@
 
 namespace zolt {
 namespace {
-
-bool LocaleIsUtf8() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = ::nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
 
 // The height of the terminal on standard output when it can hold the whole
 // 80x25 screen, else 0.

@@ -1,0 +1,99 @@
+#include "app/preview.h"
+
+#include <algorithm>
+
+#include "bulletin/renditions.h"
+#include "console/break_signal.h"
+#include "core/run_end.h"
+#include "core/run_settings.h"
+#include "files/file_system.h"
+#include "render/plain_text.h"
+#include "render/renderer.h"
+#include "render/terminal_pages.h"
+#include "text/cp437.h"
+
+namespace zolt {
+namespace {
+
+constexpr std::string_view kPrompt = "(Press a key)";
+constexpr std::string_view kReset = "\x1b[0m";
+
+std::string_view CallersOf(render::DisplayKind kind) {
+  switch (kind) {
+    case render::DisplayKind::kText: return "every caller";
+    case render::DisplayKind::kAnsi: return "ANSI callers";
+    case render::DisplayKind::kAvatar: return "Avatar callers";
+    case render::DisplayKind::kRip: return "RIP callers";
+  }
+  return "callers";
+}
+
+// The lines that name the files shown instead, after an empty line; nothing
+// when there are none.
+std::string Notice(const BulletinPreview& preview, render::TextEncoding encoding) {
+  if (preview.shownInstead.empty()) return "";
+  auto text = [encoding](std::string_view bytes) {
+    return encoding == render::TextEncoding::kUtf8 ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes);
+  };
+  std::string notice = "\nCallers may be shown another file in place of " + text(preview.path) + ":\n";
+  for (const render::DisplayFile& file : preview.shownInstead) {
+    notice += "  " + text(preview.directory + file.name) + ", to " + std::string(CallersOf(file.kind));
+    if (file.day) notice += " on day " + std::to_string(*file.day) + " of the week";
+    if (file.beforeRelease125Only) notice += " (releases before 1.25)";
+    notice += "\n";
+  }
+  notice += "A file left there from an older bulletin hides the new one from those callers.\n";
+  return notice;
+}
+
+int Broken(PreviewScreen& screen) {
+  ClearBreak();
+  screen.Write(kReset);
+  screen.Write("^C\r\n");
+  return kExitBreak;
+}
+
+}  // namespace
+
+BulletinPreview GatherPreview(const RunSettings& settings, FileSystem& files) {
+  BulletinPreview preview;
+  preview.directory = settings.bulletinDir.str();
+  preview.path = preview.directory + settings.bulletinFileName.str();
+  preview.bytes = ReadBulletin(settings, files);
+  std::vector<std::string> names;
+  if (files.List(preview.directory.empty() ? "." : preview.directory, names) == 0) {
+    std::sort(names.begin(), names.end());
+    std::string_view base = settings.bulletinFileName.str();
+    base.remove_suffix(std::min<std::size_t>(base.size(), 4));  // ".asc"
+    preview.shownInstead = render::FilesShownInstead(names, base);
+  }
+  return preview;
+}
+
+int ShowPreview(const BulletinPreview& preview, PreviewScreen& screen) {
+  const std::vector<render::Page> pages = render::RenderPages(preview.bytes);
+  const render::TextEncoding encoding = screen.Utf8() ? render::TextEncoding::kUtf8 : render::TextEncoding::kCp437;
+  if (!screen.IsTerminal()) {
+    screen.Write(render::PlainText(pages, encoding));
+    screen.Write(Notice(preview, encoding));
+    return kExitSuccess;
+  }
+  bool keysCome = true;
+  const std::vector<render::TerminalPage> drawn = render::TerminalPages(pages, encoding, kPrompt);
+  for (const render::TerminalPage& page : drawn) {
+    if (BreakRequested()) return Broken(screen);
+    screen.Write(page.draw);
+    if (page.showPrompt.empty() || !keysCome) continue;
+    screen.Write(page.showPrompt);
+    const PreviewScreen::KeyWait wait = screen.WaitForKey();
+    screen.Write(page.erasePrompt);
+    if (wait == PreviewScreen::KeyWait::kBreak) return Broken(screen);
+    keysCome = wait == PreviewScreen::KeyWait::kKey;
+  }
+  // The shell's prompt, or the notice, starts on a row of its own.
+  if (!pages.empty() && pages.back().cursor.column != 0) screen.Write("\r\n");
+  screen.Write(Notice(preview, encoding));
+  return kExitSuccess;
+}
+
+}  // namespace zolt

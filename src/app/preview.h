@@ -1,0 +1,54 @@
+// The preview: the bulletin shown as the board shows it to an ANSI caller,
+// on the program's standard output once the console has handed the terminal
+// back. On a terminal the pages are drawn in colour one at a time, waiting
+// for a key where the bulletin pauses; anywhere else the text of its screens
+// is written without codes. Then it names the files beside the bulletin that
+// the board may show in its place.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/display_files.h"
+
+namespace zolt {
+
+class FileSystem;
+struct RunSettings;
+
+// Where the preview goes: standard output, and the keys that end its pauses.
+class PreviewScreen {
+ public:
+  enum class KeyWait { kKey, kInputEnded, kBreak };
+
+  virtual ~PreviewScreen() = default;
+  // True on a terminal that shows colours in 80 columns or more; false
+  // where plain text goes (a pipe, a file, a dumb or narrow terminal).
+  virtual bool IsTerminal() const = 0;
+  // True when text goes out as UTF-8; false: as code page 437 bytes.
+  virtual bool Utf8() const = 0;
+  virtual void Write(std::string_view bytes) = 0;
+  // Waits for a key: kInputEnded when none will come, kBreak when Ctrl-C
+  // came first (the break flag stays set).
+  virtual KeyWait WaitForKey() = 0;
+};
+
+// A bulletin to preview, gathered while the run still has the board's files.
+struct BulletinPreview {
+  std::string path;                               // as the board names it: the bulletin directory, then the file's name
+  std::string bytes;                              // the bulletin as it stands on the disk
+  std::string directory;                          // the bulletin directory as the board names it
+  std::vector<render::DisplayFile> shownInstead;  // files beside it that callers may get in its place
+};
+
+// Reads the bulletin of `settings` and lists its directory. Failing to read
+// the bulletin is fatal; a directory that cannot be listed names no files.
+BulletinPreview GatherPreview(const RunSettings& settings, FileSystem& files);
+
+// Shows the preview and names the files shown instead. Returns kExitSuccess,
+// or kExitBreak when Ctrl-C ends it (the break flag is then cleared). When
+// the input ends, the rest is shown without waiting.
+int ShowPreview(const BulletinPreview& preview, PreviewScreen& screen);
+
+}  // namespace zolt

@@ -1,0 +1,154 @@
+#include "app/preview.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "board_builder.h"
+#include "console/break_signal.h"
+#include "core/run_end.h"
+#include "core/run_settings.h"
+#include "faulty_file_system.h"
+#include "memory_preview_screen.h"
+
+namespace zolt {
+namespace {
+
+using KeyWait = PreviewScreen::KeyWait;
+using namespace std::string_view_literals;
+
+// Sequences as the terminal pages spell them.
+const std::string kStart = "\x1b[0m\x1b[H\x1b[2J";
+const std::string kReset = "\x1b[0m";
+const std::string kGrey = "\x1b[0;37m";
+const std::string kPrompt = "\x1b[0;97m(Press a key)" + kReset;
+
+BulletinPreview Preview(std::string bytes, std::vector<render::DisplayFile> shownInstead = {}) {
+  return BulletinPreview{"BULL/TOPTEN.asc", std::move(bytes), "BULL/", std::move(shownInstead)};
+}
+
+TEST(PreviewTest, PlainTextWhereNoTerminalIs) {
+  std::string written;
+  testing::MemoryPreviewScreen utf8(written, false, true);
+  EXPECT_EQ(ShowPreview(Preview("%AO%CL|14ab\r\n|03\xCD%PA"), utf8), kExitSuccess);
+  EXPECT_EQ(written, "ab\n\xE2\x95\x90\n");  // no key is waited for
+
+  written.clear();
+  testing::MemoryPreviewScreen cp437(written, false, false);
+  EXPECT_EQ(ShowPreview(Preview("ab\r\n\xCD"), cp437), kExitSuccess);
+  EXPECT_EQ(written, "ab\n\xCD\n");
+}
+
+// "a", a line end and a pause; then "b" and a pause on the next row.
+TEST(PreviewTest, OnATerminalEachPauseWaitsForAKey) {
+  const std::string page1 = kStart + kGrey + "a\r\n" + kReset;
+  const std::string erase1 = "\r\x1b[K" + kReset;  // the cursor's row is still empty
+  const std::string page2 = "\r" + kGrey + "b" + kReset;
+  const std::string erase2 = "\r\x1b[K" + kGrey + "b" + kReset;
+  const struct {
+    std::string name;
+    std::vector<KeyWait> waits;
+    int status;
+    std::string written;
+  } cases[] = {
+      {"a key at each pause, then the cursor to a row of its own",
+       {KeyWait::kKey, KeyWait::kKey},
+       kExitSuccess,
+       page1 + kPrompt + "<wait>" + erase1 + page2 + kPrompt + "<wait>" + erase2 + "\r\n"},
+      {"input that ends: the rest without waiting",
+       {},
+       kExitSuccess,
+       page1 + kPrompt + "<wait>" + erase1 + page2 + "\r\n"},
+      {"Ctrl-C at a pause ends the preview",
+       {KeyWait::kBreak},
+       kExitBreak,
+       page1 + kPrompt + "<wait>" + erase1 + kReset + "^C\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string written;
+    testing::MemoryPreviewScreen screen(written, true);
+    screen.AddWaits(c.waits);
+    EXPECT_EQ(ShowPreview(Preview("a\r\n%PAb%PA"), screen), c.status);
+    EXPECT_EQ(written, c.written);
+    EXPECT_FALSE(BreakRequested());
+  }
+}
+
+TEST(PreviewTest, ABreakBeforeAPageEndsThePreview) {
+  std::string written;
+  testing::MemoryPreviewScreen screen(written, true);
+  RequestBreak();
+  EXPECT_EQ(ShowPreview(Preview("a"), screen), kExitBreak);
+  EXPECT_EQ(written, kReset + "^C\r\n");
+  EXPECT_FALSE(BreakRequested());
+}
+
+TEST(PreviewTest, NamesTheFilesShownInstead) {
+  const std::vector<render::DisplayFile> files = {
+      {"topten.ANS", render::DisplayKind::kAnsi, false, std::nullopt},
+      {"TOPTEN.avt", render::DisplayKind::kAvatar, true, std::nullopt},
+      {"TOPTEN.a3c", render::DisplayKind::kText, false, 3},
+      {"TOPTEN.r1p", render::DisplayKind::kRip, true, 1},
+  };
+  const std::string notice =
+      "\n"
+      "Callers may be shown another file in place of BULL/TOPTEN.asc:\n"
+      "  BULL/topten.ANS, to ANSI callers\n"
+      "  BULL/TOPTEN.avt, to Avatar callers (releases before 1.25)\n"
+      "  BULL/TOPTEN.a3c, to every caller on day 3 of the week\n"
+      "  BULL/TOPTEN.r1p, to RIP callers on day 1 of the week (releases before 1.25)\n"
+      "A file left there from an older bulletin hides the new one from those callers.\n";
+  std::string written;
+  testing::MemoryPreviewScreen plain(written, false);
+  ShowPreview(Preview("x", files), plain);
+  EXPECT_EQ(written, "x\n" + notice);
+
+  written.clear();
+  testing::MemoryPreviewScreen terminal(written, true);
+  ShowPreview(Preview("x", files), terminal);
+  EXPECT_EQ(written, kStart + kGrey + "x" + kReset + "\r\n" + notice);
+}
+
+TEST(PreviewTest, GathersTheBulletinAndWhatLiesBesideIt) {
+  testing::ScratchDir dir;
+  std::filesystem::create_directory(dir / "BULL");
+  for (const char* name : {"topten.ANS", "TOPTEN.asc", "OTHER.ans", "TOPTEN.a3c", "TOPTEN.txt"}) {
+    testing::WriteBytes(dir / "BULL" / name, name);
+  }
+  RunSettings settings;
+  settings.bulletinDir = (dir.path() / "BULL/").string();
+  settings.bulletinFileName = "TOPTEN.asc"sv;
+
+  const BulletinPreview preview = GatherPreview(settings, SystemFileSystem());
+  EXPECT_EQ(preview.path, settings.bulletinDir.str() + "TOPTEN.asc");
+  EXPECT_EQ(preview.directory, settings.bulletinDir.str());
+  EXPECT_EQ(preview.bytes, "TOPTEN.asc");
+  ASSERT_EQ(preview.shownInstead.size(), 2u);  // in byte order, whatever the listing's
+  EXPECT_EQ(preview.shownInstead[0].name, "TOPTEN.a3c");
+  EXPECT_EQ(preview.shownInstead[1].name, "topten.ANS");
+
+  // What cannot be a bulletin is refused as the other files are.
+  std::filesystem::remove(dir / "BULL" / "TOPTEN.asc");
+  std::filesystem::create_directory(dir / "BULL" / "TOPTEN.asc");
+  try {
+    GatherPreview(settings, SystemFileSystem());
+    ADD_FAILURE() << "a directory was read as the bulletin";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code, 5);
+    EXPECT_EQ(error.detail, "reading " + settings.bulletinDir.str() + "TOPTEN.asc (not a regular file)");
+  }
+  std::filesystem::remove(dir / "BULL" / "TOPTEN.asc");
+  testing::WriteBytes(dir / "BULL" / "TOPTEN.asc", "TOPTEN.asc");
+
+  testing::FaultyFileSystem unlisted;
+  unlisted.FailNth(testing::FaultyFileSystem::Call::kList, 1, EACCES);
+  const BulletinPreview alone = GatherPreview(settings, unlisted);
+  EXPECT_EQ(alone.bytes, "TOPTEN.asc");
+  EXPECT_TRUE(alone.shownInstead.empty());
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,88 @@
+#include "bulletin/renditions.h"
+
+#include <array>
+#include <cstdint>
+
+#include "console/coloured_text.h"
+#include "console/console.h"
+#include "core/run_end.h"
+#include "core/run_settings.h"
+#include "files/file_exists.h"
+#include "files/replacement_file.h"
+#include "ranking/ranking_table.h"
+#include "render/ansi_text.h"
+#include "render/renderer.h"
+
+namespace zolt {
+namespace {
+
+// DOS's "File access denied", for what cannot be a bulletin.
+constexpr int kAccessDenied = 5;
+
+// Announced on the line after the bulletin's own announcement, as it is:
+// the label, then the path as given.
+void WriteAnnounced(std::string_view label, const std::string& path, std::string_view content, Console& console,
+                    FileSystem& files) {
+  WriteColoured(console, {{Colour::kLightBlue, label}});
+  console.SetColour(Colour::kLightCyan);
+  console.Write(path);
+  console.NewLine();
+
+  ReplacementFile file(files, path);
+  file.Write(content);
+  file.Commit();
+  console.SetColour(Colour::kLightGrey);
+}
+
+}  // namespace
+
+std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
+  const std::string path = FileSystemPath(settings.bulletinDir.str() + settings.bulletinFileName.str());
+  FileHandle handle = -1;
+  if (const int error = files.OpenRead(path, handle); error != 0) FailFile(files, error, FileOperation::kOpen, path);
+  auto fail = [&](int error) {
+    files.Close(handle);
+    FailFile(files, error, FileOperation::kRead, path);
+  };
+  FileInfo info;
+  if (const int error = files.Describe(handle, info); error != 0) fail(error);
+  if (info.kind != FileKind::kRegular || info.size > kMaxBulletinSize) {
+    files.Close(handle);
+    throw FatalError{kAccessDenied,
+                     "reading " + path + (info.kind != FileKind::kRegular ? " (not a regular file)" : " (too large)")};
+  }
+  std::string bytes;
+  std::array<std::uint8_t, 64 * 1024> block{};
+  for (;;) {
+    std::size_t got = 0;
+    if (const int error = files.Read(handle, block, got); error != 0) fail(error);
+    if (got == 0) break;
+    if (bytes.size() + got > kMaxBulletinSize) {
+      files.Close(handle);
+      throw FatalError{kAccessDenied, "reading " + path + " (too large)"};
+    }
+    bytes.append(reinterpret_cast<const char*>(block.data()), got);
+  }
+  if (const int error = files.Close(handle); error != 0) FailFile(files, error, FileOperation::kClose, path);
+  return bytes;
+}
+
+render::FileList ListOf(const RunSettings& settings, const RankingTable& table) {
+  render::FileList list{settings.bbsName.str(), {}};
+  list.files.reserve(table.count());
+  for (std::size_t i = 1; i <= table.count(); ++i) {
+    const RankEntry entry = table.entry(i);
+    list.files.push_back({entry.fileName.str(), entry.downloads, entry.description.str()});
+  }
+  return list;
+}
+
+void WriteAnsiFile(std::string_view bulletin, const std::string& path, Console& console, FileSystem& files) {
+  WriteAnnounced("Writing ANSI file: ", path, render::AnsiText(render::RenderPages(bulletin)), console, files);
+}
+
+void WriteWebPage(const render::FileList& list, const std::string& path, Console& console, FileSystem& files) {
+  WriteAnnounced("Writing web page: ", path, render::HtmlPage(list), console, files);
+}
+
+}  // namespace zolt

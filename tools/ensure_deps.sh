@@ -3,9 +3,10 @@
 # Usage: tools/ensure_deps.sh [build|test|bench]
 #
 # The terminal tests replay what zolt sends through Debian's python3-pyte.
-# The browser checks of the rendered page need Debian's chromium; it is
-# installed when possible, but a machine that cannot have it still builds and
-# tests: those checks skip.
+# The browser checks of the rendered page need Debian's chromium, and the
+# replay of the ANSI file in a real terminal needs tmux; they are installed
+# when possible, but a machine that cannot have them still builds and tests:
+# those checks skip.
 set -euo pipefail
 
 need=()
@@ -17,6 +18,7 @@ if [ "${1:-build}" = test ]; then
   command -v python3 >/dev/null 2>&1 || need+=(python3)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   command -v chromium >/dev/null 2>&1 || optional+=(chromium)
+  command -v tmux >/dev/null 2>&1 || optional+=(tmux)
   [ -d /usr/lib/python3/dist-packages/pyte ] || need+=(python3-pyte)
 fi
 if [ "${1:-build}" = bench ]; then

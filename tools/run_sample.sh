@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds zolt, writes a fresh copy of the sample board (sample/board.txt) into
 # a new temporary directory, runs zolt there as a sysop would, and shows the
-# bulletin it wrote. The repository itself is never written to, apart from
+# bulletin it wrote as callers see it (zolt --preview). The repository itself is never written to, apart from
 # the build directory.
 set -euo pipefail
 
@@ -17,14 +17,7 @@ board=$(mktemp -d "${TMPDIR:-/tmp}/zolt-sample.XXXXXX")
 cd "$board"
 "$repo/build/zolt" </dev/null
 
-bulletin="$board/BULL/TOPTEN.asc"
+# The bulletin as callers see it: in colour on a terminal, waiting for a key
+# where it pauses; as plain text into a pipe or a file.
 echo
-echo "The bulletin, $bulletin:"
-echo
-# The bulletin is code page 437 with CR LF line ends; show it as text.
-if command -v iconv >/dev/null 2>&1 && iconv -f CP437 -t UTF-8 </dev/null >/dev/null 2>&1; then
-  iconv -f CP437 -t UTF-8 "$bulletin" | tr -d '\r'
-else
-  tr -d '\r' <"$bulletin" | cat -v
-fi
-echo
+"$repo/build/zolt" --preview

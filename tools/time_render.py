@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Times the renderer on the largest bulletin zolt writes: 65535 rows, once
-as zolt writes it and once with a pause code in every description (a page
-per row, the case that would cost memory by the square of the rows if every
-page held its whole screen). Prints the wall time and peak memory of
-render_demo for each output.
+"""Times the bulletin's other forms on the largest bulletin zolt writes: a
+board of 65535 downloaded files. Prints the wall time and peak memory of the
+run alone, the run with --ansi and --html (and the sizes they write), and
+the preview alone into a file; then the preview alone of the same bulletin
+with a pause code in every row (a page per row, the case that would cost
+memory by the square of the rows if every page held its whole screen).
 
-Usage: tools/time_render.py [BUILD_DIR]   (default: build)
+Usage: tools/time_render.py ZOLT MAKE_BOARD
 """
 
 import os
@@ -17,47 +18,50 @@ import time
 ROWS = 65535
 
 
-def bulletin(description):
-    separator = b"|03" + b"\xcd" * 79
-    lines = [b"%AO%CL" + b" " * 32 + b"|09Top |1565535 |09Popular Files",
-             b" " * 29 + b"|10Downloaded from Cool BBS", separator,
-             b"|11FileName     |11Times  |11Description", separator]
-    lines += [b"|14FILE%05d.ZIP |12[%4d] |03" % (i, ROWS - i) + description for i in range(ROWS)]
-    lines += [separator, b" " * 16 + b"|09Popular Files list created with |15ZOLT |09version |152.0"]
-    return b"".join(line + b"\r\n" for line in lines) + b"%PA"
+def write_board(make_board, root):
+    listing = root + ".txt"
+    with open(listing, "w", encoding="latin-1") as f:
+        f.write("system\tDATA/\tBULL/\tCool BBS\ndir\tBULL\n")
+        f.write("text\tZOLT.CFG\tTOPTEN\t%d\ntext\tZOLT.OFF\nbase\tFiles\tFILES\n" % ROWS)
+        for i in range(ROWS):
+            f.write("file\tDATA/FILES.DIR\tF%05d.ZIP\t%d\t|10A |15description of fifty characters or so.\n" %
+                    (i, ROWS - i))
+    subprocess.run([make_board, listing, root], check=True, stdout=subprocess.DEVNULL)
 
 
-def file_list(description):
-    rows = "".join("%d\tFILE%05d.ZIP\t%s\n" % (ROWS - i, i, description) for i in range(ROWS))
-    return ("Cool BBS\n" + rows).encode("latin-1")
-
-
-def measure(command):
+def measure(command, cwd, out=subprocess.DEVNULL):
     start = time.monotonic()
-    child = subprocess.Popen(command)
+    child = subprocess.Popen(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out)
     _, status, usage = os.wait4(child.pid, 0)
     if status != 0:
         sys.exit("failed: %s" % " ".join(command))
     return time.monotonic() - start, usage.ru_maxrss / 1024
 
 
+def report(label, seconds, megabytes):
+    print("%-32s %6.2f s  %7.1f MB peak" % (label, seconds, megabytes))
+
+
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    demo = os.path.join(build, "render_demo")
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    zolt, make_board = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     with tempfile.TemporaryDirectory() as scratch:
-        cases = [("as written", b"|10A |15description of fifty characters or so."),
-                 ("a pause in every row", b"|10A |15description with a pause %PA in it.")]
-        for name, description in cases:
-            source = os.path.join(scratch, "bulletin.asc")
-            with open(source, "wb") as f:
-                f.write(bulletin(description))
-            listing = os.path.join(scratch, "list.txt")
-            with open(listing, "wb") as f:
-                f.write(file_list(description.decode("latin-1")))
-            for mode, data in (("ansi", source), ("cells", source), ("html", listing)):
-                seconds, megabytes = measure([demo, mode, data, os.path.join(scratch, "out")])
-                size = os.path.getsize(os.path.join(scratch, "out")) / 1e6
-                print("%-22s %-5s %6.2f s  %7.1f MB peak  %7.1f MB out" % (name, mode, seconds, megabytes, size))
+        root = os.path.join(scratch, "board")
+        write_board(make_board, root)
+        report("run", *measure([zolt], root))
+        report("run --ansi --html", *measure([zolt, "--ansi=top.ans", "--html=top.html"], root))
+        for path in ("BULL/TOPTEN.asc", "top.ans", "top.html"):
+            print("%-32s %7.1f MB" % (path, os.path.getsize(os.path.join(root, path)) / 1e6))
+        with open(os.path.join(scratch, "preview.txt"), "wb") as out:
+            report("--preview alone", *measure([zolt, "--preview"], root, out))
+        bulletin = os.path.join(root, "BULL", "TOPTEN.asc")
+        with open(bulletin, "rb") as f:
+            rows = f.read().split(b"\r\n")
+        with open(bulletin, "wb") as f:
+            f.write(b"\r\n".join(row + b"%PA" if row.startswith(b"|14") else row for row in rows))
+        with open(os.path.join(scratch, "preview.txt"), "wb") as out:
+            report("--preview alone, a pause a row", *measure([zolt, "--preview"], root, out))
 
 
 if __name__ == "__main__":

@@ -1,20 +1,20 @@
 #!/usr/bin/env python3
-"""The ANSI output replayed in a real terminal emulator (pyte): zolt writes a
-bulletin on a board whose descriptions hold the awkward cases (a '%' before a
-colour code, bars and carets that must show, a row of exactly 80 columns, a
-background colour and a pause), and render_demo (built beside zolt) turns it,
-and a hand-made bulletin that clears its screen, into ANSI and into the
-renderer's cells. Every character and colour that the emulator shows must be
-the renderer's, and the ANSI must hold nothing the board would take as a code.
+"""The ANSI file replayed in real terminals: zolt --ansi writes the screen of
+a bulletin whose descriptions hold the awkward cases (a '%' before a colour
+code, bars and carets that must show, a row of exactly 80 columns, a
+background colour), and the file is played in a terminal emulator (pyte) and
+in tmux at 80x25. Every character and colour shown must be the bulletin's as
+the board shows it, worked out by hand below, and the file must hold nothing
+the board would take as a code.
 """
 
-import json
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import harness
@@ -32,90 +32,173 @@ BOARD = [
     ["file", "DATA/FILES.DIR", "PERCENT.ZIP", "9999", "50%|14 off, 100%"],
     ["file", "DATA/FILES.DIR", "LONGNAME.ZIP", "1234", SIXTY],
     ["file", "DATA/FILES.DIR", "BARS.ZIP", "77", "||0707 ^|071 ^^5 a|b"],
-    ["file", "DATA/FILES.DIR", "BLUE.ZIP", "5", "|17on blue|14 and %PAafter"],
-    ["file", "DATA/FILES.DIR", "BOX.ZIP", "3", "\\xCD\\xBA\\x01 box"],
+    ["file", "DATA/FILES.DIR", "BLUE.ZIP", "5", "|17on blue|14 and after"],
+    ["file", "DATA/FILES.DIR", "BOX.ZIP", "3", "\\xCD\\xBA box"],
 ]
-# Cleared screens, a background running to the row's end, a wrap, control bytes.
-HAND_MADE = (b"first screen%CL|17|14blue row  \r\n" + b"w" * 85 + b"\r\n|20|15x%|07PA\x1b\x00y\r\n%PA")
+DOUBLE = "\u2550" * 79
+# The screen by the bulletin's rules: the heading "|09Top |155 |09Popular Files" (28 characters with its
+# codes) centred in 92 columns starts at column 92/2 - 28/2 + 1 = 33; "|10Downloaded from Cool BBS" (27) in
+# 84 at 42 - 13 + 1 = 30; the credit line (60) in 92 at 17. LONGNAME's row fills 80 columns, so its line
+# end leaves row 8 empty. "||07" shows a bar and sets grey; "^|" a caret, then grey; "^^5" a caret.
+ROWS = [
+    " " * 32 + "Top 5 Popular Files",
+    " " * 29 + "Downloaded from Cool BBS",
+    DOUBLE,
+    "FileName     Times  Description",
+    DOUBLE,
+    "PERCENT.ZIP [9999] 50% off, 100%",
+    "LONGNAME.ZIP [1234] " + SIXTY,
+    "",
+    "BARS.ZIP [  77] |07 ^1 ^ a|b",
+    "BLUE.ZIP [   5] on blue and after",
+    "BOX.ZIP [   3] \u2550\u2551 box",
+    DOUBLE,
+    " " * 16 + "Popular Files list created with ZOLT version 2.0",
+]
+# (row, first column, last column, PC foreground, PC background) of every coloured run of characters;
+# cells outside them are blank on black.
+RUNS = [
+    (1, 33, 36, 9, 0), (1, 37, 38, 15, 0), (1, 39, 51, 9, 0),
+    (2, 30, 53, 10, 0),
+    (3, 1, 79, 3, 0),
+    (4, 1, 31, 11, 0),
+    (5, 1, 79, 3, 0),
+    (6, 1, 12, 14, 0), (6, 13, 19, 12, 0), (6, 20, 22, 3, 0), (6, 23, 32, 14, 0),
+    (7, 1, 13, 14, 0), (7, 14, 20, 12, 0), (7, 21, 80, 3, 0),
+    (9, 1, 9, 14, 0), (9, 10, 16, 12, 0), (9, 17, 17, 3, 0), (9, 18, 28, 7, 0),
+    (10, 1, 9, 14, 0), (10, 10, 16, 12, 0), (10, 17, 23, 3, 1), (10, 24, 33, 14, 1),
+    (11, 1, 8, 14, 0), (11, 9, 15, 12, 0), (11, 16, 21, 3, 0),
+    (12, 1, 79, 3, 0),
+    (13, 17, 48, 9, 0), (13, 49, 53, 15, 0), (13, 54, 61, 9, 0), (13, 62, 64, 15, 0),
+]
 
-PYTE_COLOURS = {"black": 0, "blue": 1, "green": 2, "cyan": 3, "red": 4, "magenta": 5, "brown": 6, "white": 7}
+ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]  # ANSI colour n is PC colour ANSI_TO_PC[n]
+PYTE_COLOURS = {"black": 0, "red": 1, "green": 2, "brown": 3, "blue": 4, "magenta": 5, "cyan": 6, "white": 7}
 
 
-def shown(glyph):
-    """The character a code page 437 terminal shows for a cell's glyph byte in the ANSI output."""
-    if glyph == 0:
-        return " "
-    if glyph < 0x20 or glyph == 0x7F:
-        return "?"
-    return bytes([glyph]).decode("cp437")
+def expected_cells():
+    """{(row, column): (character, PC foreground or None for a blank, PC background)} for rows 1-14."""
+    cells = {}
+    for r in range(1, 15):
+        text = ROWS[r - 1] if r <= len(ROWS) else ""
+        for c in range(1, 81):
+            cells[(r, c)] = (text[c - 1] if c <= len(text) else " ", None, 0)
+    for r, first, last, fg, bg in RUNS:
+        for c in range(first, last + 1):
+            char = cells[(r, c)][0]
+            cells[(r, c)] = (char, None if char == " " else fg, bg)
+    return cells
 
 
-def foreground(name, bold):
-    return 7 if name == "default" else PYTE_COLOURS[name] + (8 if bold else 0)
-
-
-def background(name):
-    return 0 if name == "default" else PYTE_COLOURS[name]
+def pc_colours(fg, bold, bg):
+    """PC colours of a cell whose colours are ANSI numbers (None: the default), bold making the foreground bright."""
+    foreground = 7 if fg is None else ANSI_TO_PC[fg] + (8 if bold else 0)
+    return foreground, 0 if bg is None else ANSI_TO_PC[bg]
 
 
 class AnsiReplayTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if pyte is None:
-            raise unittest.SkipTest("pyte is not installed (Debian: python3-pyte)")
-        cls.render_demo = harness.beside_zolt("render_demo")
         cls.scratch = tempfile.mkdtemp(prefix="zolt-ansi-")
-        root = harness.make_board(BOARD, os.path.join(cls.scratch, "board"))
-        run = harness.run([harness.ZOLT], root)
+        cls.root = harness.make_board(BOARD, os.path.join(cls.scratch, "board"))
+        run = harness.run([harness.ZOLT, "--ansi", "BULL/TOPTEN.ans"], cls.root)
         if run.status != 0:
             raise AssertionError("zolt failed: %r" % run)
-        cls.written = os.path.join(root, "BULL", "TOPTEN.asc")
-        cls.hand_made = os.path.join(cls.scratch, "hand.asc")
-        with open(cls.hand_made, "wb") as f:
-            f.write(HAND_MADE)
+        cls.bulletin = harness.read(os.path.join(cls.root, "BULL", "TOPTEN.asc"))
+        cls.ansi = harness.read(os.path.join(cls.root, "BULL", "TOPTEN.ans"))
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
-    def render(self, bulletin, mode):
-        out = bulletin + "." + mode
-        subprocess.run([self.render_demo, mode, bulletin, out], check=True, timeout=30)
-        with open(out, "rb") as f:
-            return f.read()
+    def check_cells(self, shown):
+        """`shown(row, column)` gives (character, PC foreground, PC background) as a terminal shows them."""
+        for (r, c), (char, fg, bg) in sorted(expected_cells().items()):
+            seen_char, seen_fg, seen_bg = shown(r, c)
+            where = "row %d, column %d" % (r, c)
+            self.assertEqual(seen_char, char, where)
+            self.assertEqual(seen_bg, bg, where)
+            if fg is not None:
+                self.assertEqual(seen_fg, fg, where)
 
-    def check_replay(self, bulletin, screen_count):
-        ansi = self.render(bulletin, "ansi")
-        screens = json.loads(self.render(bulletin, "cells"))["screens"]
-        self.assertEqual(len(screens), screen_count)
+    def test_holds_no_code_the_board_would_take(self):
         for code in (rb"\|[0-9][0-9]", rb"%(?!\x1b\[)", rb"\^[0-9]"):
-            self.assertIsNone(re.search(code, ansi), "the board would take %r as a code" % code)
-        self.assertNotIn(b"\x1aSAUCE", ansi)
+            self.assertIsNone(re.search(code, self.ansi), "the board would take %r as a code" % code)
+        self.assertNotIn(b"\x1aSAUCE", self.ansi)
+        self.assertTrue(self.ansi.startswith(b"\x1b[0m\x1b[2J\x1b[H"))
+        self.assertIn(b"50%|14 off", self.bulletin)  # the case the file must get right is really there
 
-        rows = screens[-1]["rows"]  # the emulator keeps the last screen
-        screen = pyte.Screen(80, len(rows) + 2)
-        pyte.Stream(screen).feed(ansi.decode("cp437"))
-        for r, row in enumerate(rows):
-            for c, (glyph, fg, bg, blink) in enumerate(row):
-                seen = screen.buffer[r][c]
-                where = "row %d, column %d" % (r + 1, c + 1)
-                self.assertEqual(seen.data, shown(glyph), where)
-                self.assertEqual(background(seen.bg), bg, where)
-                if shown(glyph) != " ":
-                    self.assertEqual(foreground(seen.fg, seen.bold), fg, where)
-                    if hasattr(seen, "blink"):  # pyte 0.8 has no blink
-                        self.assertEqual(seen.blink, bool(blink), where)
-        for r in range(len(rows), len(rows) + 2):
-            self.assertEqual("".join(screen.buffer[r][c].data for c in range(80)).strip(), "", "row %d" % (r + 1))
+    def test_replayed_in_pyte(self):
+        if pyte is None:
+            self.skipTest("pyte is not installed (Debian: python3-pyte)")
+        screen = pyte.Screen(80, 25)
+        pyte.Stream(screen).feed(self.ansi.decode("cp437"))
 
-    def test_bulletin_written_by_zolt(self):
-        self.check_replay(self.written, 1)
-        with open(self.written, "rb") as f:
-            bulletin = f.read()
-        self.assertIn(b"50%|14 off", bulletin)  # the case the replay must get right is really there
+        def shown(r, c):
+            cell = screen.buffer[r - 1][c - 1]
+            fg = None if cell.fg == "default" else PYTE_COLOURS[cell.fg]
+            bg = None if cell.bg == "default" else PYTE_COLOURS[cell.bg]
+            return (cell.data, *pc_colours(fg, cell.bold, bg))
 
-    def test_hand_made_bulletin(self):
-        self.check_replay(self.hand_made, 2)
+        self.check_cells(shown)
+
+    def test_replayed_in_tmux(self):
+        tmux = harness.require("tmux")
+        harness.require("iconv")
+        socket = os.path.join(self.scratch, "tmux.socket")
+        done = os.path.join(self.scratch, "shown")
+        # tmux takes UTF-8; the file's code page 437 glyphs are turned into it on the way.
+        command = "iconv -f CP437 -t UTF-8 BULL/TOPTEN.ans && touch %s && sleep 30" % done
+        subprocess.run([tmux, "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
+                        "-c", self.root, command], check=True, timeout=30,
+                       env=harness.environment("C.UTF-8", TERM="xterm"))
+        try:
+            deadline = time.monotonic() + 20
+            while not os.path.exists(done) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            captured = subprocess.run([tmux, "-S", socket, "capture-pane", "-p", "-e", "-t", "0"],
+                                      stdout=subprocess.PIPE, check=True, timeout=30).stdout.decode("utf-8")
+        finally:
+            subprocess.run([tmux, "-S", socket, "kill-server"], timeout=30)
+        rows = parse_sgr_lines(captured.split("\n"))
+        self.check_cells(lambda r, c: rows[r - 1][c - 1] if r <= len(rows) and c <= len(rows[r - 1])
+                         else (" ", 7, 0))
+
+
+def parse_sgr_lines(lines):
+    """The cells of the lines of `tmux capture-pane -e`, (character, PC foreground, PC background) each; the
+    colours set on one line hold on into the next."""
+    rows, fg, bg, bold = [], None, None, False
+    for line in lines:
+        rows.append([])
+        for match in re.finditer(r"\x1b\[([0-9;]*)m|(.)", line):
+            if match.group(2) is not None:
+                rows[-1].append((match.group(2), *pc_colours(fg, bold, bg)))
+                continue
+            fg, bg, bold = apply_sgr(match.group(1), fg, bg, bold)
+    return rows
+
+
+def apply_sgr(parameters, fg, bg, bold):
+    """The colours (ANSI numbers, None for the default) and boldness after an SGR sequence's parameters."""
+    for code in [int(part) if part else 0 for part in parameters.split(";")]:
+        if code == 0:
+            fg, bg, bold = None, None, False
+        elif code == 1:
+            bold = True
+        elif code == 22:
+            bold = False
+        elif 30 <= code <= 37:
+            fg = code - 30
+        elif code == 39:
+            fg = None
+        elif 40 <= code <= 47:
+            bg = code - 40
+        elif code == 49:
+            bg = None
+        elif 90 <= code <= 97:
+            fg, bold = code - 90, True
+    return fg, bg, bold
 
 
 if __name__ == "__main__":

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""The list as a web page, opened in a real browser: render_demo (built beside
-zolt) writes the page from a small list whose names and descriptions hold
-markup characters and colour codes; headless Chromium loads it, dumps the
-DOM it built and takes a screenshot. The table must hold the rows in order
-with the markup characters as text, the page must be well-formed, and the
-screenshot must show the bulletin's colours.
+"""The list as a web page, opened in a real browser: zolt --html writes the
+page for a small board whose file names and descriptions hold markup
+characters and colour codes; headless Chromium loads it, dumps the DOM it
+built and takes a screenshot. The table must hold the bulletin's rows in
+order with the markup characters as text, the page must be well-formed, and
+the screenshot must show the bulletin's colours.
 """
 
 import html.parser
@@ -22,17 +22,22 @@ import harness
 
 CHROMIUM = None  # the browser, found by HtmlPageTest.setUpClass
 
-# Board name, then DOWNLOADS, NAME, DESCRIPTION (code page 437, "\xNN" escapes).
-LIST = (
-    "|09Cool ^3BBS\n"
-    "4294967295\tA<B&C.ZIP\tSays \"hi\" & <b>bye</b> |14yellow\n"
-    "12\tQ'S.ARJ\t\\xCD\\xCD box %PA|17on blue\n"
-    "7\tPLAIN.ZIP\t\n"
-)
-# What a reader sees in the table's cells: codes gone, code page 437 as Unicode.
+# The counts are 32-bit in the 1.x layout; the names and descriptions use make_board's "\xNN" escapes.
+BOARD = [
+    ["layout", "1.x"],
+    ["system", "DATA/", "BULL/", "|09Cool ^3BBS"],
+    ["dir", "BULL"],
+    ["text", "ZOLT.CFG", "TOPTEN", "10"],
+    ["base", "Files", "FILES"],
+    ["file", "DATA/FILES.DIR", "PLAIN.ZIP", "7"],
+    ["file", "DATA/FILES.DIR", "A<B&C.ZIP", "2147483647", 'Says "hi" & <b>bye</b> |14yellow'],
+    ["file", "DATA/FILES.DIR", "Q'S\"X.ARJ", "12", "\\xCD\\xCD box |17on blue"],
+    ["file", "DATA/FILES.DIR", "NEVER.ZIP", "0", "not downloaded, not listed"],
+]
+# What a reader sees in the table's cells, most downloaded first: codes gone, code page 437 as Unicode.
 ROWS = [
-    ["A<B&C.ZIP", "4294967295", 'Says "hi" & <b>bye</b> yellow'],
-    ["Q'S.ARJ", "12", "\u2550\u2550 box on blue"],
+    ["A<B&C.ZIP", "2147483647", 'Says "hi" & <b>bye</b> yellow'],
+    ["Q'S\"X.ARJ", "12", "\u2550\u2550 box on blue"],
     ["PLAIN.ZIP", "7", ""],
 ]
 TITLE = "Cool BBS"
@@ -161,18 +166,18 @@ class HtmlPageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         global CHROMIUM
-        render_demo = harness.beside_zolt("render_demo")
         CHROMIUM = harness.require("chromium", "chromium-browser")
         with tempfile.TemporaryDirectory() as scratch:
             probe = chromium(scratch, "--dump-dom", "about:blank")
         if probe.returncode != 0 or b"<html" not in probe.stdout:
             raise unittest.SkipTest("chromium does not start here: " + probe.stderr.decode(errors="replace")[-800:])
         cls.scratch = tempfile.mkdtemp(prefix="zolt-html-")
-        list_path = os.path.join(cls.scratch, "list.txt")
-        with open(list_path, "w", encoding="latin-1") as f:
-            f.write(LIST)
-        cls.page_path = os.path.join(cls.scratch, "page.html")
-        subprocess.run([render_demo, "html", list_path, cls.page_path], check=True, timeout=30)
+        root = harness.make_board(BOARD, os.path.join(cls.scratch, "board"))
+        run = harness.run([harness.ZOLT, "--html=page.html"], root)  # in the board's directory
+        if run.status != 0 or b"Writing web page: page.html\n" not in run.stdout:
+            raise AssertionError("zolt failed: %r" % run)
+        cls.bulletin = harness.read(os.path.join(root, "BULL", "TOPTEN.asc"))
+        cls.page_path = os.path.join(root, "page.html")
         with open(cls.page_path, "rb") as f:
             cls.page = f.read().decode("utf-8")
         cls.url = "file://" + cls.page_path
@@ -181,6 +186,14 @@ class HtmlPageTest(unittest.TestCase):
     def tearDownClass(cls):
         if not os.environ.get("ZOLT_KEEP_SCRATCH"):
             shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def test_the_bulletin_lists_the_same_rows(self):
+        lines = self.bulletin.split(b"\r\n")
+        self.assertEqual(lines[5:8], [
+            b'|14A<B&C.ZIP |12[2147483647] |03Says "hi" & <b>bye</b> |14yellow',
+            b"|14Q'S\"X.ARJ |12[  12] |03\xCD\xCD box |17on blue",
+            b"|14PLAIN.ZIP |12[   7] |03",
+        ])
 
     def test_page_is_well_formed(self):
         balance = TagBalance()

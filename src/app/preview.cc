@@ -57,13 +57,13 @@ int Broken(PreviewScreen& screen) {
 
 BulletinPreview GatherPreview(const RunSettings& settings, FileSystem& files) {
   BulletinPreview preview;
-  preview.directory = settings.bulletinDir.str();
-  preview.path = preview.directory + settings.bulletinFileName.str();
+  preview.directory = std::string(settings.bulletinDir);
+  preview.path = preview.directory + std::string(settings.bulletinFileName);
   preview.bytes = ReadBulletin(settings, files);
   std::vector<std::string> names;
   if (files.List(preview.directory.empty() ? "." : preview.directory, names) == 0) {
     std::sort(names.begin(), names.end());
-    std::string_view base = settings.bulletinFileName.str();
+    std::string_view base = settings.bulletinFileName;
     base.remove_suffix(std::min<std::size_t>(base.size(), 4));  // ".asc"
     preview.shownInstead = render::FilesShownInstead(names, base);
   }

@@ -123,8 +123,8 @@ TEST(PreviewTest, GathersTheBulletinAndWhatLiesBesideIt) {
   settings.bulletinFileName = "TOPTEN.asc"sv;
 
   const BulletinPreview preview = GatherPreview(settings, SystemFileSystem());
-  EXPECT_EQ(preview.path, settings.bulletinDir.str() + "TOPTEN.asc");
-  EXPECT_EQ(preview.directory, settings.bulletinDir.str());
+  EXPECT_EQ(preview.path, std::string(settings.bulletinDir) + "TOPTEN.asc");
+  EXPECT_EQ(preview.directory, std::string(settings.bulletinDir));
   EXPECT_EQ(preview.bytes, "TOPTEN.asc");
   ASSERT_EQ(preview.shownInstead.size(), 2u);  // in byte order, whatever the listing's
   EXPECT_EQ(preview.shownInstead[0].name, "TOPTEN.a3c");
@@ -138,7 +138,7 @@ TEST(PreviewTest, GathersTheBulletinAndWhatLiesBesideIt) {
     ADD_FAILURE() << "a directory was read as the bulletin";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.code, 5);
-    EXPECT_EQ(error.detail, "reading " + settings.bulletinDir.str() + "TOPTEN.asc (not a regular file)");
+    EXPECT_EQ(error.detail, "reading " + std::string(settings.bulletinDir) + "TOPTEN.asc (not a regular file)");
   }
   std::filesystem::remove(dir / "BULL" / "TOPTEN.asc");
   testing::WriteBytes(dir / "BULL" / "TOPTEN.asc", "TOPTEN.asc");

@@ -74,14 +74,14 @@ void AnchorDrives(CommandLine& line, FileSystem& files) {
 // stop, with what writes it.
 void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, std::span<const std::string> arguments) {
   ReadArguments(settings, arguments);
-  const std::string& config = settings.configFileName.str();
+  const std::string config(settings.configFileName);
   const std::string command = config == "ZOLT.CFG" ? "zolt" : "zolt " + config.substr(0, config.size() - 4);
   if (!FileExists(files, settings.configFileName)) {
     ReportStop(console, "File Not Found: ", settings.configFileName,
                {{Colour::kCyan, "Run " + command + " without --preview to set it up and write the bulletin.\n"}});
   }
   LoadConfiguration(settings, console, files);
-  const std::string path = settings.bulletinDir.str() + settings.bulletinFileName.str();
+  const std::string path = std::string(settings.bulletinDir) + std::string(settings.bulletinFileName);
   WriteColoured(console, {{Colour::kLightBlue, "Showing bulletin: "}});
   console.SetColour(Colour::kLightCyan);
   console.Write(UpperAscii(path));

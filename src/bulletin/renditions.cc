@@ -37,7 +37,7 @@ void WriteAnnounced(std::string_view label, const std::string& path, std::string
 }  // namespace
 
 std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
-  const std::string path = FileSystemPath(settings.bulletinDir.str() + settings.bulletinFileName.str());
+  const std::string path = FileSystemPath(std::string(settings.bulletinDir) + std::string(settings.bulletinFileName));
   FileHandle handle = -1;
   if (const int error = files.OpenRead(path, handle); error != 0) FailFile(files, error, FileOperation::kOpen, path);
   auto fail = [&](int error) {

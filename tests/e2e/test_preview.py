@@ -105,6 +105,15 @@ class PreviewTest(harness.BoardTest):
         self.assertEqual(screen.pen(), 39, "colour not reset")
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
+    def test_a_terminal_narrower_than_the_bulletin_gets_its_text(self):
+        root = self.written_board()
+        run = self.zolt_on_terminal(root, "--preview", rows=30, columns=60)
+        self.assertEqual(run.status, 0)
+        self.assertNotIn(b"\x1b", run.sent)
+        self.assertNotIn(PROMPT, run.sent)
+        self.assertTrue(run.sent.endswith(("\r\n".join(SCREEN) + "\r\n").encode()), run.sent[-200:])
+        self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
+
     def test_pages_one_at_a_time_and_ctrl_c_at_a_pause(self):
         root = self.board(BOARD + [["bytes", "BULL/TOPTEN.asc", "first%PA%CL|14second\\x0D\\x0A%PAthird%PA"]])
         run = self.zolt_on_terminal(root, "--preview", keys=[(PROMPT, b"x"), (PROMPT, b"\x03")])

@@ -11,6 +11,10 @@ std::string_view DecodeText(std::span<const std::uint8_t> record, std::size_t of
   return {reinterpret_cast<const char*>(record.data() + offset + 1), length};
 }
 
+std::string_view DecodeText(std::span<const std::uint8_t> record, TextField field) {
+  return DecodeText(record, field.offset, field.capacity);
+}
+
 std::uint16_t DecodeU16(std::span<const std::uint8_t> record, std::size_t offset) {
   return static_cast<std::uint16_t>(record[offset] | (record[offset + 1] << 8));
 }

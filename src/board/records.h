@@ -59,6 +59,51 @@ inline constexpr std::size_t kDescriptionCapacity = 60;
 inline constexpr std::size_t kDownloads = 76;
 }  // namespace file_record
 
+// Where a text lies in a record: its length byte, and the most characters it
+// holds (255: what the length byte says, up to the end of the record).
+struct TextField {
+  std::size_t offset = 0;
+  std::size_t capacity = 255;
+};
+
+// Where a download count lies, and how wide it is.
+struct CountField {
+  enum class Width : std::uint8_t { kUnsigned16, kSigned32 };
+  std::size_t offset = 0;
+  Width width = Width::kUnsigned16;
+};
+
+// Where the fields that ranking reads lie in one layout of file record, as
+// values rather than constants, so that one scan serves every layout.
+// INVARIANT: every field lies inside the record's `size` bytes.
+struct FileRecordLayout {
+  std::size_t size;
+  TextField fileName;
+  TextField description;
+  CountField downloads;
+};
+
+// The file record described above.
+inline constexpr FileRecordLayout kFileRecordLayout = {file_record::kSize,
+                                                       {file_record::kFileName, file_record::kFileNameCapacity},
+                                                       {file_record::kDescription, file_record::kDescriptionCapacity},
+                                                       {file_record::kDownloads, CountField::Width::kUnsigned16}};
+
+// The download count of a count field of width `W` that starts at `field`,
+// as a ranking value: a signed count below 1 gives 0, so 0 alone means "not
+// offered". Inline and unchecked, for a loop over every record of a list.
+// REQUIRES: the field's bytes are readable.
+template <CountField::Width W>
+inline std::uint32_t DownloadsAt(const std::uint8_t* field) {
+  if constexpr (W == CountField::Width::kUnsigned16) {
+    return static_cast<std::uint32_t>(field[0] | field[1] << 8);
+  } else {
+    const std::uint32_t bits = static_cast<std::uint32_t>(field[0]) | static_cast<std::uint32_t>(field[1]) << 8 |
+                               static_cast<std::uint32_t>(field[2]) << 16 | static_cast<std::uint32_t>(field[3]) << 24;
+    return bits >> 31 != 0 ? 0 : bits;  // the sign bit set: below 0
+  }
+}
+
 struct SystemRecord {
   ShortText<40> dataPath;
   ShortText<255> bulletinPath;
@@ -81,6 +126,7 @@ struct FileRecord {
 // The text at `offset`: its length byte, cut to `capacity` and to the end of
 // the record. An offset at or past the end gives the empty text.
 std::string_view DecodeText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t capacity = 255);
+std::string_view DecodeText(std::span<const std::uint8_t> record, TextField field);
 std::uint16_t DecodeU16(std::span<const std::uint8_t> record, std::size_t offset);
 
 // REQUIRES: the span holds a whole record of the type.

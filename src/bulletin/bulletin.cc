@@ -1,6 +1,8 @@
 #include "bulletin/bulletin.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "console/coloured_text.h"
@@ -21,17 +23,33 @@ std::string CentredLine(std::string_view text, int width) { return TrimRight(Cen
 
 std::string Separator() { return "|03" + std::string(79, kDoubleLine); }
 
-// Right-aligned in four columns, widening as needed: a 32-bit count takes up to ten.
-std::string CountText(std::uint32_t downloads) {
-  std::string digits = std::to_string(downloads);
-  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), ' ');
-  return digits;
-}
+// The longest row the board is given; longer ones are cut.
+constexpr std::size_t kRowCapacity = 92;
 
-// The file name exactly as stored, then the count and the description.
-ShortText<92> Row(const RankEntry& entry) {
-  return ShortText<92>("|14" + entry.fileName.str() + " |12[" + CountText(entry.downloads) + "] |03" +
-                       entry.description.str());
+// A row: "|14", the file name exactly as stored, " |12[", the count
+// right-aligned in four columns (wider as needed: a 32-bit count takes up to
+// ten), "] |03", the description; cut to kRowCapacity bytes. Written into
+// `row`, without allocating: a full table has 65535 of them.
+std::string_view Row(const RankingTable::RankedFile& file, char (&row)[kRowCapacity]) {
+  char digits[10];
+  std::size_t digitCount = 0;
+  for (std::uint32_t rest = file.downloads(); digitCount == 0 || rest != 0; rest /= 10) {
+    digits[sizeof digits - ++digitCount] = static_cast<char>('0' + rest % 10);
+  }
+  std::size_t length = 0;
+  auto put = [&](std::string_view part) {
+    const std::size_t taken = std::min(part.size(), kRowCapacity - length);
+    std::memcpy(row + length, part.data(), taken);
+    length += taken;
+  };
+  put("|14");
+  put(file.fileName());
+  put(" |12[");
+  put(std::string_view("    ", 4 - std::min<std::size_t>(digitCount, 4)));
+  put(std::string_view(digits + sizeof digits - digitCount, digitCount));
+  put("] |03");
+  put(file.description());
+  return {row, length};
 }
 
 }  // namespace
@@ -55,7 +73,8 @@ void WriteBulletin(const RunSettings& settings, const RankingTable& table, Conso
   line(Separator());
   line("|11FileName     |11Times  |11Description");
   line(Separator());
-  for (std::size_t i = 1; i <= table.count(); ++i) line(Row(table.entry(i)));
+  char row[kRowCapacity];
+  for (std::size_t i = 1; i <= table.count(); ++i) line(Row(table.Ranked(i), row));
   line(Separator());
   line(CentredLine(kCredit, 92));
   bulletin.Write("%PA");

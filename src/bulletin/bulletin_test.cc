@@ -65,6 +65,36 @@ TEST_F(BulletinTest, WritesHeaderRowsAndFooter) {
                             "%PA");
 }
 
+// The count is right-aligned in four columns and widens past them; a row is
+// cut at 92 bytes.
+TEST_F(BulletinTest, RowsWidenForLongCountsAndAreCutAt92Bytes) {
+  struct Case {
+    std::uint32_t downloads;
+    std::string fileName;
+    std::string description;
+    std::string row;
+  };
+  const std::string description60(60, 'd');
+  const std::vector<Case> cases = {
+      {1, "A", "x", "|14A |12[   1] |03x"},
+      {1234, "A", "", "|14A |12[1234] |03"},
+      {65535, "ABCDEFGH.ZIP", description60, "|14ABCDEFGH.ZIP |12[65535] |03" + description60},      // 90 bytes
+      {1000000, "ABCDEFGH.ZIP", description60, "|14ABCDEFGH.ZIP |12[1000000] |03" + description60},  // 92
+      {10000000, "ABCDEFGH.ZIP", description60, "|14ABCDEFGH.ZIP |12[10000000] |03" + description60.substr(0, 59)},
+      {4294967295u, "ABCDEFGH.ZIP", description60, "|14ABCDEFGH.ZIP |12[4294967295] |03" + description60.substr(0, 57)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    table_ = CreateRankingTable(1);
+    table_.Offer(c.downloads, c.fileName, c.description);
+    Write();
+    const std::string bytes = Bulletin();
+    const std::size_t start = bytes.find("|14");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(bytes.substr(start, bytes.find("\r\n", start) - start), c.row);
+  }
+}
+
 TEST_F(BulletinTest, EmptyTableStillGivesTheFrame) {
   settings_.bbsName = ""sv;  // line 2 then ends in "from ", whose space is trimmed
   Write();

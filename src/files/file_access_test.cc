@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "board_builder.h"
 #include "core/run_end.h"
@@ -54,6 +56,42 @@ TEST(RecordReaderTest, HandsOutWholeRecordsAcrossBlocks) {
   }
   EXPECT_EQ(seen, 1000);
   reader.Close();
+}
+
+// Records read a block at a time into the caller's buffer: as many whole
+// records as it holds, and one buffer serves file after file.
+TEST(RecordReaderTest, HandsOutRunsOfWholeRecordsThroughTheCallersBuffer) {
+  ScratchDir dir;
+  std::string bytes;
+  for (int i = 0; i < 20; ++i) bytes += std::string(146, static_cast<char>('a' + i));
+  WriteBytes(dir / "A.DIR", bytes);
+  WriteBytes(dir / "B.DIR", bytes.substr(0, 146 * 3));
+  std::vector<std::uint8_t> buffer(1000);  // room for 6 records and a part
+
+  RecordReader first(SystemFileSystem(), (dir / "A.DIR").string(), 146, buffer);
+  std::string seen;
+  std::vector<std::size_t> runs;
+  for (auto records = first.NextRecords(); !records.empty(); records = first.NextRecords()) {
+    runs.push_back(records.size() / 146);
+    seen.append(reinterpret_cast<const char*>(records.data()), records.size());
+  }
+  EXPECT_EQ(runs, (std::vector<std::size_t>{6, 6, 6, 2}));
+  EXPECT_EQ(seen, bytes);
+  first.Close();
+
+  RecordReader second(SystemFileSystem(), (dir / "B.DIR").string(), 146, buffer);
+  EXPECT_EQ(second.NextRecords().size(), 146u * 3);
+  EXPECT_TRUE(second.NextRecords().empty());
+}
+
+TEST(RecordReaderTest, RunsOfRecordsEndInAShortReadAtAPartRecord) {
+  ScratchDir dir;
+  WriteBytes(dir / "P.DIR", std::string(146 * 7 + 1, 'p'));
+  std::vector<std::uint8_t> buffer(146 * 4);
+  RecordReader reader(SystemFileSystem(), (dir / "P.DIR").string(), 146, buffer);
+  EXPECT_EQ(reader.NextRecords().size(), 146u * 4);
+  EXPECT_EQ(reader.NextRecords().size(), 146u * 3);  // the whole ones before the part
+  EXPECT_EQ(FatalCode([&] { reader.NextRecords(); }), 100);
 }
 
 TEST(RecordReaderTest, EmptyFileHasNoRecords) {

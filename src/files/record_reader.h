@@ -13,12 +13,22 @@
 
 namespace zolt {
 
+// The size of one read: large enough that the calls cost nothing next to the
+// copying, small enough that the block stays in the processor's caches.
+inline constexpr std::size_t kRecordBlockSize = 64 * 1024;
+
 class RecordReader {
  public:
   // Opens `path` (the board may have it open too; nothing is locked). A path
   // that cannot be opened, or that names anything but a regular file, is a
   // FatalError. REQUIRES: recordSize > 0.
   RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize);
+  // The same, reading into `buffer` (the caller's, so that one buffer can
+  // serve file after file) instead of a buffer of its own. As many whole
+  // records as it holds are read at a time.
+  // REQUIRES: recordSize > 0, buffer.size() >= recordSize, the buffer
+  // outlives the reader and nothing else uses it meanwhile.
+  RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize, std::span<std::uint8_t> buffer);
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
   ~RecordReader();  // closes quietly when Close was not called
@@ -34,6 +44,12 @@ class RecordReader {
   // The next whole record, or nothing at the end of the file; a part-record
   // at the end is a short read: FatalError 100.
   std::optional<std::span<const std::uint8_t>> Next();
+  // The next whole records, one after another: as many as have been read and
+  // not yet handed out, or else as many as the next read brings. The span's
+  // size is a multiple of the record size; it is empty at the end of the file
+  // and lives until the next read. A part-record at the end is FatalError
+  // 100, as with Next.
+  std::span<const std::uint8_t> NextRecords();
   // The number of whole records the file holds now, from its size.
   std::uint64_t WholeRecords();
   // Closes the file; a failing close is fatal.
@@ -42,14 +58,22 @@ class RecordReader {
   const std::string& path() const { return path_; }
 
  private:
+  // Opens the file; the buffer is already chosen.
+  void Open();
+  // Reads until the buffer holds a whole record or the file ends; returns
+  // kRecord when one is waiting, else what the end of the file holds.
+  Outcome Fill();
+  [[noreturn]] void FailCutShort() const;
+
   FileSystem& files_;
   std::string path_;
   std::size_t recordSize_;
   FileHandle handle_ = -1;
   bool open_ = false;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t begin_ = 0;  // first unread byte in buffer_
-  std::size_t end_ = 0;    // one past the last byte read into buffer_
+  std::vector<std::uint8_t> ownBuffer_;  // empty when reading into the caller's
+  std::span<std::uint8_t> buffer_;       // a whole number of records long
+  std::size_t begin_ = 0;                // first unread byte in buffer_
+  std::size_t end_ = 0;                  // one past the last byte read into buffer_
 };
 
 }  // namespace zolt

@@ -1,7 +1,10 @@
 #include "ranking/scan.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "board/records.h"
 #include "console/coloured_text.h"
@@ -23,15 +26,37 @@ std::string Fitted(std::string_view text, std::size_t width) {
   return fitted;
 }
 
-// Reads every record of the base's file list, offering the downloaded ones;
-// returns the number of records.
-std::uint32_t ScanFileList(FileSystem& files, const std::string& path, RankingTable& table) {
-  RecordReader list(files, path, file_record::kSize);
+// Offers the downloaded files among `records` (whole records of `layout`, one
+// after another) and returns how many records there were. Only the count is
+// read from a record the table turns away; the name and the description are
+// decoded for one it might take.
+template <CountField::Width Width>
+std::size_t OfferRecords(std::span<const std::uint8_t> records, const FileRecordLayout& layout, RankingTable& table) {
+  const std::size_t size = layout.size;
+  const std::uint8_t* const end = records.data() + records.size();
+  for (const std::uint8_t* at = records.data(); at != end; at += size) {
+    const std::uint32_t downloads = DownloadsAt<Width>(at + layout.downloads.offset);
+    if (downloads == 0 || !table.MightAccept(downloads)) continue;
+    const std::span<const std::uint8_t> record(at, size);
+    table.Offer(downloads, DecodeText(record, layout.fileName), DecodeText(record, layout.description));
+  }
+  return records.size() / size;
+}
+
+// Reads every record of the base's file list through `buffer`, offering the
+// downloaded ones; returns the number of records.
+std::uint32_t ScanFileList(FileSystem& files, const std::string& path, const FileRecordLayout& layout,
+                           std::span<std::uint8_t> buffer, RankingTable& table) {
+  RecordReader list(files, path, layout.size, buffer);
   std::uint32_t filesInBase = 0;
-  while (const auto record = list.Next()) {
-    ++filesInBase;
-    const FileRecord file = DecodeFileRecord(*record);
-    if (file.downloads > 0) Offer(table, file);
+  // A block at a time: a few hundred records, and no system call, allocation
+  // or console work between them. Work due every so often in a long list
+  // belongs between blocks.
+  for (auto records = list.NextRecords(); !records.empty(); records = list.NextRecords()) {
+    const std::size_t inBlock = layout.downloads.width == CountField::Width::kUnsigned16
+                                    ? OfferRecords<CountField::Width::kUnsigned16>(records, layout, table)
+                                    : OfferRecords<CountField::Width::kSigned32>(records, layout, table);
+    filesInBase += static_cast<std::uint32_t>(inBlock);
   }
   list.Close();
   return filesInBase;
@@ -41,8 +66,10 @@ std::string Counted(std::uint32_t bases) { return InsertThousands(NumberText(sta
 
 }  // namespace
 
-RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files) {
+RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files, const FileRecordLayout& layout) {
   RankingTable table = CreateRankingTable(settings.requestedCount);
+  // One buffer for every file list of the run.
+  std::vector<std::uint8_t> buffer(std::max(kRecordBlockSize, layout.size));
   console.NewLine();
 
   // Wide enough for any board: a count of bases never wraps.
@@ -65,7 +92,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
-      console.WriteNumber(ScanFileList(files, path, table));
+      console.WriteNumber(ScanFileList(files, path, layout, buffer, table));
     }
     console.NewLine();
   }

@@ -4,6 +4,7 @@
 // the totals.
 #pragma once
 
+#include "board/records.h"
 #include "console/console.h"
 #include "core/run_settings.h"
 #include "ranking/ranking_table.h"
@@ -16,8 +17,9 @@ class FileSystem;
 // number of files it holds. A base whose file list is missing shows "None";
 // an excluded base is not opened. File lists are streamed, never held in
 // memory. Failing to open, read or close the base list or an existing file
-// list is a FatalError.
+// list is a FatalError. The file lists are read in `layout`.
 // REQUIRES: requestedCount > 0, the exclusions loaded.
-RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files);
+RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files,
+                           const FileRecordLayout& layout = kFileRecordLayout);
 
 }  // namespace zolt

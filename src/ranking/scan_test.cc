@@ -145,6 +145,27 @@ TEST_F(ScanTest, BaseCountsDoNotWrapOnVeryLargeBoards) {
   EXPECT_TRUE(console_.transcript().ends_with("\n\nTotal of 65,536 file bases.\n"));
 }
 
+// The scan reads its file lists in the layout it is given: here 124-byte
+// records with a 50-byte description and a signed 32-bit count at 66, of which
+// only counts above 0 are offered.
+TEST_F(ScanTest, ReadsTheLayoutItIsGiven) {
+  constexpr FileRecordLayout kLayout = {124, {0, 12}, {13, 50}, {66, CountField::Width::kSigned32}};
+  auto record = [](std::string_view name, std::string_view description, std::uint32_t downloads) {
+    std::string bytes(124, '\0');
+    testing::PutText(bytes, 0, name);
+    testing::PutText(bytes, 13, description);
+    for (std::size_t i = 0; i < 4; ++i) bytes[66 + i] = static_cast<char>(downloads >> (8 * i));
+    return bytes;
+  };
+  Bases({Base("NEW")});
+  WriteBytes(dir_ / "DATA/NEW.DIR", record("BIG.ZIP", std::string(55, 'd'), 70000) + record("NONE.ZIP", "", 0) +
+                                        record("MINUS.ZIP", "", 0xFFFFFFFDu) + record("FIVE.ZIP", "five", 5));
+  const RankingTable table = ScanFileBases(settings_, console_, SystemFileSystem(), kLayout);
+  EXPECT_EQ(Listing(table), (std::vector<std::string>{"70000 BIG.ZIP", "5 FIVE.ZIP"}));
+  EXPECT_EQ(table.entry(1).description.view(), std::string(50, 'd'));
+  EXPECT_TRUE(console_.transcript().starts_with("\nProcessing: NEW            Files: 4\n"));
+}
+
 struct BrokenBoard {
   const char* name;
   std::string baseList;  // bytes of DATA/FBASES.DAT; empty: no such file

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/run_end.h"
 #include "files/file_exists.h"
@@ -12,6 +13,8 @@ namespace {
 // DOS's "File access denied", for a path that is not a regular file.
 constexpr int kAccessDenied = 5;
 
+constexpr std::align_val_t kPageAlignment{4096};
+
 // The longest run of whole records that `buffer` holds.
 std::span<std::uint8_t> WholeRecordsOf(std::span<std::uint8_t> buffer, std::size_t recordSize) {
   return buffer.first(buffer.size() / recordSize * recordSize);
@@ -19,11 +22,16 @@ std::span<std::uint8_t> WholeRecordsOf(std::span<std::uint8_t> buffer, std::size
 
 }  // namespace
 
+RecordBlock::RecordBlock(std::size_t recordSize)
+    : size_(std::max(kRecordBlockSize, recordSize)),
+      data_(static_cast<std::uint8_t*>(::operator new[](size_, kPageAlignment))) {}
+
+void RecordBlock::Release::operator()(std::uint8_t* data) const { ::operator delete[](data, kPageAlignment); }
+
 RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize)
-    : files_(files), path_(FileSystemPath(path)), recordSize_(recordSize) {
+    : files_(files), path_(FileSystemPath(path)), recordSize_(recordSize), ownBuffer_(std::in_place, recordSize) {
   // A whole number of records per block, so most records are handed out in place.
-  ownBuffer_.resize(std::max<std::size_t>(1, kRecordBlockSize / recordSize_) * recordSize_);
-  buffer_ = ownBuffer_;
+  buffer_ = WholeRecordsOf(ownBuffer_->bytes(), recordSize_);
   Open();
 }
 

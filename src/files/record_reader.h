@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "files/file_system.h"
 
@@ -16,6 +16,24 @@ namespace zolt {
 // The size of one read: large enough that the calls cost nothing next to the
 // copying, small enough that the block stays in the processor's caches.
 inline constexpr std::size_t kRecordBlockSize = 64 * 1024;
+
+// Memory to read records into: kRecordBlockSize bytes, or one record when
+// that is larger, starting on a page boundary (some processors copy from the
+// page cache into a buffer that starts just past a page boundary at a third
+// of their speed, and the heap's large blocks start 16 bytes past one).
+// Throws std::bad_alloc when the memory cannot be had.
+class RecordBlock {
+ public:
+  explicit RecordBlock(std::size_t recordSize);
+  std::span<std::uint8_t> bytes() { return {data_.get(), size_}; }
+
+ private:
+  struct Release {
+    void operator()(std::uint8_t* data) const;
+  };
+  std::size_t size_;
+  std::unique_ptr<std::uint8_t[], Release> data_;
+};
 
 class RecordReader {
  public:
@@ -70,10 +88,10 @@ class RecordReader {
   std::size_t recordSize_;
   FileHandle handle_ = -1;
   bool open_ = false;
-  std::vector<std::uint8_t> ownBuffer_;  // empty when reading into the caller's
-  std::span<std::uint8_t> buffer_;       // a whole number of records long
-  std::size_t begin_ = 0;                // first unread byte in buffer_
-  std::size_t end_ = 0;                  // one past the last byte read into buffer_
+  std::optional<RecordBlock> ownBuffer_;  // none when reading into the caller's
+  std::span<std::uint8_t> buffer_;        // a whole number of records long
+  std::size_t begin_ = 0;                 // first unread byte in buffer_
+  std::size_t end_ = 0;                   // one past the last byte read into buffer_
 };
 
 }  // namespace zolt

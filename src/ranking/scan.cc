@@ -1,10 +1,8 @@
 #include "ranking/scan.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "board/records.h"
 #include "console/coloured_text.h"
@@ -69,7 +67,7 @@ std::string Counted(std::uint32_t bases) { return InsertThousands(NumberText(sta
 RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files, const FileRecordLayout& layout) {
   RankingTable table = CreateRankingTable(settings.requestedCount);
   // One buffer for every file list of the run.
-  std::vector<std::uint8_t> buffer(std::max(kRecordBlockSize, layout.size));
+  RecordBlock buffer(layout.size);
   console.NewLine();
 
   // Wide enough for any board: a count of bases never wraps.
@@ -92,7 +90,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
-      console.WriteNumber(ScanFileList(files, path, layout, buffer, table));
+      console.WriteNumber(ScanFileList(files, path, layout, buffer.bytes(), table));
     }
     console.NewLine();
   }

@@ -103,6 +103,7 @@ RankingTable::RankingTable(std::uint16_t capacity)
     // Left unwritten: a page is only touched when an entry first lands on it.
     keys_ = std::make_unique_for_overwrite<Key[]>(rooms_);
     descriptions_ = std::make_unique_for_overwrite<Description[]>(rooms_);
+    freeRooms_ = std::make_unique<std::uint64_t[]>((rooms_ + 63) / 64);
   } catch (const std::bad_alloc&) {
     throw FatalError{203, "ranking table"};
   }
@@ -161,6 +162,26 @@ void RankingTable::KeepGreatest() const {
   trimmed_ = true;
   floor_ = *nth;
   floorDownloads_ = static_cast<std::uint32_t>(floor_.high >> 32);
+  OrderFreeRooms();
+}
+
+void RankingTable::OrderFreeRooms() const {
+  // The free rooms at keys_[held_, written_), marked in a bitmap and read back
+  // in increasing order: the next descriptions are then written one after
+  // another through memory rather than all over it.
+  std::uint64_t* const marks = freeRooms_.get();
+  for (std::size_t p = held_; p < written_; ++p) {
+    const std::uint32_t room = RoomOf(keys_[p].low);
+    marks[room / 64] |= std::uint64_t{1} << (room % 64);
+  }
+  std::size_t p = held_;
+  for (std::size_t word = 0; p < written_; ++word) {
+    for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+      keys_[p].low = (keys_[p].low & ~kRoomMask) | (64 * word + static_cast<std::size_t>(std::countr_zero(bits)));
+      ++p;
+    }
+    marks[word] = 0;
+  }
 }
 
 void RankingTable::PutInOrder() const {

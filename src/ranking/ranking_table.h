@@ -115,6 +115,8 @@ class RankingTable {
   // Keeps the `capacity_` greatest of the held keys at the front and raises
   // the floor to the least of them.
   void KeepGreatest() const;
+  // Puts the free rooms of keys_[held_, written_) in increasing order.
+  void OrderFreeRooms() const;
   void PutInOrder() const;
   // Numbers the held keys afresh, below every number still to come.
   void Renumber();
@@ -132,6 +134,7 @@ class RankingTable {
   // are free, as is every room from written_ on.
   std::unique_ptr<Key[]> keys_;
   std::unique_ptr<Description[]> descriptions_;
+  std::unique_ptr<std::uint64_t[]> freeRooms_;  // a bit per room, all clear between trims
   std::size_t rooms_ = 0;
   std::size_t written_ = 0;
   mutable std::size_t held_ = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times zolt on a large generated board, side by side with cat of the same
-# file lists; runs the ranking table's own benchmark first and, after the
+# file lists; runs the ranking table's and the bulletin writer's own
+# benchmarks first and, after the
 # whole runs, times ways of reading the file lists (bench/list_reading).
 #
 # Usage: tools/bench.sh [--bases B] [--files F] [--rounds R] [--dir DIR] [--no-table] [--linear]
@@ -50,6 +51,9 @@ make_big_board=$(realpath "$build/bench/make_big_board")
 if [ "$table" = yes ]; then
   echo "== The ranking table alone"
   "$build/bench/ranking_table_bench" --benchmark_min_time=0.2
+  echo
+  echo "== The bulletin writer alone (a file system that keeps nothing)"
+  "$build/bench/bulletin_bench" --benchmark_min_time=0.2
   echo
 fi
 

@@ -2,9 +2,10 @@
 # Installs what building and testing zolt needs, when it is missing.
 # Usage: tools/ensure_deps.sh [build|test|bench]
 #
-# The browser and terminal-emulator checks of the rendered bulletin need
-# Debian's chromium and python3-pyte. They are installed when possible, but a
-# machine that cannot have them still builds and tests: those checks skip.
+# The terminal tests replay what zolt sends through Debian's python3-pyte.
+# The browser checks of the rendered page need Debian's chromium; it is
+# installed when possible, but a machine that cannot have it still builds and
+# tests: those checks skip.
 set -euo pipefail
 
 need=()
@@ -16,7 +17,7 @@ if [ "${1:-build}" = test ]; then
   command -v python3 >/dev/null 2>&1 || need+=(python3)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   command -v chromium >/dev/null 2>&1 || optional+=(chromium)
-  [ -d /usr/lib/python3/dist-packages/pyte ] || optional+=(python3-pyte)
+  [ -d /usr/lib/python3/dist-packages/pyte ] || need+=(python3-pyte)
 fi
 if [ "${1:-build}" = bench ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)

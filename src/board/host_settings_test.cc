@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,46 @@ TEST_F(HostStage, SystemRecordSizes) {
       EXPECT_EQ(settings_.dataDir.view(), "DATA\\");
     }
   }
+}
+
+// Later releases pad the file to their own records, and move the fields: the
+// file's size says which layout to read, unless the operator names one.
+TEST_F(HostStage, TheLayoutFollowsTheFileSizeUnlessNamed) {
+  struct Case {
+    std::size_t size;
+    HostLayout writtenIn;
+    std::optional<HostLayout> named;
+    HostLayout layout;
+  };
+  const std::vector<Case> cases = {
+      {9471, HostLayout::k1990s, std::nullopt, HostLayout::k1990s},
+      {9473, HostLayout::kY2k, std::nullopt, HostLayout::kY2k},
+      {11322, HostLayout::kY2k, std::nullopt, HostLayout::kY2k},
+      {11392, HostLayout::k1x, std::nullopt, HostLayout::k1x},  // the file of a current release
+      {11473, HostLayout::k1x, std::nullopt, HostLayout::k1x},
+      {11392, HostLayout::k1990s, HostLayout::k1990s, HostLayout::k1990s},
+      {11392, HostLayout::kY2k, HostLayout::kY2k, HostLayout::kY2k},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    testing::WriteBytes(
+        dir_ / "RENEGADE.DAT",
+        testing::SystemRecordBytes({"F:\\RG\\DATA\\", "F:\\RG\\MISC\\", "|09Today ^3BBS"}, c.writtenIn, c.size));
+    settings_.layoutOption = c.named;
+    ASSERT_FALSE(Stopped());
+    EXPECT_EQ(settings_.layout, c.layout);
+    EXPECT_EQ(settings_.dataDir.view(), "F:\\RG\\DATA\\");
+    EXPECT_EQ(settings_.bulletinDir.view(), "F:\\RG\\MISC\\");
+    EXPECT_EQ(settings_.bbsName.view(), "Today BBS");
+  }
+}
+
+TEST_F(HostStage, ANamedLayoutWantsItsOwnRecordSize) {
+  WriteSystemRecord({"DATA\\", "", ""}, 11322);
+  settings_.layoutOption = HostLayout::k1x;
+  ASSERT_TRUE(Stopped());
+  EXPECT_EQ(console_.Row(1), "Unable To Read File: RENEGADE.DAT");
+  EXPECT_EQ(console_.Row(4), "It should be 11323 bytes long.");
 }
 
 TEST_F(HostStage, ShortSystemRecordIsReported) {

@@ -35,7 +35,7 @@ class BulletinTest : public ::testing::Test {
     console_.SetWindow(1, 5, 80, 25);
   }
 
-  void Offer(std::uint16_t downloads, std::string_view fileName, std::string_view description) {
+  void Offer(std::int32_t downloads, std::string_view fileName, std::string_view description) {
     zolt::Offer(table_, FileRecord{fileName, description, downloads});
   }
   void Write() { WriteBulletin(settings_, table_, console_, SystemFileSystem()); }
@@ -93,6 +93,19 @@ TEST_F(BulletinTest, RowsWidenForLongCountsAndAreCutAt92Bytes) {
     ASSERT_NE(start, std::string::npos);
     EXPECT_EQ(bytes.substr(start, bytes.find("\r\n", start) - start), c.row);
   }
+}
+
+TEST_F(BulletinTest, WideCountsWidenTheirColumn) {
+  Offer(2147483647, "MOST.ZIP", "ten digits");
+  Offer(123456, "SIX.ZIP", "six");
+  Offer(65536, "FIVE.ZIP", "five");
+  Write();
+  const std::string bytes = Bulletin();
+  EXPECT_NE(bytes.find("\r\n|14MOST.ZIP |12[2147483647] |03ten digits\r\n"
+                       "|14SIX.ZIP |12[123456] |03six\r\n"
+                       "|14FIVE.ZIP |12[65536] |03five\r\n"),
+            std::string::npos)
+      << bytes;
 }
 
 TEST_F(BulletinTest, EmptyTableStillGivesTheFrame) {

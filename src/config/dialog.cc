@@ -77,14 +77,15 @@ void SaveConfiguration(FileSystem& files, const RunSettings& settings, std::stri
 }
 
 std::vector<BaseChoice> ReadBases(FileSystem& files, const RunSettings& settings) {
-  RecordReader reader(files, BaseListPath(settings.dataDir), file_base_record::kSize);
+  const FileBaseRecordLayout& layout = LayoutOf(settings.layout).fileBase;
+  RecordReader reader(files, BaseListPath(settings.dataDir), layout.size);
   const std::uint64_t count = reader.WholeRecords();
   std::vector<BaseChoice> bases;
   bases.reserve(count);
   for (std::uint64_t i = 0; i < count; ++i) {
     const auto record = reader.Next();
     if (!record) break;  // the board shortened the file meanwhile
-    const FileBaseRecord base = DecodeFileBaseRecord(*record);
+    const FileBaseRecord base = DecodeFileBaseRecord(*record, layout);
     bases.push_back({ShortText<40>(StripColourCodes(base.baseName)), base.listName, true});
   }
   reader.Close();

@@ -65,6 +65,18 @@ TEST_F(Dialog, RetriedAnswersRewriteTheirPromptRow) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
 }
 
+TEST_F(Dialog, BasesAreReadInTheBoardsLayout) {
+  settings_.layout = HostLayout::k1x;
+  testing::WriteBytes(
+      dir_ / "data" / "FBASES.DAT",
+      testing::FileBaseListBytes({{"|10Uploads", "UPLOADS", "", 0}, {"Games", "GAMES", "", 0}}, HostLayout::k1x));
+  MemoryConsole console("TOPTEN\r12\rny");
+  RunConfigurationDialog(settings_, console, SystemFileSystem());
+  EXPECT_EQ(console.Row(1), "Should the list include Uploads?  (Y/N) : No");
+  EXPECT_EQ(console.Row(2), "Should the list include Games?  (Y/N) : Yes");
+  EXPECT_EQ(Saved("ZOLT.OFF"), "UPLOADS\r\n");
+}
+
 TEST_F(Dialog, AnswersAreEchoedAndSaved) {
   WriteBases({{"|10Uploads", "UPLOADS", "", 0}, {"Games", "GAMES", "", 0}, {"^3Misc|", "MISC", "", 0}});
   settings_.configFileName = std::string_view("TOP10.CFG");

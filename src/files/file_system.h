@@ -55,6 +55,13 @@ class FileSystem {
   virtual int Remove(const std::string& path) = 0;
   // The names in a directory, "." and ".." left out, in no set order.
   virtual int List(const std::string& directory, std::vector<std::string>& names) = 0;
+  // The current directory, as an absolute path.
+  virtual int CurrentDirectory(std::string& path) = 0;
+  // Makes `path` the current directory.
+  virtual int EnterDirectory(const std::string& path) = 0;
+  // True where the system's own paths are DOS paths (drive letters,
+  // backslashes, letter case ignored), so the board's need no translation.
+  virtual bool NativeDosPaths() const { return false; }
 
   // The DOS error number for `error`, met while doing `operation` on `path`.
   virtual int DosError(int error, FileOperation operation, const std::string& path) = 0;

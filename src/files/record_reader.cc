@@ -29,15 +29,16 @@ RecordBlock::RecordBlock(std::size_t recordSize)
 void RecordBlock::Release::operator()(std::uint8_t* data) const { ::operator delete[](data, kPageAlignment); }
 
 RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize)
-    : files_(files), path_(FileSystemPath(path)), recordSize_(recordSize), ownBuffer_(std::in_place, recordSize) {
-  // A whole number of records per block, so most records are handed out in place.
-  buffer_ = WholeRecordsOf(ownBuffer_->bytes(), recordSize_);
+    : files_(files), path_(FileSystemPath(path)), ownBuffer_(std::in_place, recordSize) {
+  memory_ = ownBuffer_->bytes();
+  SetRecordSize(recordSize);
   Open();
 }
 
 RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize,
                            std::span<std::uint8_t> buffer)
-    : files_(files), path_(FileSystemPath(path)), recordSize_(recordSize), buffer_(WholeRecordsOf(buffer, recordSize)) {
+    : files_(files), path_(FileSystemPath(path)), memory_(buffer) {
+  SetRecordSize(recordSize);
   Open();
 }
 
@@ -49,6 +50,18 @@ void RecordReader::Open() {
   if (const int error = files_.Describe(handle_, info); error != 0)
     FailFile(files_, error, FileOperation::kOpen, path_);
   if (info.kind != FileKind::kRegular) throw FatalError{kAccessDenied, "opening " + path_ + " (not a regular file)"};
+  sizeAtOpen_ = info.size;
+}
+
+void RecordReader::SetRecordSize(std::size_t recordSize) {
+  recordSize_ = recordSize;
+  // A block of its own grows to hold a record of the new size.
+  if (ownBuffer_ && ownBuffer_->bytes().size() < recordSize_) {
+    ownBuffer_.emplace(recordSize_);
+    memory_ = ownBuffer_->bytes();
+  }
+  // A whole number of records per block, so most records are handed out in place.
+  buffer_ = WholeRecordsOf(memory_, recordSize_);
 }
 
 RecordReader::~RecordReader() {

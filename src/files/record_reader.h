@@ -70,6 +70,12 @@ class RecordReader {
   std::span<const std::uint8_t> NextRecords();
   // The number of whole records the file holds now, from its size.
   std::uint64_t WholeRecords();
+  // The file's size in bytes when it was opened.
+  std::uint64_t SizeAtOpen() const { return sizeAtOpen_; }
+  // Reads records of `recordSize` bytes from now on, for a file whose record
+  // size follows from its size. REQUIRES: recordSize > 0, nothing read yet,
+  // and a caller's buffer holds a record of the new size.
+  void SetRecordSize(std::size_t recordSize);
   // Closes the file; a failing close is fatal.
   void Close();
 
@@ -85,11 +91,13 @@ class RecordReader {
 
   FileSystem& files_;
   std::string path_;
-  std::size_t recordSize_;
+  std::size_t recordSize_ = 0;
+  std::uint64_t sizeAtOpen_ = 0;
   FileHandle handle_ = -1;
   bool open_ = false;
   std::optional<RecordBlock> ownBuffer_;  // none when reading into the caller's
-  std::span<std::uint8_t> buffer_;        // a whole number of records long
+  std::span<std::uint8_t> memory_;        // the whole of the buffer read into
+  std::span<std::uint8_t> buffer_;        // as much of it as holds whole records
   std::size_t begin_ = 0;                 // first unread byte in buffer_
   std::size_t end_ = 0;                   // one past the last byte read into buffer_
 };

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace zolt {
 namespace {
@@ -144,6 +145,20 @@ int PosixFileSystem::List(const std::string& directory, std::vector<std::string>
   ::closedir(dir);
   return error;
 }
+
+int PosixFileSystem::CurrentDirectory(std::string& path) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      path = buffer.data();
+      return 0;
+    }
+    if (errno != ERANGE) return errno;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+int PosixFileSystem::EnterDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
 
 int PosixFileSystem::DosError(int error, FileOperation operation, const std::string& path) {
   switch (error) {

@@ -19,6 +19,8 @@ class PosixFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
+  int CurrentDirectory(std::string& path) override;
+  int EnterDirectory(const std::string& path) override;
   // ENOENT is "file not found" when the directory exists, else "path not
   // found"; EIO is a write fault, a read fault or a hardware failure by the
   // operation; an errno not in the table is "file access denied".

@@ -225,7 +225,8 @@ RankEntry RankingTable::entry(std::size_t position) const {
 RankingTable CreateRankingTable(std::uint16_t capacity) { return RankingTable(capacity); }
 
 void Offer(RankingTable& table, const FileRecord& record) {
-  table.Offer(record.downloads, record.fileName, record.description);
+  if (record.downloads <= 0) return;  // never downloaded, or a count the board cannot mean
+  table.Offer(static_cast<std::uint32_t>(record.downloads), record.fileName, record.description);
 }
 
 }  // namespace zolt

@@ -150,7 +150,8 @@ class RankingTable {
 // constructor makes it. Throws FatalError 203 when the memory cannot be had.
 RankingTable CreateRankingTable(std::uint16_t capacity);
 
-// Offers the file record's name, description and count to the table.
+// Offers the file record's name, description and count to the table; a count
+// of 0 or below is never offered.
 void Offer(RankingTable& table, const FileRecord& record);
 
 }  // namespace zolt

@@ -64,19 +64,20 @@ std::string Counted(std::uint32_t bases) { return InsertThousands(NumberText(sta
 
 }  // namespace
 
-RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files, const FileRecordLayout& layout) {
+RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files) {
   RankingTable table = CreateRankingTable(settings.requestedCount);
+  const BoardLayout& layout = LayoutOf(settings.layout);
   // One buffer for every file list of the run.
-  RecordBlock buffer(layout.size);
+  RecordBlock buffer(layout.file.size);
   console.NewLine();
 
   // Wide enough for any board: a count of bases never wraps.
   std::uint32_t basesRead = 0;
   std::uint32_t basesSkipped = 0;
-  RecordReader bases(files, BaseListPath(settings.dataDir), file_base_record::kSize);
+  RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
   while (const auto record = bases.Next()) {
     ++basesRead;
-    const FileBaseRecord base = DecodeFileBaseRecord(*record);
+    const FileBaseRecord base = DecodeFileBaseRecord(*record, layout.fileBase);
     // The name is the board's data: written as glyphs, never read for line ends.
     WriteColoured(console, {{Colour::kCyan, "Processing: "}});
     console.SetColour(Colour::kLightGreen);
@@ -90,7 +91,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
-      console.WriteNumber(ScanFileList(files, path, layout, buffer.bytes(), table));
+      console.WriteNumber(ScanFileList(files, path, layout.file, buffer.bytes(), table));
     }
     console.NewLine();
   }

@@ -4,7 +4,6 @@
 // the totals.
 #pragma once
 
-#include "board/records.h"
 #include "console/console.h"
 #include "core/run_settings.h"
 #include "ranking/ranking_table.h"
@@ -17,9 +16,8 @@ class FileSystem;
 // number of files it holds. A base whose file list is missing shows "None";
 // an excluded base is not opened. File lists are streamed, never held in
 // memory. Failing to open, read or close the base list or an existing file
-// list is a FatalError. The file lists are read in `layout`.
+// list is a FatalError.
 // REQUIRES: requestedCount > 0, the exclusions loaded.
-RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files,
-                           const FileRecordLayout& layout = kFileRecordLayout);
+RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files);
 
 }  // namespace zolt

@@ -145,11 +145,11 @@ TEST_F(ScanTest, BaseCountsDoNotWrapOnVeryLargeBoards) {
   EXPECT_TRUE(console_.transcript().ends_with("\n\nTotal of 65,536 file bases.\n"));
 }
 
-// The scan reads its file lists in the layout it is given: here 124-byte
-// records with a 50-byte description and a signed 32-bit count at 66, of which
-// only counts above 0 are offered.
-TEST_F(ScanTest, ReadsTheLayoutItIsGiven) {
-  constexpr FileRecordLayout kLayout = {124, {0, 12}, {13, 50}, {66, CountField::Width::kSigned32}};
+// A scan decodes only the records it may rank, and then as their layout
+// says: a 1.x description is cut at 50 bytes even where its length byte
+// claims more.
+TEST_F(ScanTest, DescriptionsAreCutToTheCapacityOfTheirLayout) {
+  settings_.layout = HostLayout::k1x;
   auto record = [](std::string_view name, std::string_view description, std::uint32_t downloads) {
     std::string bytes(124, '\0');
     testing::PutText(bytes, 0, name);
@@ -157,13 +157,96 @@ TEST_F(ScanTest, ReadsTheLayoutItIsGiven) {
     for (std::size_t i = 0; i < 4; ++i) bytes[66 + i] = static_cast<char>(downloads >> (8 * i));
     return bytes;
   };
-  Bases({Base("NEW")});
+  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("NEW")}, HostLayout::k1x));
   WriteBytes(dir_ / "DATA/NEW.DIR", record("BIG.ZIP", std::string(55, 'd'), 70000) + record("NONE.ZIP", "", 0) +
-                                        record("MINUS.ZIP", "", 0xFFFFFFFDu) + record("FIVE.ZIP", "five", 5));
-  const RankingTable table = ScanFileBases(settings_, console_, SystemFileSystem(), kLayout);
+                                        record("FIVE.ZIP", "five", 5));
+  const RankingTable table = Scan();
   EXPECT_EQ(Listing(table), (std::vector<std::string>{"70000 BIG.ZIP", "5 FIVE.ZIP"}));
   EXPECT_EQ(table.entry(1).description.view(), std::string(50, 'd'));
-  EXPECT_TRUE(console_.transcript().starts_with("\nProcessing: NEW            Files: 4\n"));
+  EXPECT_EQ(table.entry(2).description.view(), "five");
+}
+
+// The same board written in each layout scans alike.
+class ScanLayouts : public ScanTest, public ::testing::WithParamInterface<HostLayout> {};
+
+TEST_P(ScanLayouts, SameContentSameScan) {
+  const HostLayout layout = GetParam();
+  settings_.layout = layout;
+  WriteBytes(dir_ / "DATA/FBASES.DAT",
+             FileBaseListBytes({Base("GENERAL"), Base("OWN", "LISTS/", 4), Base("PRIVATE")}, layout));
+  WriteBytes(dir_ / "DATA/GENERAL.DIR",
+             FileListBytes({{"ZIPPY.ZIP", "a", 12}, {"NOBODY.ZIP", "b", 0}, {"ARJ.EXE", "c", 65535}}, layout));
+  WriteBytes(dir_ / "LISTS/OWN.DIR", FileListBytes({{"OWN.ZIP", "d", 12}}, layout));
+  Exclude("PRIVATE");
+
+  const RankingTable table = Scan();
+
+  EXPECT_EQ(console_.transcript(),
+            "\n"
+            "Processing: GENERAL        Files: 3\n"
+            "Processing: OWN            Files: 1\n"
+            "Processing: PRIVATE        Files: Not Processed\n"
+            "\n"
+            "Total of 2 file bases.\n"
+            "1 file bases were not included in your file list.\n");
+  EXPECT_EQ(Listing(table), (std::vector<std::string>{"65535 ARJ.EXE", "12 ZIPPY.ZIP", "12 OWN.ZIP"}));
+  EXPECT_EQ(table.entry(1).description.view(), "c");
+}
+
+TEST_P(ScanLayouts, APartRecordAtTheEndIsCutShort) {
+  const HostLayout layout = GetParam();
+  settings_.layout = layout;
+  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, layout));
+  const std::string record = testing::FileRecordBytes({"A.ZIP", "", 1}, layout);
+  WriteBytes(dir_ / "DATA/FILES.DIR", record + record.substr(1));
+  try {
+    Scan();
+    FAIL() << "the part-record was read";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code, 100);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScanLayouts, ::testing::Values(HostLayout::k1990s, HostLayout::kY2k, HostLayout::k1x),
+                         [](const ::testing::TestParamInfo<HostLayout>& instance) {
+                           switch (instance.param) {
+                             case HostLayout::k1990s: return std::string("Releases1990s");
+                             case HostLayout::kY2k: return std::string("Y2kFixed");
+                             case HostLayout::k1x: return std::string("Releases1x");
+                           }
+                           return std::string();
+                         });
+
+TEST_F(ScanTest, ThirtyTwoBitCountsRankPastFiveDigitsAndNeverBelowOne) {
+  settings_.layout = HostLayout::k1x;
+  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, HostLayout::k1x));
+  WriteBytes(dir_ / "DATA/FILES.DIR", FileListBytes({{"NEGATIVE.ZIP", "", -5},
+                                                     {"BIG.ZIP", "", 70000},
+                                                     {"ZERO.ZIP", "", 0},
+                                                     {"SMALL.ZIP", "", 1},
+                                                     {"LOWEST.ZIP", "", -2147483647 - 1},
+                                                     {"HUGE.ZIP", "", 2147483647},
+                                                     {"FULL16.ZIP", "", 65535}},
+                                                    HostLayout::k1x));
+  const RankingTable table = Scan();
+  EXPECT_EQ(Listing(table),
+            (std::vector<std::string>{"2147483647 HUGE.ZIP", "70000 BIG.ZIP", "65535 FULL16.ZIP", "1 SMALL.ZIP"}));
+  EXPECT_NE(console_.transcript().find("Files: 7\n"), std::string::npos);
+}
+
+// 10,804 bytes are 74 records of 146 bytes and 73 of 148: read in the wrong
+// layout such a list would rank garbage without a word.
+TEST_F(ScanTest, AY2kListIsReadInItsOwnRecordSize) {
+  settings_.layout = HostLayout::kY2k;
+  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, HostLayout::kY2k));
+  std::vector<FileFields> files;
+  for (int i = 0; i < 73; ++i) files.push_back({"F" + std::to_string(i) + ".ZIP", "", i == 40 ? 500 : 0});
+  const std::string bytes = FileListBytes(files, HostLayout::kY2k);
+  ASSERT_EQ(bytes.size(), 10804u);
+  WriteBytes(dir_ / "DATA/FILES.DIR", bytes);
+  const RankingTable table = Scan();
+  EXPECT_EQ(Listing(table), std::vector<std::string>{"500 F40.ZIP"});
+  EXPECT_NE(console_.transcript().find("Files: 73\n"), std::string::npos);
 }
 
 struct BrokenBoard {

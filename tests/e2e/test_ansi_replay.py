@@ -6,8 +6,6 @@ background colour and a pause), and render_demo (built beside zolt) turns it,
 and a hand-made bulletin that clears its screen, into ANSI and into the
 renderer's cells. Every character and colour that the emulator shows must be
 the renderer's, and the ANSI must hold nothing the board would take as a code.
-
-Usage: test_ansi_replay.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
 
 import json
@@ -19,16 +17,9 @@ import sys
 import tempfile
 import unittest
 
-try:
-    import pyte
-except ImportError:
-    sys.path.append("/usr/lib/python3/dist-packages")  # Debian's python3-pyte, for another Python 3
-    try:
-        import pyte
-    except ImportError:
-        pyte = None
+import harness
 
-ZOLT = MAKE_BOARD = RENDER_DEMO = None
+pyte = harness.terminal_screen.pyte
 
 # A 12-character name, a four-digit count and a 60-character description make a row of 80 columns.
 SIXTY = "Sixty characters of description fill the row to column 80..."
@@ -70,14 +61,14 @@ def background(name):
 class AnsiReplayTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        if pyte is None:
+            raise unittest.SkipTest("pyte is not installed (Debian: python3-pyte)")
+        cls.render_demo = harness.beside_zolt("render_demo")
         cls.scratch = tempfile.mkdtemp(prefix="zolt-ansi-")
-        root = os.path.join(cls.scratch, "board")
-        description = os.path.join(cls.scratch, "board.txt")
-        with open(description, "w", encoding="latin-1") as f:
-            f.write("".join("\t".join(item) + "\n" for item in BOARD))
-        subprocess.run([MAKE_BOARD, description, root], check=True, timeout=30)
-        subprocess.run([ZOLT], cwd=root, env=dict(os.environ, LC_ALL="C"), stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, check=True, timeout=60)
+        root = harness.make_board(BOARD, os.path.join(cls.scratch, "board"))
+        run = harness.run([harness.ZOLT], root)
+        if run.status != 0:
+            raise AssertionError("zolt failed: %r" % run)
         cls.written = os.path.join(root, "BULL", "TOPTEN.asc")
         cls.hand_made = os.path.join(cls.scratch, "hand.asc")
         with open(cls.hand_made, "wb") as f:
@@ -89,7 +80,7 @@ class AnsiReplayTest(unittest.TestCase):
 
     def render(self, bulletin, mode):
         out = bulletin + "." + mode
-        subprocess.run([RENDER_DEMO, mode, bulletin, out], check=True, timeout=30)
+        subprocess.run([self.render_demo, mode, bulletin, out], check=True, timeout=30)
         with open(out, "rb") as f:
             return f.read()
 
@@ -127,22 +118,5 @@ class AnsiReplayTest(unittest.TestCase):
         self.check_replay(self.hand_made, 2)
 
 
-def main():
-    global ZOLT, MAKE_BOARD, RENDER_DEMO
-    if len(sys.argv) < 3:
-        print(__doc__)
-        return 2
-    ZOLT, MAKE_BOARD = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    RENDER_DEMO = os.path.join(os.path.dirname(ZOLT), "render_demo")
-    if not os.access(RENDER_DEMO, os.X_OK):
-        print("render_demo is not built beside zolt:", RENDER_DEMO)
-        return 1
-    if pyte is None:
-        print("SKIP: pyte is not installed (tools/ensure_deps.sh test installs python3-pyte where it can)")
-        return 125
-    program = unittest.main(argv=[sys.argv[0], "-v"], exit=False)
-    return 0 if program.result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main())

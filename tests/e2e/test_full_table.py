@@ -2,28 +2,14 @@
 """End-to-end check of the largest bulletin: 70,002 downloaded files offered to
 a table of 65535, through the built binary. The expected rows are worked out
 by hand below from the ranking rules.
-
-Usage: test_full_table.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
-failures = []
+import harness
 
 SEPARATOR = b"|03" + b"\xcd" * 79
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
-
-
-def check_equal(name, got, wanted):
-    check(name, got == wanted, f"\n  got:    {got!r}\n  wanted: {wanted!r}")
 
 
 # LOW.DIR: L00000.ZIP to L34999.ZIP, file i downloaded 1 + i // 35 times, so
@@ -77,42 +63,27 @@ EXPECTED_ROWS = {
 }
 
 
-def main():
-    if len(sys.argv) < 3 or not sys.argv[2]:
-        print("test_full_table.py: needs the zolt and make_board binaries", file=sys.stderr)
-        return 125
-    zolt, make_board_tool = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    scratch = tempfile.mkdtemp(prefix="zolt-e2e-")
-    try:
-        root = os.path.join(scratch, "board")
-        description = root + ".txt"
-        with open(description, "w", encoding="latin-1") as f:
-            f.writelines("\t".join(item) + "\n" for item in board_items())
-        subprocess.run([make_board_tool, description, root], check=True)
-        result = subprocess.run([zolt], cwd=root, env=dict(os.environ, LC_ALL="C"), stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        check_equal("status", result.returncode, 0)
+class FullTableTest(harness.BoardTest):
+    def test_table_of_65535_rows(self):
+        root = self.board(board_items())
+        run = self.zolt(root)
+        self.assertEqual(run.status, 0, run)
         for line in [b"Processing: LOW            Files: 35001\n", b"Processing: HIGH           Files: 35001\n",
                      b"Processing: TOP            Files: 3\n"]:
-            check("progress line", line in result.stdout, repr(line))
-        with open(os.path.join(root, "BULL", "FULL.asc"), "rb") as f:
-            lines = f.read().split(b"\r\n")
+            self.assertIn(line, run.stdout)
+        lines = harness.read(os.path.join(root, "BULL", "FULL.asc")).split(b"\r\n")
 
         # "|09Top |1565535 |09Popular Files" is 32 characters: centred in 92 after 30 spaces.
-        check_equal("title", lines[0], b"%AO%CL" + b" " * 30 + b"|09Top |1565535 |09Popular Files")
-        check_equal("frame", [lines[2], lines[4]], [SEPARATOR, SEPARATOR])
+        self.assertEqual(lines[0], b"%AO%CL" + b" " * 30 + b"|09Top |1565535 |09Popular Files")
+        self.assertEqual([lines[2], lines[4]], [SEPARATOR, SEPARATOR])
         rows = lines[5:-3]
-        check_equal("row count", len(rows), 65535)
-        check_equal("after the rows", lines[-3], SEPARATOR)
-        check_equal("end", lines[-1], b"%PA")
+        self.assertEqual(len(rows), 65535)
+        self.assertEqual(lines[-3], SEPARATOR)
+        self.assertEqual(lines[-1], b"%PA")
         for number, wanted in EXPECTED_ROWS.items():
-            check_equal(f"row {number}", rows[number - 1] if number <= len(rows) else None, wanted)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
-    for failure in failures:
-        print("FAIL", failure)
-    return 1 if failures else 0
+            with self.subTest(row=number):
+                self.assertEqual(rows[number - 1] if number <= len(rows) else None, wanted)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main())

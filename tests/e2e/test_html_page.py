@@ -5,8 +5,6 @@ markup characters and colour codes; headless Chromium loads it, dumps the
 DOM it built and takes a screenshot. The table must hold the rows in order
 with the markup characters as text, the page must be well-formed, and the
 screenshot must show the bulletin's colours.
-
-Usage: test_html_page.py ZOLT [MAKE_BOARD]   (exit status 125 means skipped)
 """
 
 import html.parser
@@ -20,8 +18,9 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zlib
 
-RENDER_DEMO = None
-CHROMIUM = None
+import harness
+
+CHROMIUM = None  # the browser, found by HtmlPageTest.setUpClass
 
 # Board name, then DOWNLOADS, NAME, DESCRIPTION (code page 437, "\xNN" escapes).
 LIST = (
@@ -161,12 +160,19 @@ def chromium(scratch, *arguments):
 class HtmlPageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        global CHROMIUM
+        render_demo = harness.beside_zolt("render_demo")
+        CHROMIUM = harness.require("chromium", "chromium-browser")
+        with tempfile.TemporaryDirectory() as scratch:
+            probe = chromium(scratch, "--dump-dom", "about:blank")
+        if probe.returncode != 0 or b"<html" not in probe.stdout:
+            raise unittest.SkipTest("chromium does not start here: " + probe.stderr.decode(errors="replace")[-800:])
         cls.scratch = tempfile.mkdtemp(prefix="zolt-html-")
         list_path = os.path.join(cls.scratch, "list.txt")
         with open(list_path, "w", encoding="latin-1") as f:
             f.write(LIST)
         cls.page_path = os.path.join(cls.scratch, "page.html")
-        subprocess.run([RENDER_DEMO, "html", list_path, cls.page_path], check=True, timeout=30)
+        subprocess.run([render_demo, "html", list_path, cls.page_path], check=True, timeout=30)
         with open(cls.page_path, "rb") as f:
             cls.page = f.read().decode("utf-8")
         cls.url = "file://" + cls.page_path
@@ -212,27 +218,5 @@ class HtmlPageTest(unittest.TestCase):
             self.assertGreater(counts.get(colour, 0), 20, name + " is missing from the screenshot")
 
 
-def main():
-    global RENDER_DEMO, CHROMIUM
-    if len(sys.argv) < 2:
-        print(__doc__)
-        return 2
-    RENDER_DEMO = os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "render_demo")
-    if not os.access(RENDER_DEMO, os.X_OK):
-        print("render_demo is not built beside zolt:", RENDER_DEMO)
-        return 1
-    CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
-    if CHROMIUM is None:
-        print("SKIP: chromium is not installed (tools/ensure_deps.sh test installs it where it can)")
-        return 125
-    with tempfile.TemporaryDirectory() as scratch:
-        probe = chromium(scratch, "--dump-dom", "about:blank")
-    if probe.returncode != 0 or b"<html" not in probe.stdout:
-        print("SKIP: chromium does not start here:", probe.stderr.decode(errors="replace")[-800:])
-        return 125
-    program = unittest.main(argv=[sys.argv[0], "-v"], exit=False)
-    return 0 if program.result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main())

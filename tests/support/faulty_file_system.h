@@ -13,7 +13,21 @@ namespace zolt::testing {
 
 class FaultyFileSystem : public FileSystem {
  public:
-  enum class Call { kOpenRead, kRead, kDescribe, kLook, kCreateBeside, kWrite, kSync, kClose, kRename, kRemove, kList };
+  enum class Call {
+    kOpenRead,
+    kRead,
+    kDescribe,
+    kLook,
+    kCreateBeside,
+    kWrite,
+    kSync,
+    kClose,
+    kRename,
+    kRemove,
+    kList,
+    kCurrentDirectory,
+    kEnterDirectory
+  };
 
   explicit FaultyFileSystem(FileSystem& real = SystemFileSystem()) : real_(real) {}
 
@@ -74,6 +88,15 @@ class FaultyFileSystem : public FileSystem {
     if (const int error = Fault(Call::kList)) return error;
     return real_.List(directory, names);
   }
+  int CurrentDirectory(std::string& path) override {
+    if (const int error = Fault(Call::kCurrentDirectory)) return error;
+    return real_.CurrentDirectory(path);
+  }
+  int EnterDirectory(const std::string& path) override {
+    if (const int error = Fault(Call::kEnterDirectory)) return error;
+    return real_.EnterDirectory(path);
+  }
+  bool NativeDosPaths() const override { return real_.NativeDosPaths(); }
   int DosError(int error, FileOperation operation, const std::string& path) override {
     return real_.DosError(error, operation, path);
   }
@@ -93,7 +116,7 @@ class FaultyFileSystem : public FileSystem {
   }
 
   FileSystem& real_;
-  std::array<Slot, 11> slots_{};
+  std::array<Slot, 13> slots_{};
   std::vector<Call> calls_;
 };
 

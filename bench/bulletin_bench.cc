@@ -42,6 +42,11 @@ class DiscardingFileSystem : public FileSystem {
   int Rename(const std::string&, const std::string&) override { return 0; }
   int Remove(const std::string&) override { return 0; }
   int List(const std::string&, std::vector<std::string>&) override { return ENOENT; }
+  int CurrentDirectory(std::string& path) override {
+    path = "/";
+    return 0;
+  }
+  int EnterDirectory(const std::string&) override { return 0; }
   int DosError(int, FileOperation, const std::string&) override { return 5; }
 
   std::uint64_t written() const { return written_; }

@@ -81,9 +81,8 @@ void BM_WriteBulletin(benchmark::State& state) {
   for (auto _ : state) WriteBulletin(settings, table, console, files);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(static_cast<std::int64_t>(files.written()));
-  state.counters["per_row"] =
-      benchmark::Counter(static_cast<double>(state.range(0)),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_row"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_WriteBulletin)->Arg(10)->Arg(65535)->Unit(benchmark::kMillisecond);

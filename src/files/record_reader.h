@@ -19,12 +19,13 @@ inline constexpr std::size_t kRecordBlockSize = 64 * 1024;
 
 // Memory to read records into: kRecordBlockSize bytes, or one record when
 // that is larger, starting on a page boundary (some processors copy from the
-// page cache into a buffer that starts just past a page boundary at a third
-// of their speed, and the heap's large blocks start 16 bytes past one).
-// Throws std::bad_alloc when the memory cannot be had.
+// page cache into a buffer that starts just past a page boundary at a
+// fraction of their speed, and the heap's large blocks start 16 bytes past
+// one). Throws std::bad_alloc when the memory cannot be had.
 class RecordBlock {
  public:
   explicit RecordBlock(std::size_t recordSize);
+  // All of the block; its contents are undefined until read into.
   std::span<std::uint8_t> bytes() { return {data_.get(), size_}; }
 
  private:

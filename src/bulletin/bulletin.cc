@@ -30,7 +30,7 @@ ShortText<92> Row(const RankEntry& entry) {
 }  // namespace
 
 void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files) {
-  const std::string path = settings.bulletinDir.str() + settings.bulletinFileName.str();
+  const std::string path = settings.bulletinDir + settings.bulletinFileName;
   console.NewLine();
   WriteColoured(console, {{Colour::kLightBlue, "Writing output file: "}});
   console.SetColour(Colour::kLightCyan);

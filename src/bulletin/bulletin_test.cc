@@ -85,7 +85,7 @@ TEST_F(BulletinTest, LongBoardNameIsCutAtTheWidthOfItsLine) {
 
 TEST_F(BulletinTest, AnnouncesThePathInCapitalsAndLeavesTheCursorBelowIt) {
   Write();
-  const std::string path = settings_.bulletinDir.str() + "TOPTEN.ASC";
+  const std::string path = settings_.bulletinDir + "TOPTEN.ASC";
   std::string upper;
   for (char ch : path) upper.push_back(ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch);
   EXPECT_EQ(console_.Row(5), "");

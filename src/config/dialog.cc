@@ -37,14 +37,14 @@ void Prompt(Console& console, int row) {
   console.AwaitKey();
 }
 
-ShortText<79> AskBulletinName(Console& console) {
+std::string AskBulletinName(Console& console) {
   console.SetColour(Colour::kCyan);
   console.Write("I need to know the name of the bulletin you want created.");
   console.NewLine();
   console.Write("Please do not include a path or extension, e.g., BULLETMP");
   console.NewLine();
   const int row = console.CursorRow();
-  ShortText<79> name;
+  std::string name;
   while (name.empty()) {
     Prompt(console, row);
     name = console.ReadLine();
@@ -121,7 +121,7 @@ void SaveExclusions(FileSystem& files, RunSettings& settings, const std::vector<
 }  // namespace
 
 void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem& files) {
-  const ShortText<79> bulletinName = AskBulletinName(console);
+  const std::string bulletinName = AskBulletinName(console);
   const std::uint16_t count = AskCount(console);
   console.Write("Saving configuration . . .");
   console.NewLine();

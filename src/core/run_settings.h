@@ -18,12 +18,13 @@ struct ExclusionList {
 };
 
 struct RunSettings {
-  ShortText<79> dataDir;                         // host stage; a plain prefix with its own trailing separator
-  ShortText<79> bulletinDir;                     // host stage; prefix of the bulletin's path
-  ShortText<80> bbsName;                         // host stage; without colour codes
-  ShortText<79> configFileName = "ZOLT.CFG";     // configuration stage
-  ShortText<79> exclusionFileName = "ZOLT.OFF";  // configuration stage
-  ShortText<79> bulletinFileName;                // configuration stage and dialog; ends in ".asc" once loaded
+  // Paths are kept whole, however long: the system decides what it accepts.
+  std::string dataDir;                         // host stage; a plain prefix with its own trailing separator
+  std::string bulletinDir;                     // host stage; prefix of the bulletin's path
+  ShortText<80> bbsName;                       // host stage; without colour codes
+  std::string configFileName = "ZOLT.CFG";     // configuration stage
+  std::string exclusionFileName = "ZOLT.OFF";  // configuration stage
+  std::string bulletinFileName;                // configuration stage and dialog; ends in ".asc" once loaded
   std::uint16_t requestedCount = 0;              // configuration; after the scan, the number of files ranked
   ExclusionList exclusions;                      // configuration stage and dialog
   bool forceConfiguration = false;               // "-C" or "/C" on the command line

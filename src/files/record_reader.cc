@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/run_end.h"
-#include "files/file_exists.h"
 
 namespace zolt {
 namespace {
@@ -18,7 +17,7 @@ constexpr int kAccessDenied = 5;
 }  // namespace
 
 RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize)
-    : files_(files), path_(FileSystemPath(path)), recordSize_(recordSize) {
+    : files_(files), path_(path), recordSize_(recordSize) {
   if (const int error = files_.OpenRead(path_, handle_); error != 0)
     FailFile(files_, error, FileOperation::kOpen, path_);
   open_ = true;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 
-#include "files/file_exists.h"
 
 namespace zolt {
 namespace {
@@ -14,7 +13,7 @@ constexpr std::size_t kFlushSize = 64 * 1024;
 }  // namespace
 
 ReplacementFile::ReplacementFile(FileSystem& files, std::string_view path)
-    : files_(files), path_(FileSystemPath(path)) {
+    : files_(files), path_(path) {
   if (const int error = files_.CreateBeside(path_, tempPath_, handle_); error != 0) {
     FailFile(files_, error, FileOperation::kOpen, path_);
   }

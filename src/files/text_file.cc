@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "files/file_exists.h"
 
 namespace zolt {
 
@@ -25,7 +24,7 @@ std::vector<std::string> SplitTextLines(std::string_view content) {
 }
 
 std::vector<std::string> ReadTextLines(FileSystem& files, std::string_view path) {
-  const std::string name = FileSystemPath(path);
+  const std::string name(path);
   FileHandle handle = -1;
   if (const int error = files.OpenRead(name, handle); error != 0) FailFile(files, error, FileOperation::kOpen, name);
   std::string content;

@@ -24,7 +24,7 @@ RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t
   FileInfo info;
   if (const int error = files_.Describe(handle_, info); error != 0)
     FailFile(files_, error, FileOperation::kOpen, path_);
-  if (info.kind != FileKind::kRegular) throw FatalError{kAccessDenied, "opening " + path_ + " (not a regular file)"};
+  if (info.kind != FileKind::kRegular) throw FatalError{kAccessDenied, "opening " + path_ + ": not a regular file"};
   // A whole number of records per block, so most records are handed out in place.
   buffer_.resize(std::max<std::size_t>(1, kBlockSize / recordSize_) * recordSize_);
 }

@@ -3,8 +3,15 @@
 #include <array>
 #include <cstdint>
 
+#include "core/run_end.h"
 
 namespace zolt {
+namespace {
+
+// DOS's "File access denied", for a file that is not one to read as text.
+constexpr int kAccessDenied = 5;
+
+}  // namespace
 
 std::vector<std::string> SplitTextLines(std::string_view content) {
   if (const std::size_t eof = content.find('\x1a'); eof != std::string_view::npos) content = content.substr(0, eof);
@@ -27,16 +34,25 @@ std::vector<std::string> ReadTextLines(FileSystem& files, std::string_view path)
   const std::string name(path);
   FileHandle handle = -1;
   if (const int error = files.OpenRead(name, handle); error != 0) FailFile(files, error, FileOperation::kOpen, name);
+  const auto fail = [&](int error, FileOperation operation) {
+    files.Close(handle);
+    FailFile(files, error, operation, name);
+  };
+  const auto refuse = [&](std::string_view why) {
+    files.Close(handle);
+    throw FatalError{kAccessDenied, "opening " + name + ": " + std::string(why)};
+  };
+  FileInfo info;
+  if (const int error = files.Describe(handle, info); error != 0) fail(error, FileOperation::kOpen);
+  if (info.kind != FileKind::kRegular) refuse("not a regular file");
   std::string content;
   std::array<std::uint8_t, 8192> block{};
   for (;;) {
     std::size_t got = 0;
-    if (const int error = files.Read(handle, block, got); error != 0) {
-      files.Close(handle);
-      FailFile(files, error, FileOperation::kRead, name);
-    }
+    if (const int error = files.Read(handle, block, got); error != 0) fail(error, FileOperation::kRead);
     if (got == 0) break;
     content.append(reinterpret_cast<const char*>(block.data()), got);
+    if (content.size() > kMaxTextFileSize) refuse("larger than 1 MiB");
   }
   if (const int error = files.Close(handle); error != 0) FailFile(files, error, FileOperation::kClose, name);
   return SplitTextLines(content);

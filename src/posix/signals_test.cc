@@ -27,7 +27,7 @@ void PrepareChild(const PseudoTerminal& tty) {
   termios raw = original;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   SetTerminalModes(tty.slave(), original, raw);
-  ::tcsetattr(tty.slave(), TCSANOW, &raw);
+  UseRawModes();
   SetScreenRestore(tty.slave(), kRestore);
 }
 

@@ -11,21 +11,33 @@
 
 namespace zolt {
 
-TtyKeyInput::TtyKeyInput(int fd, bool utf8) : fd_(fd), decoder_(utf8) {
-  if (::tcgetattr(fd_, &original_) != 0) return;  // not a terminal after all: read it as it is
-  termios raw = original_;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  SetTerminalModes(fd_, original_, raw);
-  rawMode_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
-  if (!rawMode_) ClearTerminalModes();
-}
+TtyKeyInput::TtyKeyInput(int fd, bool utf8) : fd_(fd), decoder_(utf8) {}
 
 TtyKeyInput::~TtyKeyInput() {
-  if (!rawMode_) return;
-  ::tcsetattr(fd_, TCSANOW, &original_);
-  ClearTerminalModes();
+  if (modesTaken_) PutBackTerminalModes();
+}
+
+bool TtyKeyInput::TakeTerminal() {
+  if (!modesTaken_) {
+    termios original{};
+    if (::tcgetattr(fd_, &original) != 0) return true;  // not a terminal after all: read it as it is
+    termios raw = original;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    SetTerminalModes(fd_, original, raw);
+    modesTaken_ = true;
+  }
+  if (UseRawModes()) return true;
+  // In the background: a read stops the job ("Stopped (tty input)") until
+  // the shell brings it to the foreground; a group that no shell can
+  // continue gets EIO instead, and the input has ended.
+  char none = 0;
+  if (::read(fd_, &none, 0) < 0 && errno != EINTR) {
+    ended_ = true;
+    return true;
+  }
+  return UseRawModes();
 }
 
 void TtyKeyInput::Read(int timeoutMs) {
@@ -54,6 +66,7 @@ void TtyKeyInput::ExpireWhenDue() {
 
 bool TtyKeyInput::Poll() {
   if (!decoder_.HasKey() && !ended_) {
+    if (!TakeTerminal()) return false;
     Read(0);
     ExpireWhenDue();
   }
@@ -61,7 +74,7 @@ bool TtyKeyInput::Poll() {
 }
 
 void TtyKeyInput::Wait() {
-  if (Poll()) return;
+  if (Poll() || !TakeTerminal()) return;
   Read(EscapeWaitLeft());
   ExpireWhenDue();
 }

@@ -13,7 +13,20 @@ namespace zolt::testing {
 
 class FaultyFileSystem : public FileSystem {
  public:
-  enum class Call { kOpenRead, kRead, kDescribe, kLook, kCreateBeside, kWrite, kSync, kClose, kRename, kRemove, kList };
+  enum class Call {
+    kOpenRead,
+    kRead,
+    kDescribe,
+    kLook,
+    kCreateBeside,
+    kWrite,
+    kSync,
+    kClose,
+    kRename,
+    kRemove,
+    kList,
+    kResolve
+  };
 
   explicit FaultyFileSystem(FileSystem& real = SystemFileSystem()) : real_(real) {}
 
@@ -44,6 +57,10 @@ class FaultyFileSystem : public FileSystem {
   int Look(const std::string& path, FileInfo& info) override {
     if (const int error = Fault(Call::kLook)) return error;
     return real_.Look(path, info);
+  }
+  int Resolve(const std::string& path, std::string& resolved) override {
+    if (const int error = Fault(Call::kResolve)) return error;
+    return real_.Resolve(path, resolved);
   }
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override {
     if (const int error = Fault(Call::kCreateBeside)) return error;
@@ -93,7 +110,7 @@ class FaultyFileSystem : public FileSystem {
   }
 
   FileSystem& real_;
-  std::array<Slot, 11> slots_{};
+  std::array<Slot, 12> slots_{};
   std::vector<Call> calls_;
 };
 

@@ -53,6 +53,7 @@ int Main(std::span<const std::string> arguments, Console& console, FileSystem& f
       RunConfigurationStage(settings, console, files, arguments);
       const RankingTable table = ScanFileBases(settings, console, files);
       WriteBulletin(settings, table, console, files);
+      ClearBreak();  // breaks were shut out once the bulletin went in place
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
       throw FatalError{203, {}};

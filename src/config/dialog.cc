@@ -125,7 +125,6 @@ void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem&
   const std::uint16_t count = AskCount(console);
   console.Write("Saving configuration . . .");
   console.NewLine();
-  SaveConfiguration(files, settings, bulletinName, count);
   console.ClearWindow();
 
   RequireBaseList(settings, console, files);
@@ -151,7 +150,11 @@ void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem&
     console.Write("Saving excluded areas information . . .");
     console.NewLine();
   }
+  // Nothing is saved before the last answer is in, and the exclusions go
+  // first: a set-up cut short at any point never leaves a configuration
+  // that lists a base answered No.
   SaveExclusions(files, settings, bases);
+  SaveConfiguration(files, settings, bulletinName, count);
 }
 
 }  // namespace zolt

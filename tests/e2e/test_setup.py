@@ -145,13 +145,14 @@ def main():
                   ["Unable To Read File: RENEGADE.DAT\n\nThe file is most like the wrong size.\n"
                    "It should be 9471 bytes long.\n"])
 
-        # A board without a base list: the set-up saves the configuration, then stops.
+        # A board without a base list: the set-up stops before the base
+        # questions and saves nothing, so the next run asks again.
         nobases = os.path.join(scratch, "nobases")
         make_board(nobases, with_bases=False)
         check_run("missing FBASES.DAT", run(zolt, nobases, answers="TOP\n5\n"), 0,
                   ["Saving configuration . . .\n",
                    "File Not Found: FBASES.DAT\n\nThis contains information about your file bases.\n"])
-        check("missing FBASES.DAT", read(os.path.join(nobases, "ZOLT.CFG")) == b"TOP\r\n5\r\n", "ZOLT.CFG")
+        check("missing FBASES.DAT", not os.path.exists(os.path.join(nobases, "ZOLT.CFG")), "ZOLT.CFG written")
 
         # The set-up, answered through standard input: an empty name and a
         # count of 0 are asked again, lower-case answers count.

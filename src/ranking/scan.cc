@@ -1,5 +1,6 @@
 #include "ranking/scan.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -23,15 +24,28 @@ std::string Fitted(std::string_view text, std::size_t width) {
   return fitted;
 }
 
+// How often, at most, a long file list lets the console show what is
+// pending and act on a break: well within the 100 ms that a user waits.
+constexpr auto kPulseInterval = std::chrono::milliseconds(50);
+// Records between looks at the clock.
+constexpr std::uint64_t kRecordsPerLook = 16;
+
 // Reads every record of the base's file list, offering the downloaded ones;
 // returns the number of records.
-std::uint32_t ScanFileList(FileSystem& files, const std::string& path, RankingTable& table) {
+std::uint64_t ScanFileList(FileSystem& files, const std::string& path, RankingTable& table, Console& console) {
   RecordReader list(files, path, file_record::kSize);
-  std::uint32_t filesInBase = 0;
+  std::uint64_t filesInBase = 0;
+  auto nextPulse = std::chrono::steady_clock::now() + kPulseInterval;
   while (const auto record = list.Next()) {
     ++filesInBase;
     const FileRecord file = DecodeFileRecord(*record);
     if (file.downloads > 0) Offer(table, file);
+    if (filesInBase % kRecordsPerLook == 0) {
+      if (const auto now = std::chrono::steady_clock::now(); now >= nextPulse) {
+        console.Pulse();
+        nextPulse = now + kPulseInterval;
+      }
+    }
   }
   list.Close();
   return filesInBase;
@@ -65,7 +79,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
-      console.WriteNumber(ScanFileList(files, path, table));
+      console.WriteNumber(static_cast<std::int64_t>(ScanFileList(files, path, table, console)));
     }
     console.NewLine();
   }

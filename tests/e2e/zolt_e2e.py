@@ -199,9 +199,14 @@ class Terminal:
             self.shown += chunk
         return self.shown
 
+    def text_shown(self):
+        """What zolt wrote so far, without its control sequences."""
+        return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", self.read_shown(0.02))
+
     def wait_shown(self, text, timeout=10.0):
+        """True once `text` was shown (compared without control sequences)."""
         data = text.encode() if isinstance(text, str) else text
-        return wait_for(lambda: data in self.read_shown(0.02), timeout, 0)
+        return wait_for(lambda: data in self.text_shown(), timeout, 0)
 
     def type(self, text):
         os.write(self.master, text.encode("latin-1") if isinstance(text, str) else text)
@@ -235,6 +240,15 @@ class Terminal:
         os.close(self.master)
         os.close(self.slave)
         self.events.close()
+
+
+def ending(wait_status):
+    """A wait status as "exit N" or "signal N" (None stays None)."""
+    if wait_status is None:
+        return None
+    if os.WIFSIGNALED(wait_status):
+        return f"signal {os.WTERMSIG(wait_status)}"
+    return f"exit {os.WEXITSTATUS(wait_status)}"
 
 
 def same_line_modes(a, b):

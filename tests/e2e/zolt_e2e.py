@@ -125,6 +125,7 @@ class Terminal:
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.modes_before = termios.tcgetattr(slave)
         status_read, status_write = os.pipe()
+        command_read, self.commands = os.pipe()
         environment = dict(os.environ, TERM="xterm", LC_ALL="C.UTF-8", **(env or {}))
         shell = os.fork()
         if shell == 0:
@@ -149,9 +150,17 @@ class Terminal:
                     signal.signal(signal.SIGTTOU, signal.SIG_IGN)
                     os.tcsetpgrp(slave, job)
                 os.write(status_write, b"pid %d\n" % job)
-                # Report every stop and continue, and the end, as a shell would see them.
+                signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+                # Report every stop and continue, and the end, as a shell would
+                # see them; "fg" from the test brings the job to the foreground.
                 while True:
-                    _, status = os.waitpid(job, os.WUNTRACED | os.WCONTINUED)
+                    if select.select([command_read], [], [], 0.005)[0]:
+                        if os.read(command_read, 3) == b"fg\n":
+                            os.tcsetpgrp(slave, job)
+                            os.kill(job, signal.SIGCONT)
+                    got, status = os.waitpid(job, os.WUNTRACED | os.WCONTINUED | os.WNOHANG)
+                    if got == 0:
+                        continue
                     if os.WIFSTOPPED(status):
                         os.write(status_write, b"stopped %d\n" % os.WSTOPSIG(status))
                     elif os.WIFCONTINUED(status):
@@ -162,6 +171,7 @@ class Terminal:
             finally:
                 os._exit(0)
         os.close(status_write)
+        os.close(command_read)
         self.slave = slave  # kept open to read the modes the terminal has
         self.shell = shell
         self.events = os.fdopen(status_read, "rb", buffering=0)
@@ -208,6 +218,10 @@ class Terminal:
         data = text.encode() if isinstance(text, str) else text
         return wait_for(lambda: data in self.text_shown(), timeout, 0)
 
+    def foreground(self):
+        """As the shell's "fg": the job gets the terminal's foreground and is continued."""
+        os.write(self.commands, b"fg\n")
+
     def type(self, text):
         os.write(self.master, text.encode("latin-1") if isinstance(text, str) else text)
 
@@ -239,6 +253,7 @@ class Terminal:
             pass
         os.close(self.master)
         os.close(self.slave)
+        os.close(self.commands)
         self.events.close()
 
 

@@ -52,7 +52,7 @@ def main():
         terminal = Terminal([zolt, "-C"], root, foreground=False, stdout_path=log)
         try:
             check_equal("background set-up: first event", terminal.next_event(10), f"stopped {signal.SIGTTIN}")
-            before = terminal.modes()
+            before = terminal.modes_before
             terminal.foreground()
             check_equal("background set-up: continued", terminal.next_event(10), "continued")
             terminal.type("TOP\r3\rY")

@@ -120,7 +120,7 @@ class Terminal:
     an interactive shell runs a job. The test reads what zolt shows, types,
     sends signals and, like the shell, sees zolt stop."""
 
-    def __init__(self, argv, cwd, foreground=True, stdout_path=None, rows=25, columns=80, env=None):
+    def __init__(self, argv, cwd, foreground=True, stdout_path=None, rows=25, columns=80, env=None, stdout_fd=None):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.modes_before = termios.tcgetattr(slave)
@@ -137,9 +137,12 @@ class Terminal:
                 if job == 0:
                     os.setpgid(0, 0)
                     if foreground:
+                        signal.signal(signal.SIGTTOU, signal.SIG_IGN)
                         os.tcsetpgrp(slave, os.getpgrp())
+                    for number in (signal.SIGPIPE, signal.SIGXFSZ, signal.SIGTTOU):
+                        signal.signal(number, signal.SIG_DFL)  # as a shell starts a job, not as Python left them
                     out = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644) \
-                        if stdout_path else slave
+                        if stdout_path else stdout_fd if stdout_fd is not None else slave
                     os.dup2(slave, 0)
                     os.dup2(out, 1)
                     os.dup2(out, 2)

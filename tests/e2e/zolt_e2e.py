@@ -6,12 +6,14 @@ runs on a pseudo-terminal under a small job-control shell.
 import fcntl
 import os
 import re
+import resource
 import select
 import signal
 import struct
 import subprocess
 import sys
 import termios
+import threading
 import time
 
 failures = []
@@ -120,7 +122,8 @@ class Terminal:
     an interactive shell runs a job. The test reads what zolt shows, types,
     sends signals and, like the shell, sees zolt stop."""
 
-    def __init__(self, argv, cwd, foreground=True, stdout_path=None, rows=25, columns=80, env=None, stdout_fd=None):
+    def __init__(self, argv, cwd, foreground=True, stdout_path=None, rows=25, columns=80, env=None, stdout_fd=None,
+                 stack_bytes=None):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.modes_before = termios.tcgetattr(slave)
@@ -139,6 +142,8 @@ class Terminal:
                     if foreground:
                         signal.signal(signal.SIGTTOU, signal.SIG_IGN)
                         os.tcsetpgrp(slave, os.getpgrp())
+                    if stack_bytes:
+                        resource.setrlimit(resource.RLIMIT_STACK, (stack_bytes, stack_bytes))
                     for number in (signal.SIGPIPE, signal.SIGXFSZ, signal.SIGTTOU):
                         signal.signal(number, signal.SIG_DFL)  # as a shell starts a job, not as Python left them
                     out = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644) \
@@ -180,6 +185,9 @@ class Terminal:
         self.events = os.fdopen(status_read, "rb", buffering=0)
         self.pending = b""
         self.shown = b""
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self._drain, daemon=True)
+        self.reader.start()
         self.pid = int(self.next_event().split()[1])
         self.status = None
 
@@ -200,26 +208,32 @@ class Terminal:
             self.status = int(line.split()[1])
         return line
 
-    def read_shown(self, timeout=0.05):
-        """Collects what zolt wrote to the terminal since the last call."""
-        while select.select([self.master], [], [], timeout)[0]:
+    def _drain(self):
+        # Always reading, as a terminal does: a job whose output is not read blocks in write.
+        while True:
             try:
                 chunk = os.read(self.master, 65536)
             except OSError:
-                break
+                return
             if not chunk:
-                break
-            self.shown += chunk
-        return self.shown
+                return
+            with self.lock:
+                self.shown += chunk
+
+    def read_shown(self, timeout=0.05):
+        """Everything zolt wrote to the terminal so far, after a pause of `timeout`."""
+        time.sleep(timeout)
+        with self.lock:
+            return self.shown
 
     def text_shown(self):
         """What zolt wrote so far, without its control sequences."""
-        return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", self.read_shown(0.02))
+        return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", self.read_shown(0))
 
     def wait_shown(self, text, timeout=10.0):
         """True once `text` was shown (compared without control sequences)."""
         data = text.encode() if isinstance(text, str) else text
-        return wait_for(lambda: data in self.text_shown(), timeout, 0)
+        return wait_for(lambda: data in self.text_shown(), timeout)
 
     def foreground(self):
         """As the shell's "fg": the job gets the terminal's foreground and is continued."""
@@ -254,9 +268,10 @@ class Terminal:
             os.waitpid(self.shell, 0)
         except ChildProcessError:
             pass
-        os.close(self.master)
         os.close(self.slave)
         os.close(self.commands)
+        self.reader.join(5)
+        os.close(self.master)
         self.events.close()
 
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building and testing zolt needs, when it is missing.
-# Usage: tools/ensure_deps.sh [build|test]
+# Usage: tools/ensure_deps.sh [build|test|fuzz]
 #
 # The browser and terminal-emulator checks of the rendered bulletin need
 # Debian's chromium and python3-pyte. They are installed when possible, but a
 # machine that cannot have them still builds and tests: those checks skip.
+# So do the checks that slow a system call down with strace. The fuzz targets
+# need clang and its fuzzer runtime (libclang-rt-14-dev).
 set -euo pipefail
 
 need=()
@@ -17,6 +19,12 @@ if [ "${1:-build}" = test ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   command -v chromium >/dev/null 2>&1 || optional+=(chromium)
   [ -d /usr/lib/python3/dist-packages/pyte ] || optional+=(python3-pyte)
+  command -v strace >/dev/null 2>&1 || optional+=(strace)
+  command -v setpriv >/dev/null 2>&1 || optional+=(util-linux)
+fi
+if [ "${1:-build}" = fuzz ]; then
+  command -v clang++ >/dev/null 2>&1 || need+=(clang)
+  dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed' || need+=(libclang-rt-14-dev)
 fi
 
 [ ${#need[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && exit 0

@@ -61,7 +61,7 @@ std::optional<std::span<const std::uint8_t>> RecordReader::Next() {
     case Outcome::kEnd: return std::nullopt;
     case Outcome::kCutShort: break;
   }
-  throw FatalError{100, "reading " + path_ + " (a record is cut short)"};
+  throw FatalError{100, "reading " + path_ + ": a record is cut short"};
 }
 
 std::uint64_t RecordReader::WholeRecords() {

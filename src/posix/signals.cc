@@ -1,5 +1,6 @@
 #include "posix/signals.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,17 @@ volatile std::sig_atomic_t modesFd = -1;
 volatile std::sig_atomic_t rawInEffect = 0;
 
 volatile std::sig_atomic_t continued = 0;
+
+// The pipe a handler writes a byte into, so that a key wait wakes up.
+int wakeUp[2] = {-1, -1};
+
+void WakeUp() {
+  if (wakeUp[1] < 0) return;
+  const int savedErrno = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t ignored = ::write(wakeUp[1], &byte, 1);  // full: it wakes the wait anyway
+  errno = savedErrno;
+}
 
 struct RemovedFile {
   char path[kMaxRemovedPath];
@@ -98,7 +110,10 @@ void Handle(int signal, void (*handler)(int), int flags) {
   ::sigaction(signal, &action, nullptr);
 }
 
-void OnBreak(int) { RequestBreak(); }
+void OnBreak(int) {
+  RequestBreak();
+  WakeUp();
+}
 
 void OnEnd(int signal) {
   RemoveFiles();
@@ -118,6 +133,7 @@ void TakeTerminalAgain() {
     if (::tcsetattr(fd, TCSANOW, &rawModes) == 0) rawInEffect = 1;
   }
   continued = 1;
+  WakeUp();
 }
 
 void OnStop(int) {
@@ -156,6 +172,7 @@ bool Ignored(int signal) {
 }  // namespace
 
 void InstallSignalHandlers() {
+  if (wakeUp[0] < 0 && ::pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0) wakeUp[0] = wakeUp[1] = -1;
   // SA_RESTART: a write to a slow pipe goes on after Ctrl-C; key waits
   // (poll) return on a signal whatever the flag says.
   if (!Ignored(SIGINT)) Handle(SIGINT, OnBreak, SA_RESTART);
@@ -168,6 +185,15 @@ void InstallSignalHandlers() {
   }
   Handle(SIGPIPE, SIG_IGN, 0);
   Handle(SIGXFSZ, SIG_IGN, 0);
+}
+
+int WakeUpFd() { return wakeUp[0]; }
+
+void DrainWakeUps() {
+  if (wakeUp[0] < 0) return;
+  char bytes[64];
+  while (::read(wakeUp[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 SignalsHeld::SignalsHeld() {

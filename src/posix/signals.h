@@ -26,6 +26,13 @@ namespace zolt {
 // Installs the handlers. Call once, before the terminal is changed.
 void InstallSignalHandlers();
 
+// A descriptor that turns readable when a signal handler ran (a break, a
+// continue): a key wait polls it beside its input, so that a signal that
+// comes just before the wait starts still ends it. -1 before the handlers
+// are installed. DrainWakeUps empties it.
+int WakeUpFd();
+void DrainWakeUps();
+
 // Holds off every signal the handlers act on (and SIGTTOU, so that the
 // terminal's modes can be set from the background) for its scope.
 class SignalsHeld {

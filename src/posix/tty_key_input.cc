@@ -41,8 +41,12 @@ bool TtyKeyInput::TakeTerminal() {
 }
 
 void TtyKeyInput::Read(int timeoutMs) {
-  pollfd pfd{fd_, POLLIN, 0};
-  if (::poll(&pfd, 1, timeoutMs) <= 0) return;  // the time ran out, or a signal arrived
+  pollfd pfds[2] = {{fd_, POLLIN, 0}, {WakeUpFd(), POLLIN, 0}};
+  if (::poll(pfds, pfds[1].fd >= 0 ? 2 : 1, timeoutMs) <= 0) return;  // the time ran out, or a signal arrived
+  if (pfds[1].revents != 0) {
+    DrainWakeUps();
+    return;  // a signal to act on
+  }
   char block[256];
   const ssize_t got = ::read(fd_, block, sizeof block);
   if (got > 0) {

@@ -9,8 +9,8 @@
 
 #include "board_builder.h"
 #include "console/break_signal.h"
-#include "faulty_file_system.h"
 #include "core/run_end.h"
+#include "faulty_file_system.h"
 #include "files/file_system.h"
 #include "memory_console.h"
 #include "screen_checks.h"

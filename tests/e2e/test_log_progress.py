@@ -38,7 +38,7 @@ def main():
             traced = subprocess.Popen(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=openat",
                                        "-e", "inject=openat:delay_enter=150000", zolt],
                                       cwd=root, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                      env=dict(os.environ, LC_ALL="C"))
+                                      env=dict(os.environ, LC_ALL="C", ASAN_OPTIONS="detect_leaks=0"))
             shown = wait_for(lambda: b"Processing: BASE3 " in (read(log_path) or b""), 20)
             so_far = read(log_path) or b""
             check("while it runs", shown and b"Total of" not in so_far,

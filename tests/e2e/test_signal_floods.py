@@ -21,6 +21,9 @@ from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, 
 # No base, so the set-up asks the name and the count only.
 BOARD = [["system", "DATA/", "BULL/", "Board"], ["dir", "BULL"], ["bytes", "DATA/FBASES.DAT", ""]]
 STACK_BYTES = 96 * 1024
+# A sanitizer build's leak check at the end stops the program's threads with
+# ptrace, which a flood of signals can keep from ever finishing: left out.
+ENV = {"ASAN_OPTIONS": "detect_leaks=0"}
 
 
 def flood(pid, numbers, seconds):
@@ -50,7 +53,7 @@ def main():
 
         # Stops and continues while the set-up waits for its first key.
         for run in range(5):
-            terminal = Terminal([zolt, "-C"], root, stack_bytes=STACK_BYTES)
+            terminal = Terminal([zolt, "-C"], root, stack_bytes=STACK_BYTES, env=ENV)
             try:
                 terminal.wait_shown("I need to know the name")
                 flood(terminal.pid, [signal.SIGTSTP, signal.SIGCONT] * 3, 1.0)
@@ -70,7 +73,7 @@ def main():
 
         # Continues flooding in while the run ends and hands the terminal back.
         for run in range(20):
-            terminal = Terminal([zolt, "-C"], root, stack_bytes=STACK_BYTES)
+            terminal = Terminal([zolt, "-C"], root, stack_bytes=STACK_BYTES, env=ENV)
             try:
                 terminal.wait_shown("I need to know the name")
                 terminal.type("TOP\r1")

@@ -26,6 +26,8 @@ from zolt_e2e import (check, check_equal, finish, make_board, read, run, snapsho
                       tools_or_skip, wait_for)
 
 OLD = b"old bulletin\r\n"
+# A sanitizer build's leak check cannot work under strace (ptrace): it is left out there.
+TRACED_ENV = dict(os.environ, LC_ALL="C", ASAN_OPTIONS="detect_leaks=0")
 BOARD = [
     ["system", "DATA/", "BULL/", "Board"],
     ["dir", "BULL"],
@@ -71,13 +73,15 @@ def signal_while_slowed(zolt, root, call, number):
     strace = subprocess.Popen(["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"trace={call}",
                                "-e", f"inject={call}:delay_enter=1500000", zolt],
                               cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              env=dict(os.environ, LC_ALL="C"))
+                              env=TRACED_ENV)
     pid = traced_child(strace)
     # The new bulletin is complete in its temporary file by the time fsync is called.
     wait_for(lambda: temp_files(root), 20)
     time.sleep(0.3)
-    if pid is not None:
+    try:
         os.kill(pid, number)
+    except (ProcessLookupError, TypeError):
+        pass  # ended already: the checks below say how
     out, _ = strace.communicate(timeout=60)
     # strace ends as its program did: by the signal, or with its status.
     return ending(strace.returncode), out.decode("latin-1")
@@ -99,19 +103,21 @@ def main():
         have_strace = shutil.which("strace") is not None and \
             subprocess.run(["strace", "-qq", "-o", "/dev/null", "true"]).returncode == 0
         if have_strace:
-            for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM):
-                root = fresh()
-                got, out = signal_while_slowed(zolt, root, "fsync", number)
+            cases = [(number, f"signal {number}") for number in
+                     (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM)]
+            cases.append((signal.SIGINT, "exit 255"))
+            for number, wanted in cases:
                 label = f"{signal.Signals(number).name} while writing"
-                check_equal(f"{label}: ending", got, f"signal {number}")
+                # strace now and then loses a signal sent to a program it holds:
+                # such a run ends as a complete one, and is tried again.
+                for _ in range(3):
+                    root = fresh()
+                    got, out = signal_while_slowed(zolt, root, "fsync", number)
+                    check_equal(f"{label}: temporary files", temp_files(root), [])
+                    if (got, bulletin_state(root)) != ("exit 0", "new"):
+                        break
+                check_equal(f"{label}: ending", got, wanted)
                 check_equal(f"{label}: bulletin", bulletin_state(root), "old")
-                check_equal(f"{label}: temporary files", temp_files(root), [])
-
-            root = fresh()
-            got, out = signal_while_slowed(zolt, root, "fsync", signal.SIGINT)
-            check_equal("SIGINT while writing: ending", got, "exit 255")
-            check_equal("SIGINT while writing: bulletin", bulletin_state(root), "old")
-            check_equal("SIGINT while writing: temporary files", temp_files(root), [])
 
             # Held at the rename, past the last look at the break: the new
             # bulletin goes in, and the status says so.

@@ -106,7 +106,7 @@ TEST_F(HostStage, FieldsFillTheSettings) {
   const std::vector<Case> cases = {
       {{"C:\\BBS\\DATA\\", "C:\\BBS\\BULL\\", "|09Cool ^3BBS|"}, "C:\\BBS\\DATA\\", "C:\\BBS\\BULL\\", "Cool BBS"},
       {{"", longPath, longName}, "", longPath, std::string(80, 'n')},  // a path stays whole
-      {{"D\\", "B\\", "|15^1|09"}, "D\\", "B\\", ""},  // a name of colour codes only
+      {{"D\\", "B\\", "|15^1|09"}, "D\\", "B\\", ""},                  // a name of colour codes only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bbsName);

@@ -85,7 +85,7 @@ TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
       {"TOP\r\n", "TOP.asc", 0},
       {"TOP\x1a\r\n9\r\n", "TOP.asc", 0},  // Ctrl-Z ends the file
       {"", ".asc", 0},
-      {"\xEF\xBB\xBFTOPTEN \r\n10\r\n", "TOPTEN.asc", 10},  // as an editor may save it
+      {"\xEF\xBB\xBFTOPTEN \r\n10\r\n", "TOPTEN.asc", 10},                       // as an editor may save it
       {std::string(200, 'A') + "\r\n3\r\n", std::string(200, 'A') + ".asc", 3},  // a long name stays whole
       {std::string(100, 'A') + ".TXT\r\n3\r\n", std::string(100, 'A') + ".asc", 3},
   };

@@ -25,9 +25,9 @@ struct RunSettings {
   std::string configFileName = "ZOLT.CFG";     // configuration stage
   std::string exclusionFileName = "ZOLT.OFF";  // configuration stage
   std::string bulletinFileName;                // configuration stage and dialog; ends in ".asc" once loaded
-  std::uint16_t requestedCount = 0;              // configuration; after the scan, the number of files ranked
-  ExclusionList exclusions;                      // configuration stage and dialog
-  bool forceConfiguration = false;               // "-C" or "/C" on the command line
+  std::uint16_t requestedCount = 0;            // configuration; after the scan, the number of files ranked
+  ExclusionList exclusions;                    // configuration stage and dialog
+  bool forceConfiguration = false;             // "-C" or "/C" on the command line
 };
 
 // Appends the first 12 bytes of `listName` to the exclusion list.

@@ -101,7 +101,7 @@ TEST(SplitTextLinesTest, LineEndsAndEndOfFileMarker) {
       // What hand edits leave: trailing blanks and a byte-order mark are no part of a line.
       {"TOPTEN \t\r\n10  \r\n", {"TOPTEN", "10"}},
       {"\xEF\xBB\xBFTOPTEN\r\n", {"TOPTEN"}},
-      {"  \r\n A B \r\n", {"", " A B"}},  // leading blanks stay
+      {"  \r\n A B \r\n", {"", " A B"}},             // leading blanks stay
       {"A\r\n\xEF\xBB\xBF", {"A", "\xEF\xBB\xBF"}},  // only at the start of the file
   };
   for (const auto& [content, expected] : cases) EXPECT_EQ(SplitTextLines(content), expected) << content;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "board_builder.h"
+#include "console/break_signal.h"
 #include "core/run_end.h"
+#include "faulty_file_system.h"
 #include "files/file_system.h"
 #include "memory_console.h"
 
@@ -173,6 +175,39 @@ TEST_F(BulletinTest, MissingBulletinDirectoryIsPathNotFound) {
     EXPECT_EQ(error.code, 3);
   }
   EXPECT_TRUE(Names(dir_.path()).empty());
+}
+
+// Ctrl-C while the bulletin is written (here: while it is synced) ends the
+// run and leaves the old bulletin; one that comes once the new bulletin is
+// in place (here: right after the rename) is shut out, and the run ends as
+// a complete one.
+TEST_F(BulletinTest, ABreakBeforeTheRenameKeepsTheOldBulletinAndOneAfterItIsShutOut) {
+  struct BreakDuring : testing::FaultyFileSystem {
+    explicit BreakDuring(Call call) : at(call) {}
+    int Sync(FileHandle handle) override {
+      if (at == Call::kSync) RequestBreak();
+      return FaultyFileSystem::Sync(handle);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+      const int error = FaultyFileSystem::Rename(from, to);
+      if (at == Call::kRename) RequestBreak();
+      return error;
+    }
+    Call at;
+  };
+  Offer(7, "A.ARJ", "");
+  WriteBytes(BulletinPath(), "old");
+  BreakDuring whileSynced(BreakDuring::Call::kSync);
+  EXPECT_THROW(WriteBulletin(settings_, table_, console_, whileSynced), BreakStop);
+  ClearBreak();
+  EXPECT_EQ(Bulletin(), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
+
+  BreakDuring afterRename(BreakDuring::Call::kRename);
+  EXPECT_NO_THROW(WriteBulletin(settings_, table_, console_, afterRename));
+  EXPECT_FALSE(BreakRequested());
+  ClearBreak();
+  EXPECT_TRUE(Bulletin().ends_with("%PA"));
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system) {
       RunConfigurationStage(settings, console, files, line.arguments);
       const RankingTable table = ScanFileBases(settings, console, files);
       WriteBulletin(settings, table, console, files);
+      ClearBreak();  // breaks were shut out once the bulletin went in place
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
       throw FatalError{203, {}};

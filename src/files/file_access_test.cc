@@ -136,6 +136,11 @@ TEST(SplitTextLinesTest, LineEndsAndEndOfFileMarker) {
        {"A", "B"}},
       {"", {}},
       {"\r\n", {""}},
+      // What hand edits leave: trailing blanks and a byte-order mark are no part of a line.
+      {"TOPTEN \t\r\n10  \r\n", {"TOPTEN", "10"}},
+      {"\xEF\xBB\xBFTOPTEN\r\n", {"TOPTEN"}},
+      {"  \r\n A B \r\n", {"", " A B"}},             // leading blanks stay
+      {"A\r\n\xEF\xBB\xBF", {"A", "\xEF\xBB\xBF"}},  // only at the start of the file
   };
   for (const auto& [content, expected] : cases) EXPECT_EQ(SplitTextLines(content), expected) << content;
 }
@@ -301,7 +306,8 @@ TEST(FileFaultTest, TheNewFileIsSyncedAndClosedBeforeTheRename) {
   ReplacementFile file(files, (dir / "TOPTEN.asc").string());
   file.Write("rows");
   file.Commit();
-  const std::vector<Call> expected = {Call::kCreateBeside, Call::kWrite, Call::kSync, Call::kClose, Call::kRename};
+  const std::vector<Call> expected = {Call::kResolve, Call::kLook,  Call::kCreateBeside, Call::kWrite,
+                                      Call::kSync,    Call::kClose, Call::kRename};
   EXPECT_EQ(files.calls(), expected);
 }
 
@@ -319,10 +325,26 @@ TEST(FileFaultTest, ACutShortRecordIsAnOutcomeAndAReadErrorIsFatal) {
   EXPECT_EQ(FatalCode([&] { failing.Read(); }), 161);
 }
 
+// A directory, a FIFO (which would block at open, then wait for a writer)
+// and an endless device are refused by every reader, at once.
 TEST(FileFaultTest, AnythingButARegularFileIsRefused) {
   ScratchDir dir;
   std::filesystem::create_directory(dir / "D.DIR");
-  EXPECT_EQ(FatalCode([&] { RecordReader(SystemFileSystem(), (dir / "D.DIR").string(), 146); }), 5);
+  ASSERT_EQ(::mkfifo((dir / "F.DIR").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "Z.DIR");
+  for (const char* name : {"D.DIR", "F.DIR", "Z.DIR"}) {
+    const std::string path = (dir / name).string();
+    EXPECT_EQ(FatalCode([&] { RecordReader(SystemFileSystem(), path, 146); }), 5) << name;
+    EXPECT_EQ(FatalCode([&] { ReadTextLines(SystemFileSystem(), path); }), 5) << name;
+  }
+}
+
+TEST(FileFaultTest, ATextFileAboveTheLimitIsRefused) {
+  ScratchDir dir;
+  WriteBytes(dir / "FULL.CFG", std::string(kMaxTextFileSize, '\n'));
+  EXPECT_EQ(ReadTextLines(SystemFileSystem(), (dir / "FULL.CFG").string()).size(), kMaxTextFileSize);
+  WriteBytes(dir / "OVER.CFG", std::string(kMaxTextFileSize + 1, '\n'));
+  EXPECT_EQ(FatalCode([&] { ReadTextLines(SystemFileSystem(), (dir / "OVER.CFG").string()); }), 5);
 }
 
 TEST(FileFaultTest, OnlyAMissingPathIsNotThere) {

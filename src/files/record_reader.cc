@@ -5,7 +5,6 @@
 #include <new>
 
 #include "core/run_end.h"
-#include "files/file_exists.h"
 
 namespace zolt {
 namespace {
@@ -29,7 +28,7 @@ RecordBlock::RecordBlock(std::size_t recordSize)
 void RecordBlock::Release::operator()(std::uint8_t* data) const { ::operator delete[](data, kPageAlignment); }
 
 RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize)
-    : files_(files), path_(FileSystemPath(path)), ownBuffer_(std::in_place, recordSize) {
+    : files_(files), path_(path), ownBuffer_(std::in_place, recordSize) {
   memory_ = ownBuffer_->bytes();
   SetRecordSize(recordSize);
   Open();
@@ -37,7 +36,7 @@ RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t
 
 RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize,
                            std::span<std::uint8_t> buffer)
-    : files_(files), path_(FileSystemPath(path)), memory_(buffer) {
+    : files_(files), path_(path), memory_(buffer) {
   SetRecordSize(recordSize);
   Open();
 }
@@ -49,7 +48,7 @@ void RecordReader::Open() {
   FileInfo info;
   if (const int error = files_.Describe(handle_, info); error != 0)
     FailFile(files_, error, FileOperation::kOpen, path_);
-  if (info.kind != FileKind::kRegular) throw FatalError{kAccessDenied, "opening " + path_ + " (not a regular file)"};
+  if (info.kind != FileKind::kRegular) throw FatalError{kAccessDenied, "opening " + path_ + ": not a regular file"};
   sizeAtOpen_ = info.size;
 }
 
@@ -85,7 +84,7 @@ RecordReader::Outcome RecordReader::Fill() {
   return end_ < recordSize_ ? Outcome::kCutShort : Outcome::kRecord;
 }
 
-void RecordReader::FailCutShort() const { throw FatalError{100, "reading " + path_ + " (a record is cut short)"}; }
+void RecordReader::FailCutShort() const { throw FatalError{100, "reading " + path_ + ": a record is cut short"}; }
 
 RecordReader::Result RecordReader::Read() {
   const Outcome outcome = Fill();

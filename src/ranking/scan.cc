@@ -1,5 +1,6 @@
 #include "ranking/scan.h"
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -41,12 +42,17 @@ std::size_t OfferRecords(std::span<const std::uint8_t> records, const FileRecord
   return records.size() / size;
 }
 
+// How often, at most, a long file list lets the console show what is
+// pending and act on a break: well within the 100 ms that a user waits.
+constexpr auto kPulseInterval = std::chrono::milliseconds(50);
+
 // Reads every record of the base's file list through `buffer`, offering the
 // downloaded ones; returns the number of records.
-std::uint32_t ScanFileList(FileSystem& files, const std::string& path, const FileRecordLayout& layout,
-                           std::span<std::uint8_t> buffer, RankingTable& table) {
+std::uint64_t ScanFileList(FileSystem& files, const std::string& path, const FileRecordLayout& layout,
+                           std::span<std::uint8_t> buffer, RankingTable& table, Console& console) {
   RecordReader list(files, path, layout.size, buffer);
-  std::uint32_t filesInBase = 0;
+  std::uint64_t filesInBase = 0;
+  auto nextPulse = std::chrono::steady_clock::now() + kPulseInterval;
   // A block at a time: a few hundred records, and no system call, allocation
   // or console work between them. Work due every so often in a long list
   // belongs between blocks.
@@ -54,7 +60,11 @@ std::uint32_t ScanFileList(FileSystem& files, const std::string& path, const Fil
     const std::size_t inBlock = layout.downloads.width == CountField::Width::kUnsigned16
                                     ? OfferRecords<CountField::Width::kUnsigned16>(records, layout, table)
                                     : OfferRecords<CountField::Width::kSigned32>(records, layout, table);
-    filesInBase += static_cast<std::uint32_t>(inBlock);
+    filesInBase += inBlock;
+    if (const auto now = std::chrono::steady_clock::now(); now >= nextPulse) {
+      console.Pulse();
+      nextPulse = now + kPulseInterval;
+    }
   }
   list.Close();
   return filesInBase;
@@ -91,7 +101,8 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
-      console.WriteNumber(ScanFileList(files, path, layout.file, buffer.bytes(), table));
+      console.WriteNumber(
+          static_cast<std::int64_t>(ScanFileList(files, path, layout.file, buffer.bytes(), table, console)));
     }
     console.NewLine();
   }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board_builder.h"
+#include "console/break_signal.h"
 #include "core/run_end.h"
+#include "faulty_file_system.h"
 #include "files/file_system.h"
 #include "memory_console.h"
 #include "screen_checks.h"
@@ -279,6 +283,29 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenBoard{"BaseListCutShort", kOneBase + kOneBase.substr(0, 236), kOneFile, 100},
                       BrokenBoard{"NoBaseList", "", kOneFile, 2}),
     [](const ::testing::TestParamInfo<BrokenBoard>& instance) { return std::string(instance.param.name); });
+
+// Reads that take their time, as from a slow disk; a break comes during the
+// third one.
+class SlowFileSystem : public testing::FaultyFileSystem {
+ public:
+  int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (++reads == 3) RequestBreak();
+    return FaultyFileSystem::Read(handle, into, got);
+  }
+  int reads = 0;
+};
+
+// A break inside one long file list ends the scan within about 100 ms, not
+// at the end of the list (40 reads of 64 KiB here, 800 ms at least).
+TEST_F(ScanTest, ABreakInsideALongListIsActedOnSoon) {
+  Bases({Base("HUGE")});
+  List("DATA/HUGE.DIR", std::vector<FileFields>(40 * 449, FileFields{"F.ZIP", "", 1}));
+  SlowFileSystem files;
+  EXPECT_THROW(ScanFileBases(settings_, console_, files), BreakStop);
+  ClearBreak();
+  EXPECT_LT(files.reads, 12);
+}
 
 }  // namespace
 }  // namespace zolt

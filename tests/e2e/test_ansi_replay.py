@@ -112,7 +112,7 @@ class AnsiReplayTest(unittest.TestCase):
         self.check_replay(self.written, 1)
         with open(self.written, "rb") as f:
             bulletin = f.read()
-        self.assertIn(b"50%|14 off", bulletin)  # the case the replay must get right is really there
+        self.assertIn(b"50%|03|14 off", bulletin)  # the case the replay must get right is really there
 
     def test_hand_made_bulletin(self):
         self.check_replay(self.hand_made, 2)

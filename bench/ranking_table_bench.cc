@@ -82,7 +82,7 @@ void BM_StreamIncreasing(benchmark::State& state) { StreamInto(state, Increasing
 // A table filled well above the counts then offered.
 RankingTable FullTable(std::uint16_t capacity) {
   RankingTable table = CreateRankingTable(capacity);
-  for (std::uint32_t i = 0; i < 3u * capacity; ++i) table.Offer(1000000 + i, "FULL.ZIP", "high");
+  for (std::uint32_t i = 0; i < 2u * capacity + 4096; ++i) table.Offer(1000000 + i, "FULL.ZIP", "high");
   return table;
 }
 

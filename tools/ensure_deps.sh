@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing zolt needs, when it is missing.
-# Usage: tools/ensure_deps.sh [build|test|bench]
+# Usage: tools/ensure_deps.sh [build|test|bench|fuzz]
 #
 # The terminal tests replay what zolt sends through Debian's python3-pyte.
 # The browser checks of the rendered page need Debian's chromium, and the
-# replay of the ANSI file in a real terminal needs tmux; they are installed
-# when possible, but a machine that cannot have them still builds and tests:
-# those checks skip.
+# replay of the ANSI file in a real terminal needs tmux, and the checks that
+# slow a system call down need strace; they are installed when possible, but a
+# machine that cannot have them still builds and tests: those checks skip.
+# The fuzz targets need clang and its fuzzer runtime (libclang-rt-14-dev).
 set -euo pipefail
 
 need=()
@@ -20,9 +21,15 @@ if [ "${1:-build}" = test ]; then
   command -v chromium >/dev/null 2>&1 || optional+=(chromium)
   command -v tmux >/dev/null 2>&1 || optional+=(tmux)
   [ -d /usr/lib/python3/dist-packages/pyte ] || need+=(python3-pyte)
+  command -v strace >/dev/null 2>&1 || optional+=(strace)
+  command -v setpriv >/dev/null 2>&1 || optional+=(util-linux)
 fi
 if [ "${1:-build}" = bench ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+fi
+if [ "${1:-build}" = fuzz ]; then
+  command -v clang++ >/dev/null 2>&1 || need+=(clang)
+  dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed' || need+=(libclang-rt-14-dev)
 fi
 
 [ ${#need[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && exit 0

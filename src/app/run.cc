@@ -160,7 +160,9 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         RunConfigurationStage(settings, console, files, line.arguments);
         const RankingTable table = ScanFileBases(settings, console, files);
         WriteBulletin(settings, table, console, files);
+        // Breaks stay shut out while the other forms follow the bulletin: they are part of the run's result.
         WriteRenditions(line, settings, table, console, files, system);
+        ClearBreak();       // breaks were shut out once the bulletin went in place
         resolver.Forget();  // the files just written may lie in a directory it has listed
       }
       if (line.preview && preview != nullptr) *preview = GatherPreview(settings, files);

@@ -65,7 +65,7 @@ TEST_F(RunTest, FatalFileErrorReportsItsNumber) {
   WriteBytes("RENEGADE.DAT", testing::SystemRecordBytes({"DATA/", "BULL/", "Board"}));
   std::filesystem::create_directory("ZOLT.CFG");  // exists, so no set-up, but cannot be read
   EXPECT_EQ(Run(), 5);
-  EXPECT_EQ(console_.Row(5), "Runtime error 5: File access denied (reading ZOLT.CFG)");
+  EXPECT_EQ(console_.Row(5), "Runtime error 5: File access denied (opening ZOLT.CFG: not a regular file)");
 }
 
 TEST_F(RunTest, BreakEndsTheRunWith255) {

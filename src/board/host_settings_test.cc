@@ -71,7 +71,7 @@ TEST_F(HostStage, SystemRecordSizes) {
     WriteSystemRecord({"DATA\\", "BULL\\", "Board"}, c.size);
     EXPECT_EQ(Stopped(), !c.loads);
     if (c.loads) {
-      EXPECT_EQ(settings_.dataDir.view(), "DATA\\");
+      EXPECT_EQ(settings_.dataDir, "DATA\\");
     }
   }
 }
@@ -102,8 +102,8 @@ TEST_F(HostStage, TheLayoutFollowsTheFileSizeUnlessNamed) {
     settings_.layoutOption = c.named;
     ASSERT_FALSE(Stopped());
     EXPECT_EQ(settings_.layout, c.layout);
-    EXPECT_EQ(settings_.dataDir.view(), "F:\\RG\\DATA\\");
-    EXPECT_EQ(settings_.bulletinDir.view(), "F:\\RG\\MISC\\");
+    EXPECT_EQ(settings_.dataDir, "F:\\RG\\DATA\\");
+    EXPECT_EQ(settings_.bulletinDir, "F:\\RG\\MISC\\");
     EXPECT_EQ(settings_.bbsName.view(), "Today BBS");
   }
 }
@@ -134,7 +134,7 @@ TEST_F(HostStage, ShortSystemRecordIsReported) {
                                        {18, 4, Colour::kCyan},
                                    });
   EXPECT_EQ(console_.screen().colour(), Colour::kLightGrey);
-  EXPECT_EQ(settings_.dataDir.view(), "");
+  EXPECT_EQ(settings_.dataDir, "");
 }
 
 TEST_F(HostStage, FieldsFillTheSettings) {
@@ -146,15 +146,15 @@ TEST_F(HostStage, FieldsFillTheSettings) {
   const std::string longName = "|09" + std::string(90, 'n');
   const std::vector<Case> cases = {
       {{"C:\\BBS\\DATA\\", "C:\\BBS\\BULL\\", "|09Cool ^3BBS|"}, "C:\\BBS\\DATA\\", "C:\\BBS\\BULL\\", "Cool BBS"},
-      {{"", longPath, longName}, "", std::string(79, 'p'), std::string(80, 'n')},
-      {{"D\\", "B\\", "|15^1|09"}, "D\\", "B\\", ""},  // a name of colour codes only
+      {{"", longPath, longName}, "", longPath, std::string(80, 'n')},  // a path stays whole
+      {{"D\\", "B\\", "|15^1|09"}, "D\\", "B\\", ""},                  // a name of colour codes only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bbsName);
     WriteSystemRecord(c.fields);
     ASSERT_FALSE(Stopped());
-    EXPECT_EQ(settings_.dataDir.view(), c.dataDir);
-    EXPECT_EQ(settings_.bulletinDir.view(), c.bulletinDir);
+    EXPECT_EQ(settings_.dataDir, c.dataDir);
+    EXPECT_EQ(settings_.bulletinDir, c.bulletinDir);
     EXPECT_EQ(settings_.bbsName.view(), c.bbsName);
   }
   EXPECT_EQ(console_.transcript(), "");

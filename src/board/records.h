@@ -162,6 +162,21 @@ FileRecord DecodeFileRecord(std::span<const std::uint8_t> record,
                             const FileRecordLayout& layout = kBoardLayouts[0].file);
 std::int32_t DecodeDownloads(std::span<const std::uint8_t> record, const FileRecordLayout& layout);
 
+// The download count of a count field of width `W` that starts at `field`,
+// as a ranking value: a signed count below 1 gives 0, so 0 alone means "not
+// offered". Inline and unchecked, for a loop over every record of a list.
+// REQUIRES: the field's bytes are readable.
+template <CountField::Width W>
+inline std::uint32_t DownloadsAt(const std::uint8_t* field) {
+  if constexpr (W == CountField::Width::kUnsigned16) {
+    return static_cast<std::uint32_t>(field[0] | field[1] << 8);
+  } else {
+    const std::uint32_t bits = static_cast<std::uint32_t>(field[0]) | static_cast<std::uint32_t>(field[1]) << 8 |
+                               static_cast<std::uint32_t>(field[2]) << 16 | static_cast<std::uint32_t>(field[3]) << 24;
+    return bits >> 31 != 0 ? 0 : bits;  // the sign bit set: below 0
+  }
+}
+
 // "RENEGADE.DAT" in the current directory.
 std::string SystemRecordPath();
 // dataDir + "FBASES.DAT".

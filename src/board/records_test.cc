@@ -63,6 +63,26 @@ TEST(HostRecords, DownloadsAreLittleEndian) {
   EXPECT_EQ(DecodeFileRecord(Bytes(file)).downloads, 258);
 }
 
+TEST(HostRecords, DownloadCountsOfEitherWidth) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;  // the field, little-endian
+    std::uint32_t unsigned16;
+    std::uint32_t signed32;  // a count below 1 is never offered: 0
+  };
+  const std::vector<Case> cases = {
+      {{0x00, 0x00, 0x00, 0x00}, 0, 0},     {{0x01, 0x00, 0x00, 0x00}, 1, 1},
+      {{0x02, 0x01, 0x00, 0x00}, 258, 258}, {{0xFF, 0xFF, 0x00, 0x00}, 65535, 65535},
+      {{0x00, 0x00, 0x01, 0x00}, 0, 65536}, {{0xFF, 0xFF, 0xFF, 0x7F}, 65535, 2147483647},
+      {{0xFF, 0xFF, 0xFF, 0xFF}, 65535, 0},  // -1
+      {{0x00, 0x00, 0x00, 0x80}, 0, 0},      // the least 32-bit count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signed32);
+    EXPECT_EQ(DownloadsAt<CountField::Width::kUnsigned16>(c.bytes.data()), c.unsigned16);
+    EXPECT_EQ(DownloadsAt<CountField::Width::kSigned32>(c.bytes.data()), c.signed32);
+  }
+}
+
 // The offsets of each layout as the releases write them, set down here by
 // hand (not taken from the program's table), with texts that overrun their
 // capacities and counts at the edges of their widths.

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
+#include "bulletin/bulletin.h"
 #include "console/coloured_text.h"
 #include "console/console.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
-#include "files/file_exists.h"
 #include "files/replacement_file.h"
 #include "ranking/ranking_table.h"
 #include "render/ansi_text.h"
@@ -34,10 +34,23 @@ void WriteAnnounced(std::string_view label, const std::string& path, std::string
   console.SetColour(Colour::kLightGrey);
 }
 
+// An uploader's text as the bulletin shows it: what a terminal or the board
+// would act on as a space, and each '%' followed by `percentCode` (empty
+// where no codes are read), which shows nothing.
+std::string AsInBulletin(std::string_view text, std::string_view percentCode) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char ch : text) {
+    shown += ActsOnTerminal(static_cast<unsigned char>(ch)) ? ' ' : ch;
+    if (ch == '%') shown += percentCode;
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
-  const std::string path = FileSystemPath(std::string(settings.bulletinDir) + std::string(settings.bulletinFileName));
+  const std::string path = std::string(settings.bulletinDir) + std::string(settings.bulletinFileName);
   FileHandle handle = -1;
   if (const int error = files.OpenRead(path, handle); error != 0) FailFile(files, error, FileOperation::kOpen, path);
   auto fail = [&](int error) {
@@ -71,8 +84,10 @@ render::FileList ListOf(const RunSettings& settings, const RankingTable& table) 
   render::FileList list{settings.bbsName.str(), {}};
   list.files.reserve(table.count());
   for (std::size_t i = 1; i <= table.count(); ++i) {
-    const RankEntry entry = table.entry(i);
-    list.files.push_back({entry.fileName.str(), entry.downloads, entry.description.str()});
+    const RankingTable::RankedFile file = table.Ranked(i);
+    // The page reads codes in descriptions only, in the description's cyan (3).
+    list.files.push_back(
+        {AsInBulletin(file.fileName(), ""), file.downloads(), AsInBulletin(file.description(), "|03")});
   }
   return list;
 }

@@ -23,7 +23,9 @@ struct RunSettings;
 std::string ReadBulletin(const RunSettings& settings, FileSystem& files);
 inline constexpr std::uint64_t kMaxBulletinSize = 64 * 1024 * 1024;
 
-// The list the table makes, with the board's name, for HtmlPage.
+// The list the table makes, with the board's name, for HtmlPage: names and
+// descriptions show what the bulletin shows (its control bytes as spaces,
+// and a '%' never starting a display code).
 render::FileList ListOf(const RunSettings& settings, const RankingTable& table);
 
 // Writes `bulletin` as its ANSI screens to `path`, announced on the console

@@ -156,7 +156,9 @@ TEST_F(Dialog, NoBasesLeaveOnlyAnEmptyLine) {
   EXPECT_EQ(console.screen().column(), 1);
 }
 
-TEST_F(Dialog, MissingBaseListStopsAfterTheConfigurationIsSaved) {
+// The set-up ends before the base questions: nothing is saved, so that the
+// next run asks again instead of listing every base.
+TEST_F(Dialog, MissingBaseListStopsWithNothingSaved) {
   MemoryConsole console("TOP\r5\r");
   try {
     RunConfigurationDialog(settings_, console, SystemFileSystem());
@@ -164,7 +166,7 @@ TEST_F(Dialog, MissingBaseListStopsAfterTheConfigurationIsSaved) {
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.status, 0);
   }
-  EXPECT_EQ(Saved("ZOLT.CFG"), "TOP\r\n5\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.OFF"));
   EXPECT_EQ(console.Row(1), "File Not Found: FBASES.DAT");
 }

@@ -1,14 +1,29 @@
 #include "console/break_signal.h"
 
-#include <csignal>
+#include <atomic>
 
 namespace zolt {
 namespace {
-volatile std::sig_atomic_t breakFlag = 0;
+
+enum BreakState : int { kOpen, kRequested, kShutOut };
+// Lock-free, so a signal handler may change it at any moment.
+std::atomic<int> breakState{kOpen};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 }  // namespace
 
-void RequestBreak() noexcept { breakFlag = 1; }
-bool BreakRequested() noexcept { return breakFlag != 0; }
-void ClearBreak() noexcept { breakFlag = 0; }
+void RequestBreak() noexcept {
+  int open = kOpen;
+  breakState.compare_exchange_strong(open, kRequested);
+}
+
+bool BreakRequested() noexcept { return breakState.load() == kRequested; }
+
+void ClearBreak() noexcept { breakState.store(kOpen); }
+
+bool ShutOutBreaks() noexcept {
+  int state = kOpen;
+  return breakState.compare_exchange_strong(state, kShutOut) || state == kShutOut;
+}
 
 }  // namespace zolt

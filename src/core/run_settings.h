@@ -23,17 +23,18 @@ struct ExclusionList {
 };
 
 struct RunSettings {
-  ShortText<79> dataDir;                         // host stage; a plain prefix with its own trailing separator
-  ShortText<79> bulletinDir;                     // host stage; prefix of the bulletin's path
-  ShortText<80> bbsName;                         // host stage; without colour codes
-  ShortText<79> configFileName = "ZOLT.CFG";     // configuration stage
-  ShortText<79> exclusionFileName = "ZOLT.OFF";  // configuration stage
-  ShortText<79> bulletinFileName;                // configuration stage and dialog; ends in ".asc" once loaded
-  std::uint16_t requestedCount = 0;              // configuration; after the scan, the number of files ranked
-  ExclusionList exclusions;                      // configuration stage and dialog
-  bool forceConfiguration = false;               // "-C" or "/C" on the command line
-  std::optional<HostLayout> layoutOption;        // "--layout" on the command line; else chosen by the host stage
-  HostLayout layout = HostLayout::k1990s;        // host stage; how the board's record files are laid out
+  // Paths are kept whole, however long: the system decides what it accepts.
+  std::string dataDir;                         // host stage; a plain prefix with its own trailing separator
+  std::string bulletinDir;                     // host stage; prefix of the bulletin's path
+  ShortText<80> bbsName;                       // host stage; without colour codes
+  std::string configFileName = "ZOLT.CFG";     // configuration stage
+  std::string exclusionFileName = "ZOLT.OFF";  // configuration stage
+  std::string bulletinFileName;                // configuration stage and dialog; ends in ".asc" once loaded
+  std::uint16_t requestedCount = 0;            // configuration; after the scan, the number of files ranked
+  ExclusionList exclusions;                    // configuration stage and dialog
+  bool forceConfiguration = false;             // "-C" or "/C" on the command line
+  std::optional<HostLayout> layoutOption;      // "--layout" on the command line; else chosen by the host stage
+  HostLayout layout = HostLayout::k1990s;      // host stage; how the board's record files are laid out
 };
 
 // Appends the first 12 bytes of `listName` to the exclusion list.

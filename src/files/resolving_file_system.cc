@@ -27,6 +27,11 @@ int ResolvingFileSystem::Look(const std::string& path, FileInfo& info) {
   return inner_.Look(resolved, info);
 }
 
+// The board's path made this machine's first, then its links followed.
+int ResolvingFileSystem::Resolve(const std::string& path, std::string& resolved) {
+  return inner_.Resolve(resolver_.Resolve(path), resolved);
+}
+
 int ResolvingFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
   const int error = inner_.CreateBeside(resolver_.Resolve(target), tempPath, handle);
   if (error == 0) {

@@ -23,6 +23,7 @@ class ResolvingFileSystem : public FileSystem {
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
   int Describe(FileHandle handle, FileInfo& info) override;
   int Look(const std::string& path, FileInfo& info) override;
+  int Resolve(const std::string& path, std::string& resolved) override;
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
   int Sync(FileHandle handle) override;

@@ -9,8 +9,10 @@
 //
 // Cost: an offer that a full table cannot take costs one integer comparison
 // (see MightAccept); an accepted one costs amortised O(1) plus the share of
-// the sort when the table is first read. No offer allocates: all the room,
-// twice the capacity in entries of 88 bytes, is taken when the table is created.
+// the sort when the table is first read. No offer allocates: all the room is
+// taken when the table is created, for capacity + max(capacity, 4096)
+// entries of 85 bytes (a 24-byte key, and the description apart from it),
+// and a page of it is only touched when an entry first lands there.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +50,8 @@ class RankingTable {
   // whatever its name: one comparison, so that a caller can leave the rest of
   // a record undecoded. True does not promise that the offer is taken. Once
   // the table is full, the count below which it turns records away rises to
-  // the last entry's at the latest after every `capacity` accepted offers.
+  // the last entry's at the latest after every max(capacity, 4096) accepted
+  // offers.
   bool MightAccept(std::uint32_t downloads) const { return downloads >= floorDownloads_; }
 
   // Offers a file: a full table takes it when its key is above the last
@@ -59,27 +62,52 @@ class RankingTable {
     if (MightAccept(downloads)) Consider(downloads, fileName, description);
   }
 
+  // An entry read in place, without allocating: the description points into
+  // the table and lives until the next offer; the name is held in the view
+  // itself, so what fileName() gives lives as long as the view.
+  class RankedFile {
+   public:
+    std::uint32_t downloads() const { return downloads_; }
+    std::string_view fileName() const { return {name_, nameLength_}; }
+    std::string_view description() const { return description_; }
+
+   private:
+    friend class RankingTable;
+    std::uint32_t downloads_ = 0;
+    std::size_t nameLength_ = 0;
+    char name_[12] = {};
+    std::string_view description_;
+  };
+
   // REQUIRES: 1 <= position <= count(). The first read after an offer puts the
   // entries in order (O(count log count), once); reading between offers is
   // allowed. Positions are wider than the count so that a loop up to a full
   // table of 65535 entries can end.
+  RankedFile Ranked(std::size_t position) const;
+  // The same entry as a copy of its fields.
   RankEntry entry(std::size_t position) const;
 
  private:
+  friend struct RankingTableProbe;  // the tests' way to the offer numbers' end
+
+  // Offer numbers run from 1 to this; at the end the held keys are numbered
+  // afresh from 1, in order. 2^43 offers are a petabyte of file lists.
+  static constexpr std::uint64_t kOfferNumbers = std::uint64_t{1} << 43;
+
   // The rank key packed into three words that compare as a tuple: `high` is
   // the count above the first 4 name bytes, `middle` the next 8 (missing
   // bytes zero), `low` the name's length in its top 4 bits (so that a name
-  // ending in NUL bytes stays above its prefix) above the offer number.
+  // ending in NUL bytes stays above its prefix), then the offer number, then
+  // the room that holds the entry's description (which never decides, as
+  // offer numbers differ).
   struct Key {
     std::uint64_t high = 0;
     std::uint64_t middle = 0;
     std::uint64_t low = 0;
   };
-  // An entry as the table holds it: the name lives in the key.
-  struct Slot {
-    Key key;
-    std::uint8_t descriptionLength;
-    char description[60];
+  struct Description {
+    std::uint8_t length;
+    char bytes[60];
   };
 
   // Offer past the floor's count: the exact test, and the copy when it enters.
@@ -87,19 +115,31 @@ class RankingTable {
   // Keeps the `capacity_` greatest of the held keys at the front and raises
   // the floor to the least of them.
   void KeepGreatest() const;
+  // Puts the free rooms of keys_[held_, written_) in increasing order.
+  void OrderFreeRooms() const;
   void PutInOrder() const;
+  // Numbers the held keys afresh, below every number still to come.
+  void Renumber();
 
   std::uint16_t capacity_ = 0;
   std::uint64_t nextOfferNumber_ = 1;
   // Reading only rearranges what the table holds, so a const read may trim
   // the held entries to the capacity and sort them, raising the floor.
   //
-  // slots_[0, held_) are the held entries, at most 2 * capacity_ of them, so
-  // a full buffer is trimmed once per capacity_ accepted offers.
-  std::unique_ptr<Slot[]> slots_;
+  // keys_[0, held_) are the held entries, at most rooms_ of them, so a full
+  // buffer is trimmed once per rooms_ - capacity_ accepted offers. Only keys
+  // move: a description stays in its room until the room is taken again.
+  // The rooms of keys_[0, written_) are the rooms 0 to written_ - 1 in some
+  // order; those of keys_[held_, written_) belong to keys that fell out and
+  // are free, as is every room from written_ on.
+  std::unique_ptr<Key[]> keys_;
+  std::unique_ptr<Description[]> descriptions_;
+  std::unique_ptr<std::uint64_t[]> freeRooms_;  // a bit per room, all clear between trims
   std::size_t rooms_ = 0;
+  std::size_t written_ = 0;
   mutable std::size_t held_ = 0;
   mutable bool ordered_ = true;
+  mutable bool trimmed_ = false;
   // A key must be above the floor to enter: the least key kept by the last
   // trim (below every real key until then, above every key for capacity 0).
   mutable Key floor_;

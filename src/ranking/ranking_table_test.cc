@@ -137,20 +137,71 @@ TEST(RankingTable, OffersAFileRecord) {
   EXPECT_EQ(table.entry(1).downloads, 42u);
 }
 
-// A full table raises its floor at the latest after `capacity` more accepted
-// offers; below the floor's count nothing can enter, on it the name decides.
+// A full table raises its floor at the latest after 4096 more accepted
+// offers (or `capacity`, when greater); below the floor's count nothing can
+// enter, on it the name decides.
 TEST(RankingTable, MightAcceptTurnsAwayCountsBelowAFullTable) {
   RankingTable table = CreateRankingTable(2);
   EXPECT_TRUE(table.MightAccept(1));
   for (const Offered& offer : std::vector<Offered>{{10, "A"}, {20, "B"}, {30, "C", "old"}, {40, "D"}}) {
     table.Offer(offer.downloads, offer.fileName, offer.description);
   }
+  for (int offers = 0; offers < 4096 && table.MightAccept(29); ++offers) table.Offer(29, "LOW", "");
   EXPECT_FALSE(table.MightAccept(29));
   EXPECT_TRUE(table.MightAccept(30));
   table.Offer(30, "B", "");     // below "C" on the same count
   table.Offer(30, "C", "new");  // identical to the last entry, so above it
   EXPECT_EQ(Listing(table), (std::vector<std::string>{"40 D", "30 C"}));
   EXPECT_EQ(table.entry(2).description.view(), "new");
+}
+
+TEST(RankingTable, RankedReadsAnEntryInPlace) {
+  const RankingTable table = TableAfter(2, {{7, "ABCDEFGHIJKL", "twelve bytes"}, {9, "", "no name"}});
+  const RankingTable::RankedFile first = table.Ranked(1);
+  EXPECT_EQ(first.downloads(), 9u);
+  EXPECT_EQ(first.fileName(), "");
+  EXPECT_EQ(first.description(), "no name");
+  const RankingTable::RankedFile second = table.Ranked(2);
+  EXPECT_EQ(second.fileName(), "ABCDEFGHIJKL");
+  EXPECT_EQ(second.description(), "twelve bytes");
+}
+
+}  // namespace
+
+// Starts the offer numbers `left` short of their end.
+struct RankingTableProbe {
+  static void NearTheLastOfferNumber(RankingTable& table, std::uint64_t left) {
+    table.nextOfferNumber_ = RankingTable::kOfferNumbers - left;
+  }
+};
+
+namespace {
+
+// When the offer numbers run out the held keys are numbered afresh: ties keep
+// their order, later offers still go above identical earlier ones, and the
+// floor of a trimmed table moves with the keys.
+TEST(RankingTable, OfferNumbersRunningOutKeepTheOrder) {
+  for (const bool readMidway : {false, true}) {
+    for (const std::uint64_t left : {1u, 2u, 3u, 5u, 6u, 9u}) {
+      SCOPED_TRACE(testing::Message() << "left " << left << (readMidway ? ", read midway" : ""));
+      RankingTable table = CreateRankingTable(4);
+      RankingTableProbe::NearTheLastOfferNumber(table, left);
+      for (const Offered& offer : std::vector<Offered>{
+               {5, "SAME", "1"}, {5, "SAME", "2"}, {9, "TOP", "3"}, {5, "SAME", "4"}, {5, "SAME", "5"}}) {
+        table.Offer(offer.downloads, offer.fileName, offer.description);
+      }
+      // A read trims the five to four, and the floor becomes "2".
+      if (readMidway) {
+        EXPECT_EQ(table.entry(4).description.view(), "2");
+      }
+      for (const Offered& offer : std::vector<Offered>{{5, "SAME", "6"}, {4, "LOW", "7"}, {5, "SAME", "8"}}) {
+        table.Offer(offer.downloads, offer.fileName, offer.description);
+      }
+      std::vector<std::string> rows;
+      for (std::size_t i = 1; i <= table.count(); ++i) rows.push_back(table.entry(i).description.str());
+      EXPECT_EQ(rows, (std::vector<std::string>{"3", "8", "6", "5"}));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

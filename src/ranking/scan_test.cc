@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board_builder.h"
+#include "console/break_signal.h"
 #include "core/run_end.h"
+#include "faulty_file_system.h"
 #include "files/file_system.h"
 #include "memory_console.h"
 #include "screen_checks.h"
@@ -145,6 +149,27 @@ TEST_F(ScanTest, BaseCountsDoNotWrapOnVeryLargeBoards) {
   EXPECT_TRUE(console_.transcript().ends_with("\n\nTotal of 65,536 file bases.\n"));
 }
 
+// A scan decodes only the records it may rank, and then as their layout
+// says: a 1.x description is cut at 50 bytes even where its length byte
+// claims more.
+TEST_F(ScanTest, DescriptionsAreCutToTheCapacityOfTheirLayout) {
+  settings_.layout = HostLayout::k1x;
+  auto record = [](std::string_view name, std::string_view description, std::uint32_t downloads) {
+    std::string bytes(124, '\0');
+    testing::PutText(bytes, 0, name);
+    testing::PutText(bytes, 13, description);
+    for (std::size_t i = 0; i < 4; ++i) bytes[66 + i] = static_cast<char>(downloads >> (8 * i));
+    return bytes;
+  };
+  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("NEW")}, HostLayout::k1x));
+  WriteBytes(dir_ / "DATA/NEW.DIR", record("BIG.ZIP", std::string(55, 'd'), 70000) + record("NONE.ZIP", "", 0) +
+                                        record("FIVE.ZIP", "five", 5));
+  const RankingTable table = Scan();
+  EXPECT_EQ(Listing(table), (std::vector<std::string>{"70000 BIG.ZIP", "5 FIVE.ZIP"}));
+  EXPECT_EQ(table.entry(1).description.view(), std::string(50, 'd'));
+  EXPECT_EQ(table.entry(2).description.view(), "five");
+}
+
 // The same board written in each layout scans alike.
 class ScanLayouts : public ScanTest, public ::testing::WithParamInterface<HostLayout> {};
 
@@ -258,6 +283,29 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenBoard{"BaseListCutShort", kOneBase + kOneBase.substr(0, 236), kOneFile, 100},
                       BrokenBoard{"NoBaseList", "", kOneFile, 2}),
     [](const ::testing::TestParamInfo<BrokenBoard>& instance) { return std::string(instance.param.name); });
+
+// Reads that take their time, as from a slow disk; a break comes during the
+// third one.
+class SlowFileSystem : public testing::FaultyFileSystem {
+ public:
+  int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (++reads == 3) RequestBreak();
+    return FaultyFileSystem::Read(handle, into, got);
+  }
+  int reads = 0;
+};
+
+// A break inside one long file list ends the scan within about 100 ms, not
+// at the end of the list (40 reads of 64 KiB here, 800 ms at least).
+TEST_F(ScanTest, ABreakInsideALongListIsActedOnSoon) {
+  Bases({Base("HUGE")});
+  List("DATA/HUGE.DIR", std::vector<FileFields>(40 * 449, FileFields{"F.ZIP", "", 1}));
+  SlowFileSystem files;
+  EXPECT_THROW(ScanFileBases(settings_, console_, files), BreakStop);
+  ClearBreak();
+  EXPECT_LT(files.reads, 12);
+}
 
 }  // namespace
 }  // namespace zolt

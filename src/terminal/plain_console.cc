@@ -10,15 +10,31 @@ PlainConsole::PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool 
 
 PlainConsole::~PlainConsole() {
   if (streamColumn_ != 1) EmitControl("\n");  // a log's last line ends like the others
-  std::fflush(out_);
+  Flush();
 }
 
-void PlainConsole::EmitControl(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out_); }
-
-void PlainConsole::Emit(std::string_view bytes) {
-  const std::string shown = utf8_ ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes);
-  std::fwrite(shown.data(), 1, shown.size(), out_);
+void PlainConsole::Put(std::string_view bytes) {
+  if (gone_ || bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) Lost();
 }
+
+void PlainConsole::Flush() {
+  if (!gone_ && std::fflush(out_) != 0) Lost();
+}
+
+void PlainConsole::Lost() {
+  // Output that cannot be written (a reader that went away, a full disk
+  // under a log) is dropped from then on: the run goes on without it.
+  gone_ = true;
+  std::clearerr(out_);
+}
+
+void PlainConsole::EmitControl(std::string_view bytes) {
+  Put(bytes);
+  if (bytes.find('\n') != std::string_view::npos) Flush();  // line by line, so a log shows how far a run got
+}
+
+void PlainConsole::Emit(std::string_view bytes) { Put(utf8_ ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes)); }
 
 void PlainConsole::MoveStreamTo(int column, int row) {
   if (streamColumn_ != 1 || column < streamColumn_) {
@@ -74,6 +90,7 @@ void PlainConsole::Render(const ConsoleEvent& event) {
       // moved the cursor away belongs on a fresh line, not over the old one.
       if (screen().column() != streamColumn_ || screen().row() != streamRow_) streamRow_ = 0;
       break;
+    case ConsoleEvent::Kind::kPulse: Flush(); break;
     default: break;  // moves and colours are not written
   }
 }
@@ -81,12 +98,12 @@ void PlainConsole::Render(const ConsoleEvent& event) {
 bool PlainConsole::PollKey() { return keys_->Poll(); }
 
 void PlainConsole::BlockForKey() {
-  std::fflush(out_);
+  Flush();
   keys_->Wait();
 }
 
 std::uint8_t PlainConsole::NextKey() {
-  std::fflush(out_);
+  Flush();
   return keys_->Next();
 }
 

@@ -1,6 +1,7 @@
 #include "terminal/terminal_console.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/run_end.h"
 #include "text/cp437.h"
@@ -44,9 +45,11 @@ TerminalConsole::TerminalConsole(std::FILE* out, std::unique_ptr<KeyInput> keys,
 TerminalConsole::~TerminalConsole() {
   Flush();
   // Registered until written: a signal in between writes it twice, harmlessly.
-  const std::string restore = RestoreSequence();
-  std::fwrite(restore.data(), 1, restore.size(), out_);
-  std::fflush(out_);
+  if (!gone_) {
+    const std::string restore = RestoreSequence();
+    std::fwrite(restore.data(), 1, restore.size(), out_);
+    std::fflush(out_);
+  }
   if (handBack_ != nullptr) handBack_->Forget();
 }
 
@@ -177,22 +180,31 @@ void TerminalConsole::Flush() {
   const bool changed = dirty_;
   if (dirty_) DrawChanges();
   dirty_ = false;
-  if (!pending_.empty()) {
+  if (!pending_.empty() && !gone_) {
     const bool written = std::fwrite(pending_.data(), 1, pending_.size(), out_) == pending_.size();
+    const bool flushed = std::fflush(out_) == 0;
+    const int error = errno;
     pending_.clear();
-    if (std::fflush(out_) != 0 || !written) {
-      // Some bytes may be lost (a signal broke the write off): what the
-      // terminal shows is not known any more, so the next flush redraws it.
+    if (!written || !flushed) {
       std::clearerr(out_);
-      Invalidate();
+      if (error == EINTR || error == EAGAIN) {
+        // Some bytes may be lost (a signal broke the write off): what the
+        // terminal shows is not known any more, so the next flush redraws it.
+        Invalidate();
+      } else {
+        // The terminal is gone (hung up, or not ours to write): the run goes
+        // on without its output.
+        gone_ = true;
+      }
     }
   }
+  if (gone_) pending_.clear();
   if (changed && handBack_ != nullptr) handBack_->Keep(RestoreSequence());
   lastFlush_ = std::chrono::steady_clock::now();
 }
 
-void TerminalConsole::Render(const ConsoleEvent&) {
-  dirty_ = true;
+void TerminalConsole::Render(const ConsoleEvent& event) {
+  if (event.kind != ConsoleEvent::Kind::kPulse) dirty_ = true;
   if (std::chrono::steady_clock::now() - lastFlush_ >= refresh_) Flush();
 }
 

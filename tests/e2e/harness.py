@@ -258,21 +258,26 @@ def _listed_cases(script):
 def write_ctest_cases(out, zolt, make_board_tool, scripts):
     lines = []
 
-    def add(name, command, timeout=120):
+    def add(name, command, timeout=120, serial=False):
         lines.append("add_test(%s %s)" % (_cmake_word(name), " ".join(_cmake_word(word) for word in command)))
-        lines.append("set_tests_properties(%s PROPERTIES SKIP_RETURN_CODE %d TIMEOUT %d)" %
-                     (_cmake_word(name), SKIPPED, timeout))
+        lines.append("set_tests_properties(%s PROPERTIES SKIP_RETURN_CODE %d TIMEOUT %d%s)" %
+                     (_cmake_word(name), SKIPPED, timeout, " RUN_SERIAL TRUE" if serial else ""))
 
     for script in sorted(scripts):
         stem = os.path.splitext(os.path.basename(script))[0]
+        # A script whose checks hang on timing (a system call held for a
+        # while, a signal sent meanwhile) says so with a line
+        # "CTEST_RUN_SERIAL = True", and runs alone, not beside a loaded machine.
+        with open(script, encoding="utf-8", errors="replace") as f:
+            serial = "\nCTEST_RUN_SERIAL = True" in f.read()
         if script.endswith(".sh"):
-            add("e2e." + stem, ["bash", script, zolt, make_board_tool])
+            add("e2e." + stem, ["bash", script, zolt, make_board_tool], serial=serial)
             continue
         cases, timeout = _listed_cases(script)
         if not cases:
-            add("e2e." + stem, [sys.executable, script, zolt, make_board_tool], timeout)
+            add("e2e." + stem, [sys.executable, script, zolt, make_board_tool], timeout, serial)
         for case in cases:
-            add("e2e.%s.%s" % (stem, case), [sys.executable, script, zolt, make_board_tool, case], timeout)
+            add("e2e.%s.%s" % (stem, case), [sys.executable, script, zolt, make_board_tool, case], timeout, serial)
     with open(out + ".new", "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
     os.replace(out + ".new", out)

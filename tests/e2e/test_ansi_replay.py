@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The ANSI file replayed in real terminals: zolt --ansi writes the screen of
 a bulletin whose descriptions hold the awkward cases (a '%' before a colour
-code, bars and carets that must show, a row of exactly 80 columns, a
-background colour), and the file is played in a terminal emulator (pyte) and
+code or a display code, bars and carets that must show, a row of exactly 80
+columns, a background colour, an escape byte), and the file is played in a terminal emulator (pyte) and
 in tmux at 80x25. Every character and colour shown must be the bulletin's as
 the board shows it, worked out by hand below, and the file must hold nothing
 the board would take as a code.
@@ -32,14 +32,16 @@ BOARD = [
     ["file", "DATA/FILES.DIR", "PERCENT.ZIP", "9999", "50%|14 off, 100%"],
     ["file", "DATA/FILES.DIR", "LONGNAME.ZIP", "1234", SIXTY],
     ["file", "DATA/FILES.DIR", "BARS.ZIP", "77", "||0707 ^|071 ^^5 a|b"],
-    ["file", "DATA/FILES.DIR", "BLUE.ZIP", "5", "|17on blue|14 and after"],
-    ["file", "DATA/FILES.DIR", "BOX.ZIP", "3", "\\xCD\\xBA box"],
+    ["file", "DATA/FILES.DIR", "BLUE.ZIP", "5", "|17on blue|14 and %PAafter"],
+    ["file", "DATA/FILES.DIR", "BOX.ZIP", "3", "\\xCD\\xBA\\x1B box"],
 ]
 DOUBLE = "\u2550" * 79
 # The screen by the bulletin's rules: the heading "|09Top |155 |09Popular Files" (28 characters with its
 # codes) centred in 92 columns starts at column 92/2 - 28/2 + 1 = 33; "|10Downloaded from Cool BBS" (27) in
 # 84 at 42 - 13 + 1 = 30; the credit line (60) in 92 at 17. LONGNAME's row fills 80 columns, so its line
-# end leaves row 8 empty. "||07" shows a bar and sets grey; "^|" a caret, then grey; "^^5" a caret.
+# end leaves row 8 empty. "||07" shows a bar and sets grey; "^|" a caret, then grey; "^^5" a caret. The
+# bulletin writes every '%' of a description followed by "|03" and an escape byte as a space, so "%PA"
+# shows and "PAafter" is cyan again.
 ROWS = [
     " " * 32 + "Top 5 Popular Files",
     " " * 29 + "Downloaded from Cool BBS",
@@ -50,8 +52,8 @@ ROWS = [
     "LONGNAME.ZIP [1234] " + SIXTY,
     "",
     "BARS.ZIP [  77] |07 ^1 ^ a|b",
-    "BLUE.ZIP [   5] on blue and after",
-    "BOX.ZIP [   3] \u2550\u2551 box",
+    "BLUE.ZIP [   5] on blue and %PAafter",
+    "BOX.ZIP [   3] \u2550\u2551  box",
     DOUBLE,
     " " * 16 + "Popular Files list created with ZOLT version 2.0",
 ]
@@ -66,8 +68,8 @@ RUNS = [
     (6, 1, 12, 14, 0), (6, 13, 19, 12, 0), (6, 20, 22, 3, 0), (6, 23, 32, 14, 0),
     (7, 1, 13, 14, 0), (7, 14, 20, 12, 0), (7, 21, 80, 3, 0),
     (9, 1, 9, 14, 0), (9, 10, 16, 12, 0), (9, 17, 17, 3, 0), (9, 18, 28, 7, 0),
-    (10, 1, 9, 14, 0), (10, 10, 16, 12, 0), (10, 17, 23, 3, 1), (10, 24, 33, 14, 1),
-    (11, 1, 8, 14, 0), (11, 9, 15, 12, 0), (11, 16, 21, 3, 0),
+    (10, 1, 9, 14, 0), (10, 10, 16, 12, 0), (10, 17, 23, 3, 1), (10, 24, 29, 14, 1), (10, 30, 36, 3, 1),
+    (11, 1, 8, 14, 0), (11, 9, 15, 12, 0), (11, 16, 22, 3, 0),
     (12, 1, 79, 3, 0),
     (13, 17, 48, 9, 0), (13, 49, 53, 15, 0), (13, 54, 61, 9, 0), (13, 62, 64, 15, 0),
 ]
@@ -126,7 +128,7 @@ class AnsiReplayTest(unittest.TestCase):
             self.assertIsNone(re.search(code, self.ansi), "the board would take %r as a code" % code)
         self.assertNotIn(b"\x1aSAUCE", self.ansi)
         self.assertTrue(self.ansi.startswith(b"\x1b[0m\x1b[2J\x1b[H"))
-        self.assertIn(b"50%|14 off", self.bulletin)  # the case the file must get right is really there
+        self.assertIn(b"50%|03|14 off", self.bulletin)  # the case the file must get right is really there
 
     def test_replayed_in_pyte(self):
         if pyte is None:

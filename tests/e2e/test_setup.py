@@ -65,12 +65,13 @@ class SetupTest(harness.BoardTest):
                         b"It should be 9471 bytes long.\n"])
 
     def test_missing_base_list(self):
-        # The set-up saves the configuration, then the run stops.
+        # The set-up stops before the base questions and saves nothing, so
+        # the next run asks again.
         root = self.board(SYSTEM)
         self.assertRun(self.zolt(root, answers=b"TOP\n5\n"), 0,
                        [b"Saving configuration . . .\n",
                         b"File Not Found: FBASES.DAT\n\nThis contains information about your file bases.\n"])
-        self.assertEqual(self.file(root, "ZOLT.CFG"), b"TOP\r\n5\r\n")
+        self.assertFalse(os.path.exists(os.path.join(root, "ZOLT.CFG")), "ZOLT.CFG written")
 
     def test_setup_through_standard_input(self):
         # An empty name and a count of 0 are asked again; lower-case answers count.

@@ -26,7 +26,8 @@ class FaultyFileSystem : public FileSystem {
     kRemove,
     kList,
     kCurrentDirectory,
-    kEnterDirectory
+    kEnterDirectory,
+    kResolve
   };
 
   explicit FaultyFileSystem(FileSystem& real = SystemFileSystem()) : real_(real) {}
@@ -58,6 +59,10 @@ class FaultyFileSystem : public FileSystem {
   int Look(const std::string& path, FileInfo& info) override {
     if (const int error = Fault(Call::kLook)) return error;
     return real_.Look(path, info);
+  }
+  int Resolve(const std::string& path, std::string& resolved) override {
+    if (const int error = Fault(Call::kResolve)) return error;
+    return real_.Resolve(path, resolved);
   }
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override {
     if (const int error = Fault(Call::kCreateBeside)) return error;
@@ -116,7 +121,7 @@ class FaultyFileSystem : public FileSystem {
   }
 
   FileSystem& real_;
-  std::array<Slot, 13> slots_{};
+  std::array<Slot, 14> slots_{};
   std::vector<Call> calls_;
 };
 

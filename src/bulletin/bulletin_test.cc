@@ -36,6 +36,8 @@ class BulletinTest : public ::testing::Test {
     settings_.bbsName = "Cool BBS"sv;
     console_.SetWindow(1, 5, 80, 25);
   }
+  // Writing a bulletin shuts breaks out for the rest of the run; a test is a run.
+  ~BulletinTest() override { ClearBreak(); }
 
   void Offer(std::int32_t downloads, std::string_view fileName, std::string_view description) {
     zolt::Offer(table_, FileRecord{fileName, description, downloads});

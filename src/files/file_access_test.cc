@@ -281,10 +281,19 @@ TEST(FileFaultTest, ACutShortRecordIsAnOutcomeAndAReadErrorIsFatal) {
   EXPECT_EQ(FatalCode([&] { failing.Read(); }), 161);
 }
 
+// Refused at the open, which closes what it opened: no destructor runs
+// after a constructor throws.
 TEST(FileFaultTest, AnythingButARegularFileIsRefused) {
   ScratchDir dir;
   std::filesystem::create_directory(dir / "D.DIR");
-  EXPECT_EQ(FatalCode([&] { RecordReader(SystemFileSystem(), (dir / "D.DIR").string(), 146); }), 5);
+  FaultyFileSystem files;
+  EXPECT_EQ(FatalCode([&] { RecordReader(files, (dir / "D.DIR").string(), 146); }), 5);
+  EXPECT_EQ(files.openHandles(), 0);
+
+  WriteBytes(dir / "F.DIR", std::string(146, 'f'));
+  files.FailNth(Call::kDescribe, 1, EIO);
+  EXPECT_EQ(FatalCode([&] { RecordReader(files, (dir / "F.DIR").string(), 146); }), 162);
+  EXPECT_EQ(files.openHandles(), 0);
 }
 
 TEST(FileFaultTest, OnlyAMissingPathIsNotThere) {

@@ -1,15 +1,18 @@
 #include "files/replacement_file.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <span>
 
+#include "core/run_end.h"
 #include "files/file_exists.h"
 
 namespace zolt {
 namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
+// DOS's "Disk write error", for a write that takes nothing: a full disk. The
+// number is given directly, as no system's own code stands for it everywhere.
+constexpr int kDiskWriteError = 101;
 
 }  // namespace
 
@@ -47,7 +50,10 @@ void ReplacementFile::Flush() {
   while (!rest.empty()) {
     std::size_t put = 0;
     if (const int error = files_.Write(handle_, rest, put); error != 0) Fail(error, FileOperation::kWrite);
-    if (put == 0) Fail(ENOSPC, FileOperation::kWrite);
+    if (put == 0) {
+      Abandon();
+      throw FatalError{kDiskWriteError, "writing " + path_};
+    }
     rest = rest.subspan(put);
   }
   pending_.clear();

@@ -6,18 +6,20 @@
 namespace zolt {
 
 PlainConsole::PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8)
-    : out_(out), keys_(std::move(keys)), utf8_(utf8) {}
+    : PlainConsole(MakeFileSink(out), std::move(keys), utf8) {}
+
+PlainConsole::PlainConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys, bool utf8)
+    : out_(std::move(out)), keys_(std::move(keys)), utf8_(utf8) {}
 
 PlainConsole::~PlainConsole() {
   if (streamColumn_ != 1) EmitControl("\n");  // a log's last line ends like the others
-  std::fflush(out_);
+  out_->Flush();
 }
 
-void PlainConsole::EmitControl(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out_); }
+void PlainConsole::EmitControl(std::string_view bytes) { out_->Write(bytes); }
 
 void PlainConsole::Emit(std::string_view bytes) {
-  const std::string shown = utf8_ ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes);
-  std::fwrite(shown.data(), 1, shown.size(), out_);
+  out_->Write(utf8_ ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes));
 }
 
 void PlainConsole::MoveStreamTo(int column, int row) {
@@ -81,12 +83,12 @@ void PlainConsole::Render(const ConsoleEvent& event) {
 bool PlainConsole::PollKey() { return keys_->Poll(); }
 
 void PlainConsole::BlockForKey() {
-  std::fflush(out_);
+  out_->Flush();
   keys_->Wait();
 }
 
 std::uint8_t PlainConsole::NextKey() {
-  std::fflush(out_);
+  out_->Flush();
   return keys_->Next();
 }
 

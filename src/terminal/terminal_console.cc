@@ -27,7 +27,11 @@ bool LookAlike(const Cell& a, const Cell& b) {
 }  // namespace
 
 TerminalConsole::TerminalConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, const TerminalOptions& options)
-    : out_(out),
+    : TerminalConsole(MakeFileSink(out), std::move(keys), options) {}
+
+TerminalConsole::TerminalConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys,
+                                 const TerminalOptions& options)
+    : out_(std::move(out)),
       keys_(std::move(keys)),
       rows_(std::max(options.rows, kRows)),
       refresh_(options.refresh),
@@ -44,9 +48,8 @@ TerminalConsole::TerminalConsole(std::FILE* out, std::unique_ptr<KeyInput> keys,
 TerminalConsole::~TerminalConsole() {
   Flush();
   // Registered until written: a signal in between writes it twice, harmlessly.
-  const std::string restore = RestoreSequence();
-  std::fwrite(restore.data(), 1, restore.size(), out_);
-  std::fflush(out_);
+  out_->Write(RestoreSequence());
+  out_->Flush();
   if (handBack_ != nullptr) handBack_->Forget();
 }
 
@@ -178,12 +181,11 @@ void TerminalConsole::Flush() {
   if (dirty_) DrawChanges();
   dirty_ = false;
   if (!pending_.empty()) {
-    const bool written = std::fwrite(pending_.data(), 1, pending_.size(), out_) == pending_.size();
+    const bool written = out_->Write(pending_);
     pending_.clear();
-    if (std::fflush(out_) != 0 || !written) {
+    if (!out_->Flush() || !written) {
       // Some bytes may be lost (a signal broke the write off): what the
       // terminal shows is not known any more, so the next flush redraws it.
-      std::clearerr(out_);
       Invalidate();
     }
   }

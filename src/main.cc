@@ -1,12 +1,12 @@
 #include <string>
 #include <vector>
 
+#include "app/platform.h"
 #include "app/run.h"
 #include "files/file_system.h"
-#include "posix/system_console.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> arguments = zolt::SystemArguments(argc, argv);
   int status;
   {
     const auto console = zolt::MakeSystemConsole();

@@ -1,5 +1,3 @@
-#include "posix/system_console.h"
-
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/platform.h"
 #include "posix/signals.h"
 #include "posix/stream_key_input.h"
 #include "posix/tty_key_input.h"

@@ -4,6 +4,10 @@ in their main directory with a pipe for standard output (plain text, no
 escape sequences), and the bulletin compared byte for byte with the bytes
 that the layout rules give, worked out by hand below.
 
+The board's directories are also given as absolute paths in the form of
+the system zolt runs on (ZOLT_TARGET_OS): "/..." on POSIX; on Windows a
+drive letter and backslashes (Wine's drive Z: is the root directory).
+
 Usage: test_bulletin.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
 
@@ -182,6 +186,45 @@ def check_broken_list(zolt, make_board_tool, scratch):
                 b"the old bulletin\r\n")
 
 
+def system_path(path, directory=True):
+    """`path` as the system under test writes it, ending in its separator
+    when it is a directory."""
+    if os.environ.get("ZOLT_TARGET_OS") == "windows":
+        path = "Z:" + path.replace("/", "\\")
+        return path + "\\" if directory else path
+    return path + "/" if directory else path
+
+
+def check_absolute_paths(zolt, make_board_tool, scratch):
+    # The data, bulletin and list directories as absolute paths of the
+    # system, used whole; zolt runs in the main directory all the same.
+    root = os.path.join(scratch, "abs")
+    data, bull, lists = (system_path(os.path.join(root, name)) for name in ("DATA", "BULL", "LISTS"))
+    if len(data) > 40:
+        print("SKIP absolute paths: the scratch directory's path is too long for the record's field")
+        return
+    escape = lambda text: text.replace("\\", "\\\\")
+    make_board(make_board_tool, root, [
+        ["system", escape(data), escape(bull), "Board"],
+        ["dir", "BULL"],
+        ["text", "ZOLT.CFG", "TOPTEN", "10"],
+        ["base", "Files", "FILES"],
+        ["base", "Own list", "OWN", "4", escape(lists)],
+        ["file", escape(data + "FILES.DIR"), "A.ZIP", "4", "in the data directory"],
+        ["file", escape(lists + "OWN.DIR"), "B.ZIP", "7", "in its own directory"],
+    ])
+    code, out = run(zolt, root)
+    check_equal("absolute paths: status", code, 0)
+    check("absolute paths: console", ("Writing output file: " + bull.upper() + "TOPTEN.ASC\n").encode() in out,
+          repr(out))
+    # "|10Downloaded from Board" is 24 characters: 42 - 12 = 30 spaces in 84 columns.
+    check_equal("absolute paths: bulletin", read(os.path.join(root, "BULL", "TOPTEN.asc")),
+                bulletin(b" " * 32 + b"|09Top |152 |09Popular Files",
+                         b" " * 30 + b"|10Downloaded from Board",
+                         [b"|14B.ZIP |12[   7] |03in its own directory",
+                          b"|14A.ZIP |12[   4] |03in the data directory"]))
+
+
 def main():
     if len(sys.argv) < 3 or not sys.argv[2]:
         print("test_bulletin.py: needs the zolt and make_board binaries", file=sys.stderr)
@@ -192,6 +235,7 @@ def main():
         check_main_board(zolt, make_board_tool, scratch)
         check_nothing_downloaded(zolt, make_board_tool, scratch)
         check_broken_list(zolt, make_board_tool, scratch)
+        check_absolute_paths(zolt, make_board_tool, scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     for failure in failures:

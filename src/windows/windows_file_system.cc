@@ -171,9 +171,20 @@ int WindowsFileSystem::Sync(FileHandle handle) {
 int WindowsFileSystem::Close(FileHandle handle) { return ::CloseHandle(Handle(handle)) ? 0 : LastError(); }
 
 int WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
-  const bool moved = ::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  return moved ? 0 : LastError();
+  const std::wstring target = SystemPath(to);
+  // Windows replaces no read-only file: the old one loses the attribute for
+  // the move, and the new one takes it over, as a POSIX rename keeps the
+  // old file's mode through the replacement file.
+  const DWORD old = ::GetFileAttributesW(target.c_str());
+  const bool readOnly = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) ::SetFileAttributesW(target.c_str(), old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  if (!::MoveFileExW(SystemPath(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const int error = LastError();
+    if (readOnly) ::SetFileAttributesW(target.c_str(), old);
+    return error;
+  }
+  if (readOnly) ::SetFileAttributesW(target.c_str(), ::GetFileAttributesW(target.c_str()) | FILE_ATTRIBUTE_READONLY);
+  return 0;
 }
 
 int WindowsFileSystem::Remove(const std::string& path) {

@@ -23,13 +23,15 @@ class WindowsFileSystem : public FileSystem {
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
   int Describe(FileHandle handle, FileInfo& info) override;
   int Look(const std::string& path, FileInfo& info) override;
-  // The new file takes the old one's attributes (hidden, system, archive),
-  // bar read-only; its access rights are the ones its directory gives.
+  // The new file takes the old one's hidden, system and archive attributes
+  // (read-only comes with Rename); its access rights are the ones its
+  // directory gives.
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
   int Sync(FileHandle handle) override;
   int Close(FileHandle handle) override;
   // Replaces `to` in one step, through to the disk; on failure `to` stays.
+  // A read-only `to` is replaced too, and the new file is read-only.
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;

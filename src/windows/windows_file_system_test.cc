@@ -208,18 +208,22 @@ TEST(WindowsFileSystemTest, LongPathsAreReadAndReplaced) {
   for (; made.size() > 4 + Wide(dir.path()).size(); made.resize(made.rfind(L'\\'))) ::RemoveDirectoryW(made.c_str());
 }
 
-// The replacement takes the old file's place whole and keeps its hidden
-// attribute; a first file is a plain one.
+// The replacement takes the old file's place whole and keeps its hidden and
+// read-only attributes; a first file is a plain one.
 TEST(WindowsFileSystemTest, AReplacedFileKeepsItsAttributes) {
   ScratchDir dir;
-  const auto target = dir / "TOPTEN.asc";
-  WriteBytes(target, "old");
-  ASSERT_TRUE(::SetFileAttributesW(Wide(target).c_str(), FILE_ATTRIBUTE_HIDDEN));
-  ReplacementFile file(SystemFileSystem(), target.string());
-  file.Write("new");
-  file.Commit();
-  EXPECT_EQ(ReadBytes(target), "new");
-  EXPECT_NE(::GetFileAttributesW(Wide(target).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  for (const DWORD attributes : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_READONLY}}) {
+    const auto target = dir / "TOPTEN.asc";
+    WriteBytes(target, "old");
+    ASSERT_TRUE(::SetFileAttributesW(Wide(target).c_str(), attributes));
+    ReplacementFile file(SystemFileSystem(), target.string());
+    file.Write("new");
+    file.Commit();
+    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_NE(::GetFileAttributesW(Wide(target).c_str()) & attributes, 0u) << attributes;
+    ::SetFileAttributesW(Wide(target).c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove(target);
+  }
 
   ReplacementFile first(SystemFileSystem(), (dir / "FIRST.asc").string());
   first.Write("x");

@@ -18,8 +18,8 @@ fi
 
 # One Wine session for the whole run, started (and on the first run the
 # prefix made) before anything else needs it, and ended afterwards.
-WINEPREFIX="$(cd "$build" && pwd)/wineprefix" WINEDEBUG=-all
-export WINEPREFIX WINEDEBUG
+WINEPREFIX="$(cd "$build" && pwd)/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wine wineboot </dev/null >/dev/null 2>&1

@@ -1,3 +1,4 @@
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,6 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = zolt::SystemArguments(argc, argv);
-  int status;
-  {
-    const auto console = zolt::MakeSystemConsole();
-    status = zolt::Main(arguments, *console, zolt::SystemFileSystem());
-  }  // the console restores the terminal here, whatever the way out
-  return status;
+  return zolt::Program(arguments, std::cout, std::cerr, zolt::SystemFileSystem(),
+                       [] { return zolt::MakeSystemConsole(); });
 }

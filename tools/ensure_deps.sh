@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
 # Installs what building and testing zolt needs, when it is missing.
-# Usage: tools/ensure_deps.sh [build|test|windows|windows-test]
-# "windows" is the MinGW-w64 cross compiler for zolt.exe; "windows-test" adds
-# GoogleTest's sources (built with that compiler) and Wine to run the tests.
+# Usage: tools/ensure_deps.sh [build|test|bench|fuzz|windows|windows-test]
+#
+# The terminal tests replay what zolt sends through Debian's python3-pyte.
+# The browser checks of the rendered page need Debian's chromium, and the
+# checks that slow a system call down need strace; both are installed when
+# possible, but a machine that cannot have them still builds and tests: those
+# checks skip. The fuzz targets need clang and its fuzzer runtime
+# (libclang-rt-14-dev). "windows" is the MinGW-w64 cross compiler for
+# zolt.exe; "windows-test" adds GoogleTest's sources (built with that
+# compiler), Wine to run the tests, and pyte for the end-to-end harness.
 set -euo pipefail
 
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
+optional=()
 if [ "${1:-build}" = test ]; then
   command -v python3 >/dev/null 2>&1 || need+=(python3)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  command -v chromium >/dev/null 2>&1 || optional+=(chromium)
+  [ -d /usr/lib/python3/dist-packages/pyte ] || need+=(python3-pyte)
+  command -v strace >/dev/null 2>&1 || optional+=(strace)
+  command -v setpriv >/dev/null 2>&1 || optional+=(util-linux)
+fi
+if [ "${1:-build}" = bench ]; then
+  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+fi
+if [ "${1:-build}" = fuzz ]; then
+  command -v clang++ >/dev/null 2>&1 || need+=(clang)
+  dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed' || need+=(libclang-rt-14-dev)
 fi
 lean=()
 case "${1:-build}" in
@@ -24,14 +43,26 @@ if [ "${1:-build}" = windows-test ]; then
   command -v python3 >/dev/null 2>&1 || need+=(python3)
   [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
   { command -v wine >/dev/null 2>&1 && [ -x /usr/lib/wine/wine64 ]; } || need+=(wine wine64)
+  [ -d /usr/lib/python3/dist-packages/pyte ] || need+=(python3-pyte)
 fi
 
-[ ${#need[@]} -eq 0 ] && exit 0
+[ ${#need[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1; then
-  echo "zolt needs: ${need[*]} (install them with your package manager)" >&2
-  exit 1
+  if [ ${#need[@]} -gt 0 ]; then
+    echo "zolt needs: ${need[*]} (install them with your package manager)" >&2
+    exit 1
+  fi
+  echo "Not installed: ${optional[*]}; the checks that use them will be skipped" >&2
+  exit 0
 fi
-echo "Installing: ${need[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq "${lean[@]}" "${need[@]}" >/dev/null
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}" >&2
+  apt-get install -y -qq "${lean[@]}" "${need[@]}" >/dev/null
+fi
+if [ ${#optional[@]} -gt 0 ]; then
+  echo "Installing: ${optional[*]}" >&2
+  apt-get install -y -qq --no-install-recommends "${optional[@]}" >/dev/null ||
+    echo "Could not install ${optional[*]}; the checks that use them will be skipped" >&2
+fi

@@ -2,7 +2,10 @@
 // lists and any text files) from a plain-text description, so that the
 // sample board and the end-to-end tests need no checked-in binaries.
 //
-// Usage: make_board DESCRIPTION OUTPUT_DIR
+// Usage: make_board DESCRIPTION OUTPUT_DIR [LAYOUT]
+//
+// LAYOUT (1990, y2k or 1.x) writes the board in that layout whatever the
+// description says, so one description gives the same board in each.
 //
 // The description holds one item per line, its fields separated by tabs.
 // Empty lines and lines starting with '#' are skipped. In every field "\xNN"
@@ -12,28 +15,41 @@
 // file it names, in the order of the description. A text longer than its
 // field's room in the record is refused, so it never runs into the next field.
 //
-//   system  DATA_PATH  BULLETIN_PATH  BOARD_NAME
-//       RENEGADE.DAT with these fields. Must come before any base.
+//   layout  LAYOUT
+//       the records' layout: 1990 (the default), y2k or 1.x. Must come
+//       before the system line.
+//   system  DATA_PATH  BULLETIN_PATH  BOARD_NAME  [SIZE]
+//       RENEGADE.DAT with these fields, SIZE bytes long (by default the
+//       layout's record size). Must come before any base.
+//   baselist PATH
+//       where the base lines go, instead of DATA_PATH + "FBASES.DAT" (for a
+//       DATA_PATH that is not a path here, such as C:\RENEGADE\DATA\).
+//       Must come before any base.
 //   base    BASE_NAME  LIST_NAME  [FLAGS  [LIST_DIR]]
-//       a file-base record added to DATA_PATH + "FBASES.DAT"; FLAGS is the
-//       flag byte in decimal (4: the file list lies in LIST_DIR).
+//       a file-base record added to the base list; FLAGS is the flag byte in
+//       decimal (4: the file list lies in LIST_DIR).
 //   file    LIST_PATH  FILE_NAME  DOWNLOADS  [DESCRIPTION]
-//       a file record added to the file list LIST_PATH (e.g. DATA/GAMES.DIR).
+//       a file record added to the file list LIST_PATH (e.g. DATA/GAMES.DIR);
+//       DOWNLOADS from 0 to 65535, or any 32-bit signed value in layout 1.x.
 //   text    PATH  [LINE ...]
 //       each LINE followed by CR LF; with no LINE an empty file.
 //   bytes   PATH  BYTES
 //       the bytes as they are (to cut a record short, say).
 //   dir     PATH
 //       an empty directory.
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "board/records.h"
 #include "board_builder.h"
 
 namespace {
@@ -82,13 +98,21 @@ std::vector<std::string> SplitFields(const std::string& line) {
   }
 }
 
-unsigned long Number(const std::string& field, unsigned long maximum, const char* what) {
+long long Number(const std::string& field, long long least, long long most, const char* what) {
   char* end = nullptr;
-  const unsigned long value = std::strtoul(field.c_str(), &end, 10);
-  if (field.empty() || *end != '\0' || field[0] == '-' || value > maximum) {
-    throw DescriptionError(std::string(what) + " must be a whole number from 0 to " + std::to_string(maximum));
+  errno = 0;
+  const long long value = std::strtoll(field.c_str(), &end, 10);
+  if (field.empty() || *end != '\0' || errno != 0 || value < least || value > most) {
+    throw DescriptionError(std::string(what) + " must be a whole number from " + std::to_string(least) + " to " +
+                           std::to_string(most));
   }
   return value;
+}
+
+zolt::HostLayout Layout(const std::string& field) {
+  const std::optional<zolt::HostLayout> layout = zolt::LayoutNamed(field);
+  if (!layout) throw DescriptionError("LAYOUT must be 1990, y2k or 1.x");
+  return *layout;
 }
 
 // A text field must fit its room in the record, so it never runs into the next field.
@@ -107,26 +131,46 @@ void RequireFields(const std::vector<std::string>& fields, std::size_t least, st
 
 class Board {
  public:
+  // `forced`: the layout of every record, whatever a layout line says.
+  explicit Board(std::optional<zolt::HostLayout> forced) : forced_(forced), layout_(forced.value_or(kDefault)) {}
+
   void Add(const std::vector<std::string>& fields) {
     const std::string& kind = fields[0];
-    if (kind == "system") {
-      RequireFields(fields, 4, 4);
-      dataPath_ = Fits(fields[1], 40, "DATA_PATH");
+    if (kind == "layout") {
+      RequireFields(fields, 2, 2);
+      if (haveSystem_) throw DescriptionError("the layout line must come before the system line");
+      if (!forced_) layout_ = Layout(fields[1]);
+    } else if (kind == "system") {
+      RequireFields(fields, 4, 5);
+      dataPath_ = Fits(fields[1], Room("dataPath"), "DATA_PATH");
       haveSystem_ = true;
-      Append("RENEGADE.DAT", SystemRecordBytes({fields[1], fields[2], fields[3]}));
+      std::optional<std::size_t> size;
+      if (fields.size() > 4) size = static_cast<std::size_t>(Number(fields[4], 0, 1 << 20, "SIZE"));
+      Append("RENEGADE.DAT", SystemRecordBytes({dataPath_, Fits(fields[2], Room("bulletinPath"), "BULLETIN_PATH"),
+                                                Fits(fields[3], Room("boardName"), "BOARD_NAME")},
+                                               layout_, size));
+    } else if (kind == "baselist") {
+      RequireFields(fields, 2, 2);
+      if (haveBase_) throw DescriptionError("the baselist line must come before any base");
+      baseList_ = fields[1];
     } else if (kind == "base") {
       RequireFields(fields, 3, 5);
       if (!haveSystem_) throw DescriptionError("a base needs the system line first (it names the data path)");
-      BaseFields base{Fits(fields[1], 40, "BASE_NAME"), Fits(fields[2], 12, "LIST_NAME"),
-                      fields.size() > 4 ? Fits(fields[4], 108, "LIST_DIR") : std::string(), 0};
-      if (fields.size() > 3) base.baseFlags = static_cast<std::uint8_t>(Number(fields[3], 255, "FLAGS"));
-      Append(dataPath_ + "FBASES.DAT", FileBaseRecordBytes(base));
+      haveBase_ = true;
+      BaseFields base{Fits(fields[1], Room("baseName"), "BASE_NAME"), Fits(fields[2], Room("listName"), "LIST_NAME"),
+                      fields.size() > 4 ? Fits(fields[4], Room("listDir"), "LIST_DIR") : std::string(), 0};
+      if (fields.size() > 3) base.baseFlags = static_cast<std::uint8_t>(Number(fields[3], 0, 255, "FLAGS"));
+      Append(baseList_.value_or(dataPath_ + "FBASES.DAT"), FileBaseRecordBytes(base, layout_));
     } else if (kind == "file") {
       RequireFields(fields, 4, 5);
-      const auto downloads = static_cast<std::uint16_t>(Number(fields[3], 65535, "DOWNLOADS"));
+      const bool wide = zolt::LayoutOf(layout_).file.downloads.width == zolt::CountField::Width::kSigned32;
+      const long long downloads =
+          wide ? Number(fields[3], INT32_MIN, INT32_MAX, "DOWNLOADS") : Number(fields[3], 0, 65535, "DOWNLOADS");
       Append(fields[1],
-             FileRecordBytes({Fits(fields[2], 12, "FILE_NAME"),
-                              fields.size() > 4 ? Fits(fields[4], 60, "DESCRIPTION") : std::string(), downloads}));
+             FileRecordBytes(
+                 {Fits(fields[2], Room("fileName"), "FILE_NAME"),
+                  fields.size() > 4 ? Fits(fields[4], Room("description"), "DESCRIPTION") : std::string(), downloads},
+                 layout_));
     } else if (kind == "text") {
       RequireFields(fields, 2, SIZE_MAX);
       std::string content;
@@ -150,13 +194,21 @@ class Board {
   }
 
  private:
+  static constexpr zolt::HostLayout kDefault = zolt::HostLayout::k1990s;
+
+  std::size_t Room(std::string_view field) const { return TextRoom(layout_, field); }
+
   void Append(const std::string& path, const std::string& bytes) {
     if (path.empty()) throw DescriptionError("the path is empty");
     files_[path] += bytes;
   }
 
+  std::optional<zolt::HostLayout> forced_;
+  zolt::HostLayout layout_;
   bool haveSystem_ = false;
+  bool haveBase_ = false;
   std::string dataPath_;
+  std::optional<std::string> baseList_;
   std::map<std::string, std::string> files_;
   std::vector<std::string> dirs_;
 };
@@ -164,16 +216,24 @@ class Board {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_board DESCRIPTION OUTPUT_DIR\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: make_board DESCRIPTION OUTPUT_DIR [LAYOUT]\n");
     return 2;
+  }
+  std::optional<zolt::HostLayout> forced;
+  if (argc == 4) {
+    forced = zolt::LayoutNamed(argv[3]);
+    if (!forced) {
+      std::fprintf(stderr, "make_board: LAYOUT must be 1990, y2k or 1.x\n");
+      return 2;
+    }
   }
   std::ifstream description(argv[1], std::ios::binary);
   if (!description) {
     std::fprintf(stderr, "make_board: cannot read %s\n", argv[1]);
     return 2;
   }
-  Board board;
+  Board board(forced);
   std::string line;
   for (int number = 1; std::getline(description, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "board/host_settings.h"
@@ -11,6 +12,8 @@
 #include "console/console.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
+#include "files/path_resolver.h"
+#include "files/resolving_file_system.h"
 #include "ranking/scan.h"
 
 namespace zolt {
@@ -42,24 +45,89 @@ int Finish(const RunEnd& end, Console& console) {
   return end.status;
 }
 
+// A stored path on a drive that nothing maps: told in the pattern of every
+// reported stop, with the option that names the drive.
+[[noreturn]] void ReportUnmappedDrive(Console& console, const UnmappedDrive& drive) {
+  if (console.CursorColumn() != 1) console.NewLine();
+  const std::string letter(1, drive.letter);
+  const std::string holds = "The board names " + drive.path + ".\n";
+  const std::string advice =
+      "Start zolt with --drive " + letter + "=DIRECTORY, the directory mounted as " + letter + ":.\n";
+  ReportStop(console, "Drive Not Mapped: ", letter + ":", {{Colour::kCyan, holds}, {Colour::kCyan, advice}});
+}
+
+// A relative drive directory names a place from where the program was
+// started, before it enters the board's directory.
+void AnchorDrives(CommandLine& line, FileSystem& files) {
+  std::string here;
+  if (files.CurrentDirectory(here) != 0) return;
+  for (DriveMapping& drive : line.drives) {
+    if (!drive.directory.starts_with('/')) drive.directory = here + "/" + drive.directory;
+  }
+}
+
 }  // namespace
 
-int Main(std::span<const std::string> arguments, Console& console, FileSystem& files) {
+int Program(std::span<const std::string> arguments, std::ostream& out, std::ostream& err, FileSystem& files,
+            const std::function<std::unique_ptr<Console>()>& makeConsole) {
+  CommandLine line = ReadCommandLine(arguments);
+  switch (line.action) {
+    case CommandLine::Action::kHelp: out << UsageText() << std::flush; return kExitSuccess;
+    case CommandLine::Action::kVersion: out << VersionText() << std::flush; return kExitSuccess;
+    case CommandLine::Action::kRefuse:
+      err << line.refusal << "\n";
+      if (line.refusalWithUsage) err << "\n" << UsageText();
+      err << std::flush;
+      return kExitUsage;
+    case CommandLine::Action::kRun: break;
+  }
+  if (!line.boardDir.empty()) {
+    if (!files.NativeDosPaths()) AnchorDrives(line, files);
+    if (const int error = files.EnterDirectory(line.boardDir); error != 0) {
+      // A directory that is not there is DOS's "path not found", whatever is above it.
+      const int code = files.DosError(error, FileOperation::kOpen, line.boardDir);
+      err << "zolt: cannot enter the board's directory " << line.boardDir << ": "
+          << DescribeRuntimeError(code == 2 ? 3 : code) << "\n"
+          << std::flush;
+      return kExitUsage;
+    }
+  }
+  // The console puts the terminal back when it goes, whatever the way out.
+  const std::unique_ptr<Console> console = makeConsole();
+  return RunStages(line, *console, files);
+}
+
+int RunStages(const CommandLine& line, Console& console, FileSystem& system) {
+  PathResolver resolver(system, line.drives);
+  ResolvingFileSystem files(system, resolver);
   RunSettings settings;
+  settings.layoutOption = line.layout;
   try {
     try {
       PrepareScreen(console);
       LoadHostSettings(settings, console, files);
-      RunConfigurationStage(settings, console, files, arguments);
+      // A drive that nothing maps is told before the set-up asks anything.
+      resolver.RequireDrive(settings.dataDir);
+      resolver.RequireDrive(settings.bulletinDir);
+      RunConfigurationStage(settings, console, files, line.arguments);
       const RankingTable table = ScanFileBases(settings, console, files);
       WriteBulletin(settings, table, console, files);
+      ClearBreak();  // breaks were shut out once the bulletin went in place
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
       throw FatalError{203, {}};
+    } catch (const UnmappedDrive& drive) {
+      ReportUnmappedDrive(console, drive);
     }
   } catch (const RunEnd& end) {
     return Finish(end, console);
   }
+}
+
+int Main(std::span<const std::string> arguments, Console& console, FileSystem& files) {
+  const CommandLine line = ReadCommandLine(arguments);
+  if (line.action != CommandLine::Action::kRun) return kExitUsage;
+  return RunStages(line, console, files);
 }
 
 }  // namespace zolt

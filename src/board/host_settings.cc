@@ -20,19 +20,25 @@ void LoadHostSettings(RunSettings& settings, Console& console, FileSystem& files
                {{Colour::kCyan, "Please run from your RENEGADE subdirectory.\n"}});
   }
 
-  RecordReader reader(files, path, system_record::kSize);
+  // Each release pads the file to its own record and never shortens it, so
+  // the size tells which release wrote the board, unless the operator says.
+  RecordReader reader(files, path, kBoardLayouts[0].system.size);
+  const BoardLayout& layout =
+      settings.layoutOption ? LayoutOf(*settings.layoutOption) : LayoutForSystemFile(reader.SizeAtOpen());
+  reader.SetRecordSize(layout.system.size);
   // A file too short for one record is the operator's to put right; a read
   // that fails is a fatal error like any other.
   const RecordReader::Result first = reader.Read();
   if (first.outcome != RecordReader::Outcome::kRecord) {
     ReportStop(console, "Unable To Read File: ", "RENEGADE.DAT",
                {{Colour::kCyan, "The file is most like the wrong size.\nIt should be "},
-                {Colour::kLightCyan, std::to_string(system_record::kSize)},
+                {Colour::kLightCyan, std::to_string(layout.system.size)},
                 {Colour::kCyan, " bytes long.\n"}});
   }
-  const SystemRecord system = DecodeSystemRecord(first.record);
+  const SystemRecord system = DecodeSystemRecord(first.record, layout.system);
   reader.Close();
 
+  settings.layout = layout.id;
   settings.dataDir = system.dataPath.view();
   settings.bulletinDir = system.bulletinPath.view();
   settings.bbsName = StripColourCodes(system.boardName);

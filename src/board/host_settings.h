@@ -8,10 +8,11 @@ class Console;
 class FileSystem;
 struct RunSettings;
 
-// Fills dataDir, bulletinDir and bbsName from the first record of
-// "RENEGADE.DAT" in the current directory; a longer file is accepted. A
-// missing file, or one too short to hold a whole record, ends the run with a
-// reported stop. Failing to open or close the file is fatal.
+// Fills layout, dataDir, bulletinDir and bbsName from the first record of
+// "RENEGADE.DAT" in the current directory, read in layoutOption or else in the
+// layout that the file's size gives; a longer file is accepted. A missing
+// file, or one too short to hold a whole record of the layout, ends the run
+// with a reported stop. Failing to open or close the file is fatal.
 void LoadHostSettings(RunSettings& settings, Console& console, FileSystem& files);
 
 // Ends the run with a reported stop unless dataDir + "FBASES.DAT" exists.

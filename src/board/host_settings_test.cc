@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,49 @@ TEST_F(HostStage, SystemRecordSizes) {
     WriteSystemRecord({"DATA\\", "BULL\\", "Board"}, c.size);
     EXPECT_EQ(Stopped(), !c.loads);
     if (c.loads) {
-      EXPECT_EQ(settings_.dataDir.view(), "DATA\\");
+      EXPECT_EQ(settings_.dataDir, "DATA\\");
     }
   }
+}
+
+// Later releases pad the file to their own records, and move the fields: the
+// file's size says which layout to read, unless the operator names one.
+TEST_F(HostStage, TheLayoutFollowsTheFileSizeUnlessNamed) {
+  struct Case {
+    std::size_t size;
+    HostLayout writtenIn;
+    std::optional<HostLayout> named;
+    HostLayout layout;
+  };
+  const std::vector<Case> cases = {
+      {9471, HostLayout::k1990s, std::nullopt, HostLayout::k1990s},
+      {9473, HostLayout::kY2k, std::nullopt, HostLayout::kY2k},
+      {11322, HostLayout::kY2k, std::nullopt, HostLayout::kY2k},
+      {11392, HostLayout::k1x, std::nullopt, HostLayout::k1x},  // the file of a current release
+      {11473, HostLayout::k1x, std::nullopt, HostLayout::k1x},
+      {11392, HostLayout::k1990s, HostLayout::k1990s, HostLayout::k1990s},
+      {11392, HostLayout::kY2k, HostLayout::kY2k, HostLayout::kY2k},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    testing::WriteBytes(
+        dir_ / "RENEGADE.DAT",
+        testing::SystemRecordBytes({"F:\\RG\\DATA\\", "F:\\RG\\MISC\\", "|09Today ^3BBS"}, c.writtenIn, c.size));
+    settings_.layoutOption = c.named;
+    ASSERT_FALSE(Stopped());
+    EXPECT_EQ(settings_.layout, c.layout);
+    EXPECT_EQ(settings_.dataDir, "F:\\RG\\DATA\\");
+    EXPECT_EQ(settings_.bulletinDir, "F:\\RG\\MISC\\");
+    EXPECT_EQ(settings_.bbsName.view(), "Today BBS");
+  }
+}
+
+TEST_F(HostStage, ANamedLayoutWantsItsOwnRecordSize) {
+  WriteSystemRecord({"DATA\\", "", ""}, 11322);
+  settings_.layoutOption = HostLayout::k1x;
+  ASSERT_TRUE(Stopped());
+  EXPECT_EQ(console_.Row(1), "Unable To Read File: RENEGADE.DAT");
+  EXPECT_EQ(console_.Row(4), "It should be 11323 bytes long.");
 }
 
 TEST_F(HostStage, ShortSystemRecordIsReported) {
@@ -93,7 +134,7 @@ TEST_F(HostStage, ShortSystemRecordIsReported) {
                                        {18, 4, Colour::kCyan},
                                    });
   EXPECT_EQ(console_.screen().colour(), Colour::kLightGrey);
-  EXPECT_EQ(settings_.dataDir.view(), "");
+  EXPECT_EQ(settings_.dataDir, "");
 }
 
 TEST_F(HostStage, FieldsFillTheSettings) {
@@ -105,15 +146,15 @@ TEST_F(HostStage, FieldsFillTheSettings) {
   const std::string longName = "|09" + std::string(90, 'n');
   const std::vector<Case> cases = {
       {{"C:\\BBS\\DATA\\", "C:\\BBS\\BULL\\", "|09Cool ^3BBS|"}, "C:\\BBS\\DATA\\", "C:\\BBS\\BULL\\", "Cool BBS"},
-      {{"", longPath, longName}, "", std::string(79, 'p'), std::string(80, 'n')},
-      {{"D\\", "B\\", "|15^1|09"}, "D\\", "B\\", ""},  // a name of colour codes only
+      {{"", longPath, longName}, "", longPath, std::string(80, 'n')},  // a path stays whole
+      {{"D\\", "B\\", "|15^1|09"}, "D\\", "B\\", ""},                  // a name of colour codes only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bbsName);
     WriteSystemRecord(c.fields);
     ASSERT_FALSE(Stopped());
-    EXPECT_EQ(settings_.dataDir.view(), c.dataDir);
-    EXPECT_EQ(settings_.bulletinDir.view(), c.bulletinDir);
+    EXPECT_EQ(settings_.dataDir, c.dataDir);
+    EXPECT_EQ(settings_.bulletinDir, c.bulletinDir);
     EXPECT_EQ(settings_.bbsName.view(), c.bbsName);
   }
   EXPECT_EQ(console_.transcript(), "");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board_builder.h"
+#include "console/break_signal.h"
 #include "core/run_end.h"
 #include "faulty_file_system.h"
 #include "files/file_system.h"
@@ -34,7 +35,7 @@ class BulletinTest : public ::testing::Test {
     console_.SetWindow(1, 5, 80, 25);
   }
 
-  void Offer(std::uint16_t downloads, std::string_view fileName, std::string_view description) {
+  void Offer(std::int32_t downloads, std::string_view fileName, std::string_view description) {
     zolt::Offer(table_, FileRecord{fileName, description, downloads});
   }
   void Write(FileSystem& files = SystemFileSystem()) { WriteBulletin(settings_, table_, console_, files); }
@@ -64,6 +65,49 @@ TEST_F(BulletinTest, WritesHeaderRowsAndFooter) {
                             "%PA");
 }
 
+// The count is right-aligned in four columns and widens past them; a row is
+// cut at 92 bytes.
+TEST_F(BulletinTest, RowsWidenForLongCountsAndAreWrittenWhole) {
+  struct Case {
+    std::uint32_t downloads;
+    std::string fileName;
+    std::string description;
+    std::string row;
+  };
+  const std::string description60(60, 'd');
+  const std::vector<Case> cases = {
+      {1, "A", "x", "|14A |12[   1] |03x"},
+      {1234, "A", "", "|14A |12[1234] |03"},
+      {65535, "ABCDEFGH.ZIP", description60, "|14ABCDEFGH.ZIP |12[65535] |03" + description60},      // 90 bytes
+      {1000000, "ABCDEFGH.ZIP", description60, "|14ABCDEFGH.ZIP |12[1000000] |03" + description60},  // 92
+      {10000000, "ABCDEFGH.ZIP", description60, "|14ABCDEFGH.ZIP |12[10000000] |03" + description60},
+      {4294967295u, "ABCDEFGH.ZIP", description60, "|14ABCDEFGH.ZIP |12[4294967295] |03" + description60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    table_ = CreateRankingTable(1);
+    table_.Offer(c.downloads, c.fileName, c.description);
+    Write();
+    const std::string bytes = Bulletin();
+    const std::size_t start = bytes.find("|14");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(bytes.substr(start, bytes.find("\r\n", start) - start), c.row);
+  }
+}
+
+TEST_F(BulletinTest, WideCountsWidenTheirColumn) {
+  Offer(2147483647, "MOST.ZIP", "ten digits");
+  Offer(123456, "SIX.ZIP", "six");
+  Offer(65536, "FIVE.ZIP", "five");
+  Write();
+  const std::string bytes = Bulletin();
+  EXPECT_NE(bytes.find("\r\n|14MOST.ZIP |12[2147483647] |03ten digits\r\n"
+                       "|14SIX.ZIP |12[123456] |03six\r\n"
+                       "|14FIVE.ZIP |12[65536] |03five\r\n"),
+            std::string::npos)
+      << bytes;
+}
+
 TEST_F(BulletinTest, EmptyTableStillGivesTheFrame) {
   settings_.bbsName = ""sv;  // line 2 then ends in "from ", whose space is trimmed
   Write();
@@ -84,7 +128,7 @@ TEST_F(BulletinTest, LongBoardNameIsCutAtTheWidthOfItsLine) {
 
 TEST_F(BulletinTest, AnnouncesThePathInCapitalsAndLeavesTheCursorBelowIt) {
   Write();
-  const std::string path = settings_.bulletinDir.str() + "TOPTEN.ASC";
+  const std::string path = settings_.bulletinDir + "TOPTEN.ASC";
   std::string upper;
   for (char ch : path) upper.push_back(ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch);
   EXPECT_EQ(console_.Row(5), "");
@@ -156,6 +200,39 @@ TEST_F(BulletinTest, MissingBulletinDirectoryIsPathNotFound) {
     EXPECT_EQ(error.code, 3);
   }
   EXPECT_TRUE(Names(dir_.path()).empty());
+}
+
+// Ctrl-C while the bulletin is written (here: while it is synced) ends the
+// run and leaves the old bulletin; one that comes once the new bulletin is
+// in place (here: right after the rename) is shut out, and the run ends as
+// a complete one.
+TEST_F(BulletinTest, ABreakBeforeTheRenameKeepsTheOldBulletinAndOneAfterItIsShutOut) {
+  struct BreakDuring : testing::FaultyFileSystem {
+    explicit BreakDuring(Call call) : at(call) {}
+    int Sync(FileHandle handle) override {
+      if (at == Call::kSync) RequestBreak();
+      return FaultyFileSystem::Sync(handle);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+      const int error = FaultyFileSystem::Rename(from, to);
+      if (at == Call::kRename) RequestBreak();
+      return error;
+    }
+    Call at;
+  };
+  Offer(7, "A.ARJ", "");
+  WriteBytes(BulletinPath(), "old");
+  BreakDuring whileSynced(BreakDuring::Call::kSync);
+  EXPECT_THROW(WriteBulletin(settings_, table_, console_, whileSynced), BreakStop);
+  ClearBreak();
+  EXPECT_EQ(Bulletin(), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
+
+  BreakDuring afterRename(BreakDuring::Call::kRename);
+  EXPECT_NO_THROW(WriteBulletin(settings_, table_, console_, afterRename));
+  EXPECT_FALSE(BreakRequested());
+  ClearBreak();
+  EXPECT_TRUE(Bulletin().ends_with("%PA"));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ bool NeedsDialog(const RunSettings& settings, FileSystem& files) {
 
 void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files) {
   const std::vector<std::string> lines = ReadTextLines(files, settings.configFileName);
-  const ShortText<79> bulletinName = lines.empty() ? std::string_view() : std::string_view(lines.front());
+  const std::string_view bulletinName = lines.empty() ? std::string_view() : std::string_view(lines.front());
 
   std::uint16_t count = 0;
   if (const auto word = FirstWord(std::span(lines).subspan(std::min<std::size_t>(lines.size(), 1)))) {

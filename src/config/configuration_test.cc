@@ -37,14 +37,14 @@ TEST(ReadArguments, NamesAndTheSetUpSwitch) {
       {{"first", "second"}, "SECOND.CFG", "SECOND.OFF", false},
       {{"one", "two", "-c"}, "TWO.CFG", "TWO.OFF", false},  // a third argument is not looked at
       {{"-cx"}, "-CX.CFG", "-CX.OFF", false},
-      {{longName}, std::string(79, 'N'), std::string(79, 'N'), false},
+      {{longName}, std::string(85, 'N') + ".CFG", std::string(85, 'N') + ".OFF", false},  // never cut
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configFileName);
     RunSettings settings;
     ReadArguments(settings, c.arguments);
-    EXPECT_EQ(settings.configFileName.view(), c.configFileName);
-    EXPECT_EQ(settings.exclusionFileName.view(), c.exclusionFileName);
+    EXPECT_EQ(settings.configFileName, c.configFileName);
+    EXPECT_EQ(settings.exclusionFileName, c.exclusionFileName);
     EXPECT_EQ(settings.forceConfiguration, c.force);
   }
 }
@@ -79,20 +79,22 @@ TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
       {"NEWFILES.TXT\r\n5\r\n", "NEWFILES.asc", 5},
       {"A.B.C\r\n1", "A.asc", 1},
       {"TOP\n\n \t\r\n  25 and more\r\n", "TOP.asc", 25},  // blanks and empty lines before the number
+      {"TOP\r\n\t\t7\t\r\n", "TOP.asc", 7},                // tabs around the number
       {"TOP\r7\r\n", "TOP.asc", 7},                        // a lone CR ends a line
       {"TOP\r\n+12\r\n", "TOP.asc", 12},
       {"TOP\r\n065535\r\n", "TOP.asc", 65535},
       {"TOP\r\n", "TOP.asc", 0},
       {"TOP\x1a\r\n9\r\n", "TOP.asc", 0},  // Ctrl-Z ends the file
       {"", ".asc", 0},
-      {std::string(76, 'A') + "\r\n3\r\n", std::string(76, 'A') + ".as", 3},
-      {std::string(79, 'A') + ".TXT\r\n3\r\n", std::string(79, 'A'), 3},  // the dot lies past 79
+      {"\xEF\xBB\xBFTOPTEN \r\n10\r\n", "TOPTEN.asc", 10},                       // as an editor may save it
+      {std::string(200, 'A') + "\r\n3\r\n", std::string(200, 'A') + ".asc", 3},  // a long name stays whole
+      {std::string(100, 'A') + ".TXT\r\n3\r\n", std::string(100, 'A') + ".asc", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     Write("ZOLT.CFG", c.content);
     LoadConfiguration(settings_, console_, SystemFileSystem());
-    EXPECT_EQ(settings_.bulletinFileName.view(), c.bulletinFileName);
+    EXPECT_EQ(settings_.bulletinFileName, c.bulletinFileName);
     EXPECT_EQ(settings_.requestedCount, c.count);
   }
   EXPECT_EQ(console_.transcript(), "");
@@ -134,6 +136,11 @@ TEST_F(ConfigFiles, ExclusionFileReplacesTheListLineByLine) {
   Write("ZOLT.OFF", "");
   LoadExclusions(settings_, SystemFileSystem());
   EXPECT_TRUE(settings_.exclusions.entries.empty());
+
+  // Hand-edited: a trailing space does not keep the name from excluding its base.
+  Write("ZOLT.OFF", "\xEF\xBB\xBFPRIVATE \r\n");
+  LoadExclusions(settings_, SystemFileSystem());
+  EXPECT_FALSE(IsIncluded(settings_, "PRIVATE"));
 }
 
 TEST(Exclusions, MatchWholeNamesOnTheirFirst12BytesWithCase) {
@@ -176,7 +183,7 @@ TEST_F(ConfigurationStage, LoadsSavedConfigurationWithoutAsking) {
   Write("ZOLT.OFF", "UPLOADS\r\n");
   Write("data/FBASES.DAT", testing::FileBaseListBytes({{"Games", "GAMES", "", 0}}));
   ASSERT_FALSE(Stopped({"weekly"}));  // no keys: asking anything would end the input
-  EXPECT_EQ(settings_.bulletinFileName.view(), "WEEK.asc");
+  EXPECT_EQ(settings_.bulletinFileName, "WEEK.asc");
   EXPECT_EQ(settings_.requestedCount, 10);
   EXPECT_EQ(Names(settings_), std::vector<std::string>{"GAMES"});
   EXPECT_EQ(console_.transcript(), "");
@@ -204,7 +211,7 @@ TEST_F(ConfigurationStage, SetUpRunsWhenAskedForAndItsAnswersAreLoaded) {
   EXPECT_EQ(console_.KeysLeft(), 0u);
   EXPECT_EQ(testing::ReadBytes(dir_ / "TOP10.CFG"), "NEWFILES.TXT\r\n25\r\n");
   EXPECT_EQ(testing::ReadBytes(dir_ / "TOP10.OFF"), "GAMES\r\n");
-  EXPECT_EQ(settings_.bulletinFileName.view(), "NEWFILES.asc");
+  EXPECT_EQ(settings_.bulletinFileName, "NEWFILES.asc");
   EXPECT_EQ(settings_.requestedCount, 25);
   EXPECT_EQ(Names(settings_), std::vector<std::string>{"GAMES"});
 }

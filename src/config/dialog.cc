@@ -37,14 +37,14 @@ void Prompt(Console& console, int row) {
   console.AwaitKey();
 }
 
-ShortText<79> AskBulletinName(Console& console) {
+std::string AskBulletinName(Console& console) {
   console.SetColour(Colour::kCyan);
   console.Write("I need to know the name of the bulletin you want created.");
   console.NewLine();
   console.Write("Please do not include a path or extension, e.g., BULLETMP");
   console.NewLine();
   const int row = console.CursorRow();
-  ShortText<79> name;
+  std::string name;
   while (name.empty()) {
     Prompt(console, row);
     name = console.ReadLine();
@@ -77,14 +77,15 @@ void SaveConfiguration(FileSystem& files, const RunSettings& settings, std::stri
 }
 
 std::vector<BaseChoice> ReadBases(FileSystem& files, const RunSettings& settings) {
-  RecordReader reader(files, BaseListPath(settings.dataDir), file_base_record::kSize);
+  const FileBaseRecordLayout& layout = LayoutOf(settings.layout).fileBase;
+  RecordReader reader(files, BaseListPath(settings.dataDir), layout.size);
   const std::uint64_t count = reader.WholeRecords();
   std::vector<BaseChoice> bases;
   bases.reserve(count);
   for (std::uint64_t i = 0; i < count; ++i) {
     const auto record = reader.Next();
     if (!record) break;  // the board shortened the file meanwhile
-    const FileBaseRecord base = DecodeFileBaseRecord(*record);
+    const FileBaseRecord base = DecodeFileBaseRecord(*record, layout);
     bases.push_back({ShortText<40>(StripColourCodes(base.baseName)), base.listName, true});
   }
   reader.Close();
@@ -121,11 +122,10 @@ void SaveExclusions(FileSystem& files, RunSettings& settings, const std::vector<
 }  // namespace
 
 void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem& files) {
-  const ShortText<79> bulletinName = AskBulletinName(console);
+  const std::string bulletinName = AskBulletinName(console);
   const std::uint16_t count = AskCount(console);
   console.Write("Saving configuration . . .");
   console.NewLine();
-  SaveConfiguration(files, settings, bulletinName, count);
   console.ClearWindow();
 
   RequireBaseList(settings, console, files);
@@ -151,7 +151,11 @@ void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem&
     console.Write("Saving excluded areas information . . .");
     console.NewLine();
   }
+  // Nothing is saved before the last answer is in, and the exclusions go
+  // first: a set-up cut short at any point never leaves a configuration
+  // that lists a base answered No.
   SaveExclusions(files, settings, bases);
+  SaveConfiguration(files, settings, bulletinName, count);
 }
 
 }  // namespace zolt

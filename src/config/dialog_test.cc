@@ -65,6 +65,18 @@ TEST_F(Dialog, RetriedAnswersRewriteTheirPromptRow) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
 }
 
+TEST_F(Dialog, BasesAreReadInTheBoardsLayout) {
+  settings_.layout = HostLayout::k1x;
+  testing::WriteBytes(
+      dir_ / "data" / "FBASES.DAT",
+      testing::FileBaseListBytes({{"|10Uploads", "UPLOADS", "", 0}, {"Games", "GAMES", "", 0}}, HostLayout::k1x));
+  MemoryConsole console("TOPTEN\r12\rny");
+  RunConfigurationDialog(settings_, console, SystemFileSystem());
+  EXPECT_EQ(console.Row(1), "Should the list include Uploads?  (Y/N) : No");
+  EXPECT_EQ(console.Row(2), "Should the list include Games?  (Y/N) : Yes");
+  EXPECT_EQ(Saved("ZOLT.OFF"), "UPLOADS\r\n");
+}
+
 TEST_F(Dialog, AnswersAreEchoedAndSaved) {
   WriteBases({{"|10Uploads", "UPLOADS", "", 0}, {"Games", "GAMES", "", 0}, {"^3Misc|", "MISC", "", 0}});
   settings_.configFileName = std::string_view("TOP10.CFG");
@@ -144,7 +156,9 @@ TEST_F(Dialog, NoBasesLeaveOnlyAnEmptyLine) {
   EXPECT_EQ(console.screen().column(), 1);
 }
 
-TEST_F(Dialog, MissingBaseListStopsAfterTheConfigurationIsSaved) {
+// The set-up ends before the base questions: nothing is saved, so that the
+// next run asks again instead of listing every base.
+TEST_F(Dialog, MissingBaseListStopsWithNothingSaved) {
   MemoryConsole console("TOP\r5\r");
   try {
     RunConfigurationDialog(settings_, console, SystemFileSystem());
@@ -152,7 +166,7 @@ TEST_F(Dialog, MissingBaseListStopsAfterTheConfigurationIsSaved) {
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.status, 0);
   }
-  EXPECT_EQ(Saved("ZOLT.CFG"), "TOP\r\n5\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.OFF"));
   EXPECT_EQ(console.Row(1), "File Not Found: FBASES.DAT");
 }

@@ -4,14 +4,27 @@
 
 namespace zolt {
 namespace {
-// Set from a signal handler on POSIX and from the console's control thread on
-// Windows: a lock-free atomic is safe in both.
-std::atomic<bool> breakFlag{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+
+enum BreakState : int { kOpen, kRequested, kShutOut };
+// Lock-free, so a signal handler on POSIX or the console's control thread on
+// Windows may change it at any moment.
+std::atomic<int> breakState{kOpen};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 }  // namespace
 
-void RequestBreak() noexcept { breakFlag.store(true); }
-bool BreakRequested() noexcept { return breakFlag.load(); }
-void ClearBreak() noexcept { breakFlag.store(false); }
+void RequestBreak() noexcept {
+  int open = kOpen;
+  breakState.compare_exchange_strong(open, kRequested);
+}
+
+bool BreakRequested() noexcept { return breakState.load() == kRequested; }
+
+void ClearBreak() noexcept { breakState.store(kOpen); }
+
+bool ShutOutBreaks() noexcept {
+  int state = kOpen;
+  return breakState.compare_exchange_strong(state, kShutOut) || state == kShutOut;
+}
 
 }  // namespace zolt

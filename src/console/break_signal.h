@@ -5,10 +5,16 @@
 
 namespace zolt {
 
-// Async-signal-safe, and safe from any thread.
+// All async-signal-safe, and safe from any thread.
 void RequestBreak() noexcept;
 bool BreakRequested() noexcept;
-// Clears the flag, so the break can be reported on the console.
+// Clears the flag, so the break can be reported on the console, and opens
+// the run to breaks again.
 void ClearBreak() noexcept;
+// Shuts breaks out until the next ClearBreak, unless one is pending: false
+// when one was (it stays pending), true when none was. A break requested
+// while they are shut out is dropped: once a run's result is in place, its
+// status must say so.
+bool ShutOutBreaks() noexcept;
 
 }  // namespace zolt

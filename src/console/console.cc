@@ -12,6 +12,15 @@ void Console::CheckBreak() {
   if (BreakRequested()) throw BreakStop{};
 }
 
+void Console::ShutOutBreaks() {
+  if (!zolt::ShutOutBreaks()) throw BreakStop{};
+}
+
+void Console::Pulse() {
+  CheckBreak();
+  Render({ConsoleEvent::Kind::kPulse});
+}
+
 void Console::SetColour(Colour colour) {
   CheckBreak();
   screen_.SetColour(colour);

@@ -37,6 +37,7 @@ struct ConsoleEvent {
     kCleared,      // the screen, the window or the rest of a line was blanked
     kColour,       // the colour changed
     kWindow,       // the window changed
+    kPulse,        // nothing changed: time to show what is pending
   };
   Kind kind;
   std::string_view text = {};
@@ -80,6 +81,15 @@ class Console {
   // and the rest of its line discarded. A word that is not a count (see
   // ParseCount) gives no value.
   std::optional<std::uint16_t> ReadNumber();
+
+  // Ends the run (BreakStop) when a break is pending; from then on a break
+  // no longer ends it. Called just before the run's result is put in place,
+  // so that a run stopped by a break has changed nothing.
+  void ShutOutBreaks();
+  // Acts on a pending break and lets the backend show what was written so
+  // far; called at least every 100 ms while the program works without
+  // writing to the console.
+  void Pulse();
 
   const ScreenModel& screen() const { return screen_; }
 

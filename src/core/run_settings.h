@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,10 @@
 
 namespace zolt {
 
+// The host releases whose record files differ in layout: the 1990s releases,
+// the Y2K-fixed ones (the Win32 port among them), and 1.10 on.
+enum class HostLayout : std::uint8_t { k1990s, kY2k, k1x };
+
 // Bases left out of the scan, by their list name (first 12 bytes), in the
 // order they were added. It grows as needed: a board may have any number of bases.
 struct ExclusionList {
@@ -18,15 +23,18 @@ struct ExclusionList {
 };
 
 struct RunSettings {
-  ShortText<79> dataDir;                         // host stage; a plain prefix with its own trailing separator
-  ShortText<79> bulletinDir;                     // host stage; prefix of the bulletin's path
-  ShortText<80> bbsName;                         // host stage; without colour codes
-  ShortText<79> configFileName = "ZOLT.CFG";     // configuration stage
-  ShortText<79> exclusionFileName = "ZOLT.OFF";  // configuration stage
-  ShortText<79> bulletinFileName;                // configuration stage and dialog; ends in ".asc" once loaded
-  std::uint16_t requestedCount = 0;              // configuration; after the scan, the number of files ranked
-  ExclusionList exclusions;                      // configuration stage and dialog
-  bool forceConfiguration = false;               // "-C" or "/C" on the command line
+  // Paths are kept whole, however long: the system decides what it accepts.
+  std::string dataDir;                         // host stage; a plain prefix with its own trailing separator
+  std::string bulletinDir;                     // host stage; prefix of the bulletin's path
+  ShortText<80> bbsName;                       // host stage; without colour codes
+  std::string configFileName = "ZOLT.CFG";     // configuration stage
+  std::string exclusionFileName = "ZOLT.OFF";  // configuration stage
+  std::string bulletinFileName;                // configuration stage and dialog; ends in ".asc" once loaded
+  std::uint16_t requestedCount = 0;            // configuration; after the scan, the number of files ranked
+  ExclusionList exclusions;                    // configuration stage and dialog
+  bool forceConfiguration = false;             // "-C" or "/C" on the command line
+  std::optional<HostLayout> layoutOption;      // "--layout" on the command line; else chosen by the host stage
+  HostLayout layout = HostLayout::k1990s;      // host stage; how the board's record files are laid out
 };
 
 // Appends the first 12 bytes of `listName` to the exclusion list.

@@ -1,8 +1,13 @@
 // The file layer over the real file system, and with faults put into it.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "board_builder.h"
 #include "core/run_end.h"
@@ -55,6 +60,42 @@ TEST(RecordReaderTest, HandsOutWholeRecordsAcrossBlocks) {
   reader.Close();
 }
 
+// Records read a block at a time into the caller's buffer: as many whole
+// records as it holds, and one buffer serves file after file.
+TEST(RecordReaderTest, HandsOutRunsOfWholeRecordsThroughTheCallersBuffer) {
+  ScratchDir dir;
+  std::string bytes;
+  for (int i = 0; i < 20; ++i) bytes += std::string(146, static_cast<char>('a' + i));
+  WriteBytes(dir / "A.DIR", bytes);
+  WriteBytes(dir / "B.DIR", bytes.substr(0, 146 * 3));
+  std::vector<std::uint8_t> buffer(1000);  // room for 6 records and a part
+
+  RecordReader first(SystemFileSystem(), (dir / "A.DIR").string(), 146, buffer);
+  std::string seen;
+  std::vector<std::size_t> runs;
+  for (auto records = first.NextRecords(); !records.empty(); records = first.NextRecords()) {
+    runs.push_back(records.size() / 146);
+    seen.append(reinterpret_cast<const char*>(records.data()), records.size());
+  }
+  EXPECT_EQ(runs, (std::vector<std::size_t>{6, 6, 6, 2}));
+  EXPECT_EQ(seen, bytes);
+  first.Close();
+
+  RecordReader second(SystemFileSystem(), (dir / "B.DIR").string(), 146, buffer);
+  EXPECT_EQ(second.NextRecords().size(), 146u * 3);
+  EXPECT_TRUE(second.NextRecords().empty());
+}
+
+TEST(RecordReaderTest, RunsOfRecordsEndInAShortReadAtAPartRecord) {
+  ScratchDir dir;
+  WriteBytes(dir / "P.DIR", std::string(146 * 7 + 1, 'p'));
+  std::vector<std::uint8_t> buffer(146 * 4);
+  RecordReader reader(SystemFileSystem(), (dir / "P.DIR").string(), 146, buffer);
+  EXPECT_EQ(reader.NextRecords().size(), 146u * 4);
+  EXPECT_EQ(reader.NextRecords().size(), 146u * 3);  // the whole ones before the part
+  EXPECT_EQ(FatalCode([&] { reader.NextRecords(); }), 100);
+}
+
 TEST(RecordReaderTest, EmptyFileHasNoRecords) {
   ScratchDir dir;
   WriteBytes(dir / "E.DIR", "");
@@ -97,6 +138,11 @@ TEST(SplitTextLinesTest, LineEndsAndEndOfFileMarker) {
        {"A", "B"}},
       {"", {}},
       {"\r\n", {""}},
+      // What hand edits leave: trailing blanks and a byte-order mark are no part of a line.
+      {"TOPTEN \t\r\n10  \r\n", {"TOPTEN", "10"}},
+      {"\xEF\xBB\xBFTOPTEN\r\n", {"TOPTEN"}},
+      {"  \r\n A B \r\n", {"", " A B"}},             // leading blanks stay
+      {"A\r\n\xEF\xBB\xBF", {"A", "\xEF\xBB\xBF"}},  // only at the start of the file
   };
   for (const auto& [content, expected] : cases) EXPECT_EQ(SplitTextLines(content), expected) << content;
 }
@@ -215,7 +261,8 @@ TEST(FileFaultTest, TheNewFileIsSyncedAndClosedBeforeTheRename) {
   ReplacementFile file(files, (dir / "TOPTEN.asc").string());
   file.Write("rows");
   file.Commit();
-  const std::vector<Call> expected = {Call::kCreateBeside, Call::kWrite, Call::kSync, Call::kClose, Call::kRename};
+  const std::vector<Call> expected = {Call::kResolve, Call::kLook,  Call::kCreateBeside, Call::kWrite,
+                                      Call::kSync,    Call::kClose, Call::kRename};
   EXPECT_EQ(files.calls(), expected);
 }
 
@@ -240,12 +287,38 @@ TEST(FileFaultTest, AnythingButARegularFileIsRefused) {
   std::filesystem::create_directory(dir / "D.DIR");
   FaultyFileSystem files;
   EXPECT_EQ(FatalCode([&] { RecordReader(files, (dir / "D.DIR").string(), 146); }), 5);
+  EXPECT_EQ(FatalCode([&] { ReadTextLines(files, (dir / "D.DIR").string()); }), 5);
   EXPECT_EQ(files.openHandles(), 0);
 
   WriteBytes(dir / "F.DIR", std::string(146, 'f'));
   files.FailNth(Call::kDescribe, 1, testing::kIoFault);
   EXPECT_EQ(FatalCode([&] { RecordReader(files, (dir / "F.DIR").string(), 146); }), 162);
   EXPECT_EQ(files.openHandles(), 0);
+}
+
+// A FIFO (which would block at open, then wait for a writer) and an endless
+// device are refused by every reader, at once.
+TEST(FileFaultTest, AFifoOrADeviceIsRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs in the file system, and no /dev/zero";
+#else
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir / "F.DIR").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "Z.DIR");
+  for (const char* name : {"F.DIR", "Z.DIR"}) {
+    const std::string path = (dir / name).string();
+    EXPECT_EQ(FatalCode([&] { RecordReader(SystemFileSystem(), path, 146); }), 5) << name;
+    EXPECT_EQ(FatalCode([&] { ReadTextLines(SystemFileSystem(), path); }), 5) << name;
+  }
+#endif
+}
+
+TEST(FileFaultTest, ATextFileAboveTheLimitIsRefused) {
+  ScratchDir dir;
+  WriteBytes(dir / "FULL.CFG", std::string(kMaxTextFileSize, '\n'));
+  EXPECT_EQ(ReadTextLines(SystemFileSystem(), (dir / "FULL.CFG").string()).size(), kMaxTextFileSize);
+  WriteBytes(dir / "OVER.CFG", std::string(kMaxTextFileSize + 1, '\n'));
+  EXPECT_EQ(FatalCode([&] { ReadTextLines(SystemFileSystem(), (dir / "OVER.CFG").string()); }), 5);
 }
 
 TEST(FileFaultTest, OnlyAMissingPathIsNotThere) {

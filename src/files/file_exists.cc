@@ -2,10 +2,8 @@
 
 namespace zolt {
 
-std::string FileSystemPath(std::string_view path) { return std::string(path.substr(0, kMaxPathLength)); }
-
 bool FileExists(FileSystem& files, std::string_view path) {
-  const std::string name = FileSystemPath(path);
+  const std::string name(path);
   if (name.empty()) return false;
   FileInfo info;
   if (const int error = files.Look(name, info); error != 0) FailFile(files, error, FileOperation::kOpen, name);

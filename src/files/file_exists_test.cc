@@ -17,13 +17,16 @@ TEST(FileExistsTest, FilesAndDirectoriesCount) {
   EXPECT_FALSE(FileExists(SystemFileSystem(), ""));
 }
 
-TEST(FileExistsTest, LooksAtTheFirst79BytesOnly) {
+// A long path is looked up whole: a file whose name is the path's first 79
+// bytes is not taken for it.
+TEST(FileExistsTest, LongPathsAreLookedUpWhole) {
   testing::ScratchDir dir;
   std::string path = dir.path().string() + "/";
   path += std::string(79 - path.size(), 'A');
   testing::WriteBytes(path, "x");
-  EXPECT_TRUE(FileExists(SystemFileSystem(), path + ".DAT"));  // cut back to the file just written
-  EXPECT_EQ(FileSystemPath(path + ".DAT"), path);
+  EXPECT_FALSE(FileExists(SystemFileSystem(), path + ".DAT"));
+  testing::WriteBytes(path + ".DAT", "x");
+  EXPECT_TRUE(FileExists(SystemFileSystem(), path + ".DAT"));
 }
 
 }  // namespace

@@ -40,9 +40,20 @@ class FileSystem {
   // What `path` names. A path that does not exist gives 0 and kMissing; any
   // other failure to look it up is an error.
   virtual int Look(const std::string& path, FileInfo& info) = 0;
+  // The path of the file that `path` names once symbolic links are followed,
+  // so that a replacement goes to the file a link points to and the link
+  // stays. A path that names nothing (yet) is its own. Systems without links
+  // keep this default: the path itself.
+  virtual int Resolve(const std::string& path, std::string& resolved) {
+    resolved = path;
+    return 0;
+  }
   // Creates a new, empty file in the directory of `target`, with a name of
-  // its own (returned in `tempPath`), open for writing. It takes the
-  // permissions an old file at `target` has, or else those of a new file.
+  // its own (returned in `tempPath`), open for writing. It takes the owner,
+  // group and permissions an old file at `target` has, as far as the process
+  // may give them, without set-user-ID and set-group-ID; or else those of a
+  // new file. Temporary files that earlier runs left beside `target` when
+  // they died are removed. REQUIRES: `target` is resolved (Resolve).
   virtual int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) = 0;
   // Writes some of `bytes`; `put` says how many (0 on a full disk).
   virtual int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) = 0;
@@ -50,11 +61,19 @@ class FileSystem {
   virtual int Sync(FileHandle handle) = 0;
   // Closes the handle; it is released even when an error is returned.
   virtual int Close(FileHandle handle) = 0;
-  // Puts `from` in place of `to` in one step.
+  // Puts `from` in place of `to` in one step. Renaming or removing a
+  // temporary file from CreateBeside makes it an ordinary file again.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& path) = 0;
   // The names in a directory, "." and ".." left out, in no set order.
   virtual int List(const std::string& directory, std::vector<std::string>& names) = 0;
+  // The current directory, as an absolute path.
+  virtual int CurrentDirectory(std::string& path) = 0;
+  // Makes `path` the current directory.
+  virtual int EnterDirectory(const std::string& path) = 0;
+  // True where the system's own paths are DOS paths (drive letters,
+  // backslashes, letter case ignored), so the board's need no translation.
+  virtual bool NativeDosPaths() const { return false; }
 
   // The DOS error number for `error`, met while doing `operation` on `path`.
   virtual int DosError(int error, FileOperation operation, const std::string& path) = 0;

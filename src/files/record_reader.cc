@@ -2,23 +2,46 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/run_end.h"
-#include "files/file_exists.h"
 
 namespace zolt {
 namespace {
 
-// About 64 KiB a read: large enough that the calls cost nothing next to the
-// copying, small enough to stay in the processor's caches.
-constexpr std::size_t kBlockSize = 64 * 1024;
 // DOS's "File access denied", for a path that is not a regular file.
 constexpr int kAccessDenied = 5;
 
+constexpr std::align_val_t kPageAlignment{4096};
+
+// The longest run of whole records that `buffer` holds.
+std::span<std::uint8_t> WholeRecordsOf(std::span<std::uint8_t> buffer, std::size_t recordSize) {
+  return buffer.first(buffer.size() / recordSize * recordSize);
+}
+
 }  // namespace
 
+RecordBlock::RecordBlock(std::size_t recordSize)
+    : size_(std::max(kRecordBlockSize, recordSize)),
+      data_(static_cast<std::uint8_t*>(::operator new[](size_, kPageAlignment))) {}
+
+void RecordBlock::Release::operator()(std::uint8_t* data) const { ::operator delete[](data, kPageAlignment); }
+
 RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize)
-    : files_(files), path_(FileSystemPath(path)), recordSize_(recordSize) {
+    : files_(files), path_(path), ownBuffer_(std::in_place, recordSize) {
+  memory_ = ownBuffer_->bytes();
+  SetRecordSize(recordSize);
+  Open();
+}
+
+RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize,
+                           std::span<std::uint8_t> buffer)
+    : files_(files), path_(path), memory_(buffer) {
+  SetRecordSize(recordSize);
+  Open();
+}
+
+void RecordReader::Open() {
   if (const int error = files_.OpenRead(path_, handle_); error != 0)
     FailFile(files_, error, FileOperation::kOpen, path_);
   FileInfo info;
@@ -26,33 +49,49 @@ RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t
   if (error != 0 || info.kind != FileKind::kRegular) {
     files_.Close(handle_);  // no destructor runs after a constructor throws
     if (error != 0) FailFile(files_, error, FileOperation::kOpen, path_);
-    throw FatalError{kAccessDenied, "opening " + path_ + " (not a regular file)"};
+    throw FatalError{kAccessDenied, "opening " + path_ + ": not a regular file"};
   }
   open_ = true;
+  sizeAtOpen_ = info.size;
+}
+
+void RecordReader::SetRecordSize(std::size_t recordSize) {
+  recordSize_ = recordSize;
+  // A block of its own grows to hold a record of the new size.
+  if (ownBuffer_ && ownBuffer_->bytes().size() < recordSize_) {
+    ownBuffer_.emplace(recordSize_);
+    memory_ = ownBuffer_->bytes();
+  }
   // A whole number of records per block, so most records are handed out in place.
-  buffer_.resize(std::max<std::size_t>(1, kBlockSize / recordSize_) * recordSize_);
+  buffer_ = WholeRecordsOf(memory_, recordSize_);
 }
 
 RecordReader::~RecordReader() {
   if (open_) files_.Close(handle_);
 }
 
-RecordReader::Result RecordReader::Read() {
-  if (end_ - begin_ < recordSize_) {
-    // Keep the unread tail, then fill the rest of the buffer.
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-    while (end_ < recordSize_) {
-      std::size_t got = 0;
-      const int error = files_.Read(handle_, std::span(buffer_).subspan(end_), got);
-      if (error != 0) FailFile(files_, error, FileOperation::kRead, path_);
-      if (got == 0) break;
-      end_ += got;
-    }
-    if (end_ == 0) return {Outcome::kEnd, {}};
-    if (end_ < recordSize_) return {Outcome::kCutShort, {}};
+RecordReader::Outcome RecordReader::Fill() {
+  if (end_ - begin_ >= recordSize_) return Outcome::kRecord;
+  // Keep the unread tail, then fill the rest of the buffer.
+  std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+  end_ -= begin_;
+  begin_ = 0;
+  while (end_ < recordSize_) {
+    std::size_t got = 0;
+    const int error = files_.Read(handle_, buffer_.subspan(end_), got);
+    if (error != 0) FailFile(files_, error, FileOperation::kRead, path_);
+    if (got == 0) break;
+    end_ += got;
   }
+  if (end_ == 0) return Outcome::kEnd;
+  return end_ < recordSize_ ? Outcome::kCutShort : Outcome::kRecord;
+}
+
+void RecordReader::FailCutShort() const { throw FatalError{100, "reading " + path_ + ": a record is cut short"}; }
+
+RecordReader::Result RecordReader::Read() {
+  const Outcome outcome = Fill();
+  if (outcome != Outcome::kRecord) return {outcome, {}};
   const std::span<const std::uint8_t> record(buffer_.data() + begin_, recordSize_);
   begin_ += recordSize_;
   return {Outcome::kRecord, record};
@@ -65,7 +104,19 @@ std::optional<std::span<const std::uint8_t>> RecordReader::Next() {
     case Outcome::kEnd: return std::nullopt;
     case Outcome::kCutShort: break;
   }
-  throw FatalError{100, "reading " + path_ + " (a record is cut short)"};
+  FailCutShort();
+}
+
+std::span<const std::uint8_t> RecordReader::NextRecords() {
+  switch (Fill()) {
+    case Outcome::kRecord: break;
+    case Outcome::kEnd: return {};
+    case Outcome::kCutShort: FailCutShort();
+  }
+  const std::size_t whole = (end_ - begin_) / recordSize_ * recordSize_;
+  const std::span<const std::uint8_t> records(buffer_.data() + begin_, whole);
+  begin_ += whole;
+  return records;
 }
 
 std::uint64_t RecordReader::WholeRecords() {

@@ -4,21 +4,28 @@
 #include <span>
 
 #include "core/run_end.h"
-#include "files/file_exists.h"
 
 namespace zolt {
 namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
+// DOS's "File access denied", for a path that is not a regular file.
+constexpr int kAccessDenied = 5;
 // DOS's "Disk write error", for a write that takes nothing: a full disk. The
 // number is given directly, as no system's own code stands for it everywhere.
 constexpr int kDiskWriteError = 101;
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(FileSystem& files, std::string_view path)
-    : files_(files), path_(FileSystemPath(path)) {
-  if (const int error = files_.CreateBeside(path_, tempPath_, handle_); error != 0) {
+ReplacementFile::ReplacementFile(FileSystem& files, std::string_view path) : files_(files), path_(path) {
+  if (const int error = files_.Resolve(path_, target_); error != 0)
+    FailFile(files_, error, FileOperation::kOpen, path_);
+  FileInfo info;
+  if (const int error = files_.Look(target_, info); error != 0) FailFile(files_, error, FileOperation::kOpen, path_);
+  if (info.kind != FileKind::kMissing && info.kind != FileKind::kRegular) {
+    throw FatalError{kAccessDenied, "opening " + path_ + ": not a regular file"};
+  }
+  if (const int error = files_.CreateBeside(target_, tempPath_, handle_); error != 0) {
     FailFile(files_, error, FileOperation::kOpen, path_);
   }
   open_ = true;
@@ -59,12 +66,18 @@ void ReplacementFile::Flush() {
   pending_.clear();
 }
 
-void ReplacementFile::Commit() {
+void ReplacementFile::Seal() {
+  if (sealed_) return;
   Flush();
   if (const int error = files_.Sync(handle_); error != 0) Fail(error, FileOperation::kWrite);
   open_ = false;
   if (const int error = files_.Close(handle_); error != 0) Fail(error, FileOperation::kClose);
-  if (const int error = files_.Rename(tempPath_, path_); error != 0) Fail(error, FileOperation::kReplace);
+  sealed_ = true;
+}
+
+void ReplacementFile::Commit() {
+  Seal();
+  if (const int error = files_.Rename(tempPath_, target_); error != 0) Fail(error, FileOperation::kReplace);
   committed_ = true;
 }
 

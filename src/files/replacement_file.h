@@ -11,8 +11,12 @@
 namespace zolt {
 
 // A failure at any point leaves the old file as it was and removes the
-// partial one. The new file keeps the old one's permission bits; a first file
-// gets the usual mode of a new file (0666 less the umask).
+// partial one. The new file keeps the old one's owner and group (where the
+// process may give them) and permission bits, without set-user-ID and
+// set-group-ID; a first file gets the usual mode of a new file (0666 less
+// the umask). A symbolic link at the path stays: the file it points to is
+// replaced, in its own directory. A path that names anything but a regular
+// file (a directory, a FIFO, a device) is refused: FatalError 5.
 class ReplacementFile {
  public:
   ReplacementFile(FileSystem& files, std::string_view path);
@@ -21,10 +25,15 @@ class ReplacementFile {
   ~ReplacementFile();  // without Commit: removes the partial file
 
   void Write(std::string_view bytes);
-  // Writes what is pending, syncs and closes the new file, then renames it
-  // over the old one. Any failure is fatal, and the old file stays.
+  // Writes what is pending, syncs and closes the new file; it is complete
+  // on the disk but not yet in place. Any failure is fatal.
+  void Seal();
+  // Seals the new file when that was not done, then renames it over the old
+  // one. Any failure is fatal, and the old file stays.
   void Commit();
 
+  // The path as given (what reports name); the file replaced is the one it
+  // resolves to.
   const std::string& path() const { return path_; }
 
  private:
@@ -34,9 +43,11 @@ class ReplacementFile {
 
   FileSystem& files_;
   std::string path_;
+  std::string target_;  // path_ with its symbolic links followed
   std::string tempPath_;
   FileHandle handle_ = -1;
   bool open_ = false;
+  bool sealed_ = false;
   std::string pending_;
   bool committed_ = false;
 };

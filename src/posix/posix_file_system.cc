@@ -2,11 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "posix/signals.h"
 
 namespace zolt {
 namespace {
@@ -27,6 +33,43 @@ bool DirectoryOfExists(const std::string& path) {
   if (slash == std::string::npos || slash == 0) return true;
   struct stat status {};
   return ::stat(path.substr(0, slash).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// What a path's directory part is: everything up to its last '/', or
+// nothing (the current directory).
+std::string DirectoryPart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Links followed before a path counts as a loop (as the kernel's own limit).
+constexpr int kMaxLinkHops = 40;
+// The longest file name (one path component) the common file systems take.
+constexpr std::size_t kMaxNameLength = 255;
+// What follows the file's own name in the name of its temporary file.
+constexpr char kTempMark[] = ".zolt-";
+
+// Removes the temporary files that runs which are gone left in `dir`: the
+// names that start with `stem`, then a process id and "-" and six
+// characters, where no process of that id is alive. Files of live runs,
+// and names of any other form, stay.
+void RemoveDeadRunsFiles(const std::string& dir, const std::string& stem) {
+  DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return;  // creating the new file reports what is wrong
+  const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  std::vector<std::string> dead;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (!name.starts_with(stem)) continue;
+    const std::string_view rest = name.substr(stem.size());  // "PID-XXXXXX"
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash > 9 || dash == std::string_view::npos || rest.size() != dash + 7) continue;
+    if (!std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dash), isDigit)) continue;
+    const auto pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+    if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) dead.emplace_back(name);
+  }
+  ::closedir(listing);
+  for (const std::string& name : dead) ::unlink((dir + name).c_str());
 }
 
 mode_t NewFileMode() {
@@ -73,7 +116,7 @@ int PosixFileSystem::Describe(FileHandle handle, FileInfo& info) {
 int PosixFileSystem::Look(const std::string& path, FileInfo& info) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) return errno;
+    if (errno != ENOENT) return errno;  // only "does not exist" is missing: ENOTDIR, EACCES... are faults
     info = FileInfo{};
     return 0;
   }
@@ -81,20 +124,59 @@ int PosixFileSystem::Look(const std::string& path, FileInfo& info) {
   return 0;
 }
 
-int PosixFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
-  const std::size_t slash = target.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string pattern = dir + "." + base + ".zolt-XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return errno;
+int PosixFileSystem::Resolve(const std::string& path, std::string& resolved) {
+  std::string current = path;
+  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+    struct stat status {};
+    const bool there = ::lstat(current.c_str(), &status) == 0;
+    if (!there && errno != ENOENT) return errno;
+    if (!there || !S_ISLNK(status.st_mode)) {  // not a link, or nothing there yet
+      resolved = current;
+      return 0;
+    }
+    std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    const ssize_t size = ::readlink(current.c_str(), target.data(), target.size());
+    if (size < 0) return errno;
+    if (size == 0 || static_cast<std::size_t>(size) >= target.size()) continue;  // changed meanwhile: look again
+    target.resize(static_cast<std::size_t>(size));
+    current = target.front() == '/' ? target : DirectoryPart(current) + target;
+  }
+  return ELOOP;
+}
 
+int PosixFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
+  const std::string dir = DirectoryPart(target);
+  const std::string base = target.substr(dir.size());
+  const std::string pid = std::to_string(::getpid());
+  // ".NAME.zolt-PID-XXXXXX", with NAME shortened when that would make too
+  // long a file name.
+  const std::size_t room = kMaxNameLength - (1 + 6 + pid.size() + 7);
+  const std::string stem = "." + base.substr(0, room) + kTempMark;
+  RemoveDeadRunsFiles(dir, stem);
+
+  std::string pattern = dir + stem + pid + "-XXXXXX";
+  int fd = -1;
+  {
+    // Created and registered with no signal in between, so that an ending
+    // signal never leaves it behind.
+    const SignalsHeld held;
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    RemoveOnEnd(pattern);
+  }
   struct stat old {};
-  const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+  mode_t mode = NewFileMode();
+  if (::stat(target.c_str(), &old) == 0) {
+    // The owner first (which may clear the mode's special bits), then the mode.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM) {
+      (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // not ours to give: the group, if we may
+    }
+    mode = old.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  }
   if (::fchmod(fd, mode) != 0) {
     const int error = errno;
     ::close(fd);
-    ::unlink(pattern.c_str());
+    Remove(pattern);
     return error;
   }
   tempPath = pattern;
@@ -126,10 +208,16 @@ int PosixFileSystem::Close(FileHandle handle) {
 }
 
 int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+  KeepOnEnd(from);
+  return 0;
 }
 
-int PosixFileSystem::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int PosixFileSystem::Remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
+  KeepOnEnd(path);
+  return 0;
+}
 
 int PosixFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
@@ -144,6 +232,20 @@ int PosixFileSystem::List(const std::string& directory, std::vector<std::string>
   ::closedir(dir);
   return error;
 }
+
+int PosixFileSystem::CurrentDirectory(std::string& path) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      path = buffer.data();
+      return 0;
+    }
+    if (errno != ERANGE) return errno;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+int PosixFileSystem::EnterDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }
 
 int PosixFileSystem::DosError(int error, FileOperation operation, const std::string& path) {
   switch (error) {

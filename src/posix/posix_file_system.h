@@ -12,6 +12,11 @@ class PosixFileSystem : public FileSystem {
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
   int Describe(FileHandle handle, FileInfo& info) override;
   int Look(const std::string& path, FileInfo& info) override;
+  // Follows symbolic links, relative ones from the link's own directory;
+  // more than 40 of them in a row is ELOOP.
+  int Resolve(const std::string& path, std::string& resolved) override;
+  // The temporary file is ".NAME.zolt-PID-XXXXXX" beside `target`, and an
+  // ending signal removes it (see signals.h) until it is renamed or removed.
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
   int Sync(FileHandle handle) override;
@@ -19,6 +24,8 @@ class PosixFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
+  int CurrentDirectory(std::string& path) override;
+  int EnterDirectory(const std::string& path) override;
   // ENOENT is "file not found" when the directory exists, else "path not
   // found"; EIO is a write fault, a read fault or a hardware failure by the
   // operation; an errno not in the table is "file access denied".

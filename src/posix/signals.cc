@@ -1,11 +1,11 @@
 #include "posix/signals.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "console/break_signal.h"
@@ -13,9 +13,16 @@
 namespace zolt {
 namespace {
 
+// Signals whose default action ends the program and that may come from
+// outside at any moment. SIGSEGV and its kind are the program's own faults
+// and are left to their default action.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGABRT, SIGALRM, SIGUSR1,
+                                  SIGUSR2, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU, SIGVTALRM};
+
 // The handlers read this state at any moment, so it is only ever replaced
 // whole: the screen bytes through a second copy and a switch of the index,
-// the modes by disarming the descriptor while they are rewritten.
+// the modes by disarming the descriptor while they are rewritten, a path to
+// remove by clearing its slot's flag while it is rewritten.
 struct ScreenBytes {
   char bytes[kMaxScreenRestore];
   std::size_t size;
@@ -27,50 +34,112 @@ volatile std::sig_atomic_t screenFd = -1;
 termios originalModes;
 termios rawModes;
 volatile std::sig_atomic_t modesFd = -1;
+volatile std::sig_atomic_t rawInEffect = 0;
 
 volatile std::sig_atomic_t continued = 0;
 
-void PutTerminalBack() {
-  const int fd = screenFd;
-  if (fd >= 0) {
-    const ScreenBytes& restore = screenBytes[screenCopy];
-    std::size_t done = 0;
-    while (done < restore.size) {
-      const ssize_t wrote = ::write(fd, restore.bytes + done, restore.size - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) break;
-      done += static_cast<std::size_t>(wrote);
-    }
+// The pipe a handler writes a byte into, so that a key wait wakes up.
+int wakeUp[2] = {-1, -1};
+
+void WakeUp() {
+  if (wakeUp[1] < 0) return;
+  const int savedErrno = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t ignored = ::write(wakeUp[1], &byte, 1);  // full: it wakes the wait anyway
+  errno = savedErrno;
+}
+
+struct RemovedFile {
+  char path[kMaxRemovedPath];
+  volatile std::sig_atomic_t used;
+};
+RemovedFile removedFiles[kMaxRemovedOnEnd];
+
+// Every signal a handler acts on, and SIGTTOU: a handler that puts the modes
+// back from the background must not be stopped for it.
+sigset_t HeldSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kEndingSignals) sigaddset(&set, signal);
+  for (const int signal : {SIGINT, SIGTSTP, SIGCONT, SIGTTOU}) sigaddset(&set, signal);
+  return set;
+}
+
+// True unless `fd` is the controlling terminal and another process group
+// holds its foreground. A terminal that is not the controlling one has no
+// job control: its modes may be set from anywhere.
+bool InForeground(int fd) {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+void RemoveFiles() {
+  for (RemovedFile& file : removedFiles) {
+    if (file.used != 0) ::unlink(file.path);
   }
-  const int modes = modesFd;
-  if (modes >= 0) ::tcsetattr(modes, TCSANOW, &originalModes);
+}
+
+void WriteScreenBytes() {
+  const int fd = screenFd;
+  if (fd < 0) return;
+  const ScreenBytes& restore = screenBytes[screenCopy];
+  std::size_t done = 0;
+  while (done < restore.size) {
+    const ssize_t wrote = ::write(fd, restore.bytes + done, restore.size - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    done += static_cast<std::size_t>(wrote);
+  }
+}
+
+// Puts the original modes back when the raw ones are in effect. `forget`:
+// the modes are dropped first, so that nothing (a SIGCONT that follows) can
+// put the raw ones into effect again.
+void PutModesBack(bool forget) {
+  const int fd = modesFd;
+  if (forget) modesFd = -1;
+  if (fd >= 0 && rawInEffect != 0) ::tcsetattr(fd, TCSANOW, &originalModes);
+  rawInEffect = 0;
 }
 
 void Handle(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = HeldSignals();
   ::sigaction(signal, &action, nullptr);
 }
 
-void OnBreak(int) { RequestBreak(); }
-
-void OnTerminate(int signal) {
-  PutTerminalBack();
-  Handle(signal, SIG_DFL, 0);
-  ::raise(signal);  // delivered as soon as this handler returns
+void OnBreak(int) {
+  RequestBreak();
+  WakeUp();
 }
 
+void OnEnd(int signal) {
+  RemoveFiles();
+  WriteScreenBytes();
+  screenFd = -1;
+  PutModesBack(true);
+  Handle(signal, SIG_DFL, 0);
+  ::raise(signal);  // blocked here: delivered as soon as this handler returns
+}
+
+// After a continue: the raw modes again, when the program holds the
+// terminal's foreground (continued in the background, it leaves the
+// terminal to the shell until a key is needed).
 void TakeTerminalAgain() {
-  const int modes = modesFd;
-  if (modes >= 0) ::tcsetattr(modes, TCSANOW, &rawModes);
+  const int fd = modesFd;
+  if (fd >= 0 && rawInEffect == 0 && InForeground(fd)) {
+    if (::tcsetattr(fd, TCSANOW, &rawModes) == 0) rawInEffect = 1;
+  }
   continued = 1;
+  WakeUp();
 }
 
 void OnStop(int) {
   const int savedErrno = errno;
-  PutTerminalBack();
+  WriteScreenBytes();
+  PutModesBack(false);
   Handle(SIGTSTP, SIG_DFL, 0);
   ::raise(SIGTSTP);
   // The stop is taken here, so that the terminal is taken back below even
@@ -79,13 +148,16 @@ void OnStop(int) {
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  // Held again before the handler is back: a stop that comes now waits
+  // until this one has returned, so a flood of them never nests.
+  ::sigprocmask(SIG_BLOCK, &stop, nullptr);
   Handle(SIGTSTP, OnStop, SA_RESTART);
   TakeTerminalAgain();
   errno = savedErrno;
 }
 
 // After a stop by SIGSTOP, which no handler sees; after SIGTSTP it comes
-// before the stop handler resumes, which does the same again.
+// once the stop handler has returned, which did the same already.
 void OnContinue(int) {
   const int savedErrno = errno;
   TakeTerminalAgain();
@@ -100,27 +172,59 @@ bool Ignored(int signal) {
 }  // namespace
 
 void InstallSignalHandlers() {
-  // No SA_RESTART: a key wait blocked in poll() must return to act on the break.
-  if (!Ignored(SIGINT)) Handle(SIGINT, OnBreak, 0);
-  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
-    if (!Ignored(signal)) Handle(signal, OnTerminate, 0);
+  if (wakeUp[0] < 0 && ::pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0) wakeUp[0] = wakeUp[1] = -1;
+  // SA_RESTART: a write to a slow pipe goes on after Ctrl-C; key waits
+  // (poll) return on a signal whatever the flag says.
+  if (!Ignored(SIGINT)) Handle(SIGINT, OnBreak, SA_RESTART);
+  for (const int signal : kEndingSignals) {
+    if (!Ignored(signal)) Handle(signal, OnEnd, 0);
   }
   if (!Ignored(SIGTSTP)) {
     Handle(SIGTSTP, OnStop, SA_RESTART);
     Handle(SIGCONT, OnContinue, SA_RESTART);
   }
+  Handle(SIGPIPE, SIG_IGN, 0);
+  Handle(SIGXFSZ, SIG_IGN, 0);
 }
 
+int WakeUpFd() { return wakeUp[0]; }
+
+void DrainWakeUps() {
+  if (wakeUp[0] < 0) return;
+  char bytes[64];
+  while (::read(wakeUp[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+SignalsHeld::SignalsHeld() {
+  const sigset_t held = HeldSignals();
+  ::sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
 void SetTerminalModes(int fd, const termios& original, const termios& raw) {
-  modesFd = -1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const SignalsHeld held;
+  PutModesBack(true);
   originalModes = original;
   rawModes = raw;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
   modesFd = fd;
 }
 
-void ClearTerminalModes() { modesFd = -1; }
+bool TerminalModesSet() { return modesFd >= 0; }
+
+bool UseRawModes() {
+  const SignalsHeld held;
+  const int fd = modesFd;
+  if (fd < 0) return false;
+  if (rawInEffect == 0 && InForeground(fd) && ::tcsetattr(fd, TCSANOW, &rawModes) == 0) rawInEffect = 1;
+  return rawInEffect != 0;
+}
+
+void PutBackTerminalModes() {
+  const SignalsHeld held;
+  PutModesBack(true);
+}
 
 void SetScreenRestore(int fd, std::string_view bytes) {
   const int spare = 1 - screenCopy;
@@ -138,6 +242,25 @@ bool TakeContinued() noexcept {
   if (continued == 0) return false;
   continued = 0;
   return true;
+}
+
+bool RemoveOnEnd(std::string_view path) {
+  if (path.size() >= kMaxRemovedPath) return false;
+  for (RemovedFile& file : removedFiles) {
+    if (file.used != 0) continue;
+    std::memcpy(file.path, path.data(), path.size());
+    file.path[path.size()] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    file.used = 1;
+    return true;
+  }
+  return false;
+}
+
+void KeepOnEnd(std::string_view path) {
+  for (RemovedFile& file : removedFiles) {
+    if (file.used != 0 && std::string_view(file.path) == path) file.used = 0;
+  }
 }
 
 }  // namespace zolt

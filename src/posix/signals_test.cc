@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <filesystem>
+#include <string>
 
+#include "board_builder.h"
 #include "pseudo_terminal.h"
 
 namespace zolt {
@@ -27,21 +30,31 @@ void PrepareChild(const PseudoTerminal& tty) {
   termios raw = original;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   SetTerminalModes(tty.slave(), original, raw);
-  ::tcsetattr(tty.slave(), TCSANOW, &raw);
+  UseRawModes();
   SetScreenRestore(tty.slave(), kRestore);
 }
 
 class EndingSignalTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(EndingSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {
+// The temporary file being written goes; one that is no longer the
+// program's (renamed into place) stays.
+TEST_P(EndingSignalTest, PutsTheTerminalBackRemovesTheTemporaryFileAndDiesOfTheSignal) {
   const int signal = GetParam();
   PseudoTerminal tty;
   ASSERT_TRUE(tty.ok());
   const termios before = tty.Modes();
+  testing::ScratchDir dir;
+  const std::string temporary = (dir / ".TOPTEN.asc.zolt-1-abcdef").string();
+  const std::string kept = (dir / "TOPTEN.asc").string();
+  testing::WriteBytes(temporary, "partial");
+  testing::WriteBytes(kept, "complete");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     PrepareChild(tty);
+    RemoveOnEnd(temporary);
+    RemoveOnEnd(kept);
+    KeepOnEnd(kept);
     std::raise(signal);
     ::_exit(0);
   }
@@ -51,9 +64,12 @@ TEST_P(EndingSignalTest, PutsTheTerminalBackAndDiesOfTheSignal) {
   EXPECT_EQ(WTERMSIG(status), signal);
   EXPECT_TRUE(SameLineModes(tty.Modes(), before));
   EXPECT_EQ(tty.Shown(), kRestore);
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  EXPECT_TRUE(std::filesystem::exists(kept));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT),
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGALRM, SIGUSR1, SIGXCPU),
                          [](const auto& instance) { return std::string(sigabbrev_np(instance.param)); });
 
 TEST(StopSignalTest, StopPutsTheTerminalBackAndContinueTakesItAgain) {

@@ -7,13 +7,19 @@
 
 #include "console/console.h"
 #include "core/run_end.h"
+#include "posix/signals.h"
 
 namespace zolt {
 
 bool StreamKeyInput::Fill(int timeoutMs) {
   if (next_ < buffer_.size() || ended_) return true;
-  pollfd pfd{fd_, POLLIN, 0};
-  if (::poll(&pfd, 1, timeoutMs) <= 0) return false;  // timed out, or a signal to act on
+  pollfd pfds[2] = {{fd_, POLLIN, 0}, {WakeUpFd(), POLLIN, 0}};
+  const int ready = ::poll(pfds, pfds[1].fd >= 0 ? 2 : 1, timeoutMs);
+  if (ready <= 0) return false;  // timed out, or a signal to act on
+  if (pfds[1].revents != 0) {
+    DrainWakeUps();
+    return false;  // a signal to act on
+  }
   char block[4096];
   const ssize_t got = ::read(fd_, block, sizeof block);
   if (got < 0) {

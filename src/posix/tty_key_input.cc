@@ -11,26 +11,42 @@
 
 namespace zolt {
 
-TtyKeyInput::TtyKeyInput(int fd, bool utf8) : fd_(fd), decoder_(utf8) {
-  if (::tcgetattr(fd_, &original_) != 0) return;  // not a terminal after all: read it as it is
-  termios raw = original_;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  SetTerminalModes(fd_, original_, raw);
-  rawMode_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
-  if (!rawMode_) ClearTerminalModes();
-}
+TtyKeyInput::TtyKeyInput(int fd, bool utf8) : fd_(fd), decoder_(utf8) {}
 
 TtyKeyInput::~TtyKeyInput() {
-  if (!rawMode_) return;
-  ::tcsetattr(fd_, TCSANOW, &original_);
-  ClearTerminalModes();
+  if (modesTaken_) PutBackTerminalModes();
+}
+
+bool TtyKeyInput::TakeTerminal() {
+  if (!modesTaken_) {
+    termios original{};
+    if (::tcgetattr(fd_, &original) != 0) return true;  // not a terminal after all: read it as it is
+    termios raw = original;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    SetTerminalModes(fd_, original, raw);
+    modesTaken_ = true;
+  }
+  if (UseRawModes()) return true;
+  // In the background: a read stops the job ("Stopped (tty input)") until
+  // the shell brings it to the foreground; a group that no shell can
+  // continue gets EIO instead, and the input has ended.
+  char none = 0;
+  if (::read(fd_, &none, 0) < 0 && errno != EINTR) {
+    ended_ = true;
+    return true;
+  }
+  return UseRawModes();
 }
 
 void TtyKeyInput::Read(int timeoutMs) {
-  pollfd pfd{fd_, POLLIN, 0};
-  if (::poll(&pfd, 1, timeoutMs) <= 0) return;  // the time ran out, or a signal arrived
+  pollfd pfds[2] = {{fd_, POLLIN, 0}, {WakeUpFd(), POLLIN, 0}};
+  if (::poll(pfds, pfds[1].fd >= 0 ? 2 : 1, timeoutMs) <= 0) return;  // the time ran out, or a signal arrived
+  if (pfds[1].revents != 0) {
+    DrainWakeUps();
+    return;  // a signal to act on
+  }
   char block[256];
   const ssize_t got = ::read(fd_, block, sizeof block);
   if (got > 0) {
@@ -54,6 +70,7 @@ void TtyKeyInput::ExpireWhenDue() {
 
 bool TtyKeyInput::Poll() {
   if (!decoder_.HasKey() && !ended_) {
+    if (!TakeTerminal()) return false;
     Read(0);
     ExpireWhenDue();
   }
@@ -61,7 +78,7 @@ bool TtyKeyInput::Poll() {
 }
 
 void TtyKeyInput::Wait() {
-  if (Poll()) return;
+  if (Poll() || !TakeTerminal()) return;
   Read(EscapeWaitLeft());
   ExpireWhenDue();
 }

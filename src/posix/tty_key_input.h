@@ -17,10 +17,12 @@ class TtyKeyInput : public KeyInput {
   // counts as the Esc key.
   static constexpr std::chrono::milliseconds kEscapeWait{50};
 
-  // Puts the terminal on `fd` (not owned) into raw mode until destroyed:
-  // no line editing and no echo, while Ctrl-C and Ctrl-Z still raise their
-  // signals. The modes are registered with the signal handlers so that a
-  // signal puts them back too. `utf8`: the terminal sends UTF-8.
+  // Reads the terminal on `fd` (not owned). Its modes are left alone until a
+  // key is wanted; from then on, while the program holds the terminal's
+  // foreground and until destroyed, it is in raw mode: no line editing and
+  // no echo, while Ctrl-C and Ctrl-Z still raise their signals. The modes
+  // are registered with the signal handlers so that a signal puts them back
+  // too. `utf8`: the terminal sends UTF-8.
   TtyKeyInput(int fd, bool utf8);
   ~TtyKeyInput() override;
   TtyKeyInput(const TtyKeyInput&) = delete;
@@ -32,6 +34,10 @@ class TtyKeyInput : public KeyInput {
   std::uint8_t Next() override;
 
  private:
+  // Takes the terminal into raw mode when it is not yet; in the background
+  // it first waits to be brought to the foreground (the job stops). False
+  // when the raw modes are still not in effect (continued in the background).
+  bool TakeTerminal();
   // Reads what the terminal sends within `timeoutMs` (-1: no limit); returns
   // early, with nothing read, when a signal arrives.
   void Read(int timeoutMs);
@@ -42,8 +48,7 @@ class TtyKeyInput : public KeyInput {
   int fd_;
   KeyDecoder decoder_;
   bool ended_ = false;
-  bool rawMode_ = false;
-  termios original_{};
+  bool modesTaken_ = false;  // the modes are registered with the signal handlers
   std::chrono::steady_clock::time_point lastRead_;
 };
 

@@ -24,10 +24,14 @@ class TtyKeyInputTest : public ::testing::Test {
   PseudoTerminal tty_;
 };
 
-TEST_F(TtyKeyInputTest, RawWhileItLivesAndAsFoundAfterwards) {
+// The modes change only once a key is wanted (a run that asks nothing never
+// touches the terminal), and are as found once the input is gone.
+TEST_F(TtyKeyInputTest, RawFromTheFirstKeyWantedAndAsFoundAfterwards) {
   const termios before = tty_.Modes();
   {
     TtyKeyInput input(tty_.slave(), true);
+    EXPECT_TRUE(SameLineModes(tty_.Modes(), before));
+    EXPECT_FALSE(input.Poll());
     const termios raw = tty_.Modes();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
     EXPECT_NE(raw.c_lflag & ISIG, 0u);  // Ctrl-C still raises SIGINT
@@ -38,6 +42,7 @@ TEST_F(TtyKeyInputTest, RawWhileItLivesAndAsFoundAfterwards) {
 
 TEST_F(TtyKeyInputTest, TypedKeysComeOneByOneWithoutEcho) {
   TtyKeyInput input(tty_.slave(), true);
+  EXPECT_FALSE(input.Poll());  // raw from here on
   tty_.Type("a\x1b[A\xc3\xa9\r");
   std::string keys;
   for (int i = 0; i < 5; ++i) keys.push_back(static_cast<char>(input.Next()));

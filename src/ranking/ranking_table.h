@@ -1,17 +1,24 @@
 // The popularity ranking: a bounded table that keeps, while the file lists of
-// every base stream past, the files with the greatest rank keys in descending
-// order.
+// every base stream past, the files with the greatest rank keys, read back in
+// descending order.
 //
-// The rank key of a file is its download count as five zero-filled digits
-// followed directly by its file name ("00042" "ZIPPY.ZIP"), compared byte by
-// byte as unsigned values, a text that is a prefix of another being the
-// smaller. So more downloads come first, equal counts come in descending
-// name order, and of two identical keys the one offered later comes first.
+// Rank order: more downloads first; equal counts in descending byte order of
+// the file name, bytes compared as unsigned values, a name that is a prefix of
+// another being the smaller; of two identical keys the one offered later
+// first.
+//
+// Cost: an offer that a full table cannot take costs one integer comparison
+// (see MightAccept); an accepted one costs amortised O(1) plus the share of
+// the sort when the table is first read. No offer allocates: all the room is
+// taken when the table is created, for capacity + max(capacity, 4096)
+// entries of 85 bytes (a 24-byte key, and the description apart from it),
+// and a page of it is only touched when an entry first lands there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <memory>
+#include <string_view>
 
 #include "board/records.h"
 #include "text/short_text.h"
@@ -22,40 +29,129 @@ namespace zolt {
 struct RankEntry {
   ShortText<12> fileName;
   ShortText<60> description;
-  std::uint16_t downloads = 0;
+  std::uint32_t downloads = 0;
 };
 
-// INVARIANT: count() <= capacity(), and the keys of entries 1 to count()
-// never increase from one entry to the next.
+// INVARIANT: count() <= capacity(), and entry(1) to entry(count()) are the
+// count() greatest keys offered so far, in descending rank order.
 class RankingTable {
  public:
+  // An empty table that will hold at most `capacity` entries (1 to 65535; a
+  // table of capacity 0 takes nothing). Throws FatalError 203 when the memory
+  // for it cannot be had.
+  explicit RankingTable(std::uint16_t capacity);
+
+  // The most entries the table holds, fixed at creation.
   std::uint16_t capacity() const { return capacity_; }
-  std::uint16_t count() const { return static_cast<std::uint16_t>(slots_.size()); }
-  // REQUIRES: 1 <= position <= count(). Positions are wider than the count
-  // so that a loop up to a full table of 65535 entries can end.
-  const RankEntry& entry(std::size_t position) const { return slots_[position - 1].entry; }
+  // The number of entries: every file taken so far, up to capacity().
+  std::uint16_t count() const;
 
- private:
-  friend RankingTable CreateRankingTable(std::uint16_t capacity);
-  friend void Offer(RankingTable& table, const FileRecord& record);
+  // False when no record with `downloads` can enter the table as it stands,
+  // whatever its name: one comparison, so that a caller can leave the rest of
+  // a record undecoded. True does not promise that the offer is taken. Once
+  // the table is full, the count below which it turns records away rises to
+  // the last entry's at the latest after every max(capacity, 4096) accepted
+  // offers.
+  bool MightAccept(std::uint32_t downloads) const { return downloads >= floorDownloads_; }
 
-  // An entry with its rank key, built once when the entry is stored.
-  struct Slot {
-    std::string key;
-    RankEntry entry;
+  // Offers a file: a full table takes it when its key is above the last
+  // entry's, which then falls out. `fileName` is cut to 12 bytes and
+  // `description` to 60, as RankEntry stores them; both are copied only when
+  // the file enters. A count that MightAccept turns away costs nothing more.
+  void Offer(std::uint32_t downloads, std::string_view fileName, std::string_view description) {
+    if (MightAccept(downloads)) Consider(downloads, fileName, description);
+  }
+
+  // An entry read in place, without allocating: the description points into
+  // the table and lives until the next offer; the name is held in the view
+  // itself, so what fileName() gives lives as long as the view.
+  class RankedFile {
+   public:
+    std::uint32_t downloads() const { return downloads_; }
+    std::string_view fileName() const { return {name_, nameLength_}; }
+    std::string_view description() const { return description_; }
+
+   private:
+    friend class RankingTable;
+    std::uint32_t downloads_ = 0;
+    std::size_t nameLength_ = 0;
+    char name_[12] = {};
+    std::string_view description_;
   };
 
+  // REQUIRES: 1 <= position <= count(). The first read after an offer puts the
+  // entries in order (O(count log count), once); reading between offers is
+  // allowed. Positions are wider than the count so that a loop up to a full
+  // table of 65535 entries can end.
+  RankedFile Ranked(std::size_t position) const;
+  // The same entry as a copy of its fields.
+  RankEntry entry(std::size_t position) const;
+
+ private:
+  friend struct RankingTableProbe;  // the tests' way to the offer numbers' end
+
+  // Offer numbers run from 1 to this; at the end the held keys are numbered
+  // afresh from 1, in order. 2^43 offers are a petabyte of file lists.
+  static constexpr std::uint64_t kOfferNumbers = std::uint64_t{1} << 43;
+
+  // The rank key packed into three words that compare as a tuple: `high` is
+  // the count above the first 4 name bytes, `middle` the next 8 (missing
+  // bytes zero), `low` the name's length in its top 4 bits (so that a name
+  // ending in NUL bytes stays above its prefix), then the offer number, then
+  // the room that holds the entry's description (which never decides, as
+  // offer numbers differ).
+  struct Key {
+    std::uint64_t high = 0;
+    std::uint64_t middle = 0;
+    std::uint64_t low = 0;
+  };
+  struct Description {
+    std::uint8_t length;
+    char bytes[60];
+  };
+
+  // Offer past the floor's count: the exact test, and the copy when it enters.
+  void Consider(std::uint32_t downloads, std::string_view fileName, std::string_view description);
+  // Keeps the `capacity_` greatest of the held keys at the front and raises
+  // the floor to the least of them.
+  void KeepGreatest() const;
+  // Puts the free rooms of keys_[held_, written_) in increasing order.
+  void OrderFreeRooms() const;
+  void PutInOrder() const;
+  // Numbers the held keys afresh, below every number still to come.
+  void Renumber();
+
   std::uint16_t capacity_ = 0;
-  std::vector<Slot> slots_;
+  std::uint64_t nextOfferNumber_ = 1;
+  // Reading only rearranges what the table holds, so a const read may trim
+  // the held entries to the capacity and sort them, raising the floor.
+  //
+  // keys_[0, held_) are the held entries, at most rooms_ of them, so a full
+  // buffer is trimmed once per rooms_ - capacity_ accepted offers. Only keys
+  // move: a description stays in its room until the room is taken again.
+  // The rooms of keys_[0, written_) are the rooms 0 to written_ - 1 in some
+  // order; those of keys_[held_, written_) belong to keys that fell out and
+  // are free, as is every room from written_ on.
+  std::unique_ptr<Key[]> keys_;
+  std::unique_ptr<Description[]> descriptions_;
+  std::unique_ptr<std::uint64_t[]> freeRooms_;  // a bit per room, all clear between trims
+  std::size_t rooms_ = 0;
+  std::size_t written_ = 0;
+  mutable std::size_t held_ = 0;
+  mutable bool ordered_ = true;
+  mutable bool trimmed_ = false;
+  // A key must be above the floor to enter: the least key kept by the last
+  // trim (below every real key until then, above every key for capacity 0).
+  mutable Key floor_;
+  mutable std::uint32_t floorDownloads_ = 0;
 };
 
-// An empty table that will hold at most `capacity` entries (1 to 65535).
-// Throws FatalError 203 when the memory for it cannot be had.
+// An empty table that will hold at most `capacity` entries, as the
+// constructor makes it. Throws FatalError 203 when the memory cannot be had.
 RankingTable CreateRankingTable(std::uint16_t capacity);
 
-// Offers a file record to the table: it goes in before the first entry whose
-// key is not greater than its own, and when that leaves more than `capacity`
-// entries the last one falls out (which may be the record itself).
+// Offers the file record's name, description and count to the table; a count
+// of 0 or below is never offered.
 void Offer(RankingTable& table, const FileRecord& record);
 
 }  // namespace zolt

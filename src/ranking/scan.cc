@@ -1,6 +1,8 @@
 #include "ranking/scan.h"
 
+#include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "board/records.h"
@@ -23,15 +25,46 @@ std::string Fitted(std::string_view text, std::size_t width) {
   return fitted;
 }
 
-// Reads every record of the base's file list, offering the downloaded ones;
-// returns the number of records.
-std::uint32_t ScanFileList(FileSystem& files, const std::string& path, RankingTable& table) {
-  RecordReader list(files, path, file_record::kSize);
-  std::uint32_t filesInBase = 0;
-  while (const auto record = list.Next()) {
-    ++filesInBase;
-    const FileRecord file = DecodeFileRecord(*record);
-    if (file.downloads > 0) Offer(table, file);
+// Offers the downloaded files among `records` (whole records of `layout`, one
+// after another) and returns how many records there were. Only the count is
+// read from a record the table turns away; the name and the description are
+// decoded for one it might take.
+template <CountField::Width Width>
+std::size_t OfferRecords(std::span<const std::uint8_t> records, const FileRecordLayout& layout, RankingTable& table) {
+  const std::size_t size = layout.size;
+  const std::uint8_t* const end = records.data() + records.size();
+  for (const std::uint8_t* at = records.data(); at != end; at += size) {
+    const std::uint32_t downloads = DownloadsAt<Width>(at + layout.downloads.offset);
+    if (downloads == 0 || !table.MightAccept(downloads)) continue;
+    const std::span<const std::uint8_t> record(at, size);
+    table.Offer(downloads, DecodeText(record, layout.fileName), DecodeText(record, layout.description));
+  }
+  return records.size() / size;
+}
+
+// How often, at most, a long file list lets the console show what is
+// pending and act on a break: well within the 100 ms that a user waits.
+constexpr auto kPulseInterval = std::chrono::milliseconds(50);
+
+// Reads every record of the base's file list through `buffer`, offering the
+// downloaded ones; returns the number of records.
+std::uint64_t ScanFileList(FileSystem& files, const std::string& path, const FileRecordLayout& layout,
+                           std::span<std::uint8_t> buffer, RankingTable& table, Console& console) {
+  RecordReader list(files, path, layout.size, buffer);
+  std::uint64_t filesInBase = 0;
+  auto nextPulse = std::chrono::steady_clock::now() + kPulseInterval;
+  // A block at a time: a few hundred records, and no system call, allocation
+  // or console work between them. Work due every so often in a long list
+  // belongs between blocks.
+  for (auto records = list.NextRecords(); !records.empty(); records = list.NextRecords()) {
+    const std::size_t inBlock = layout.downloads.width == CountField::Width::kUnsigned16
+                                    ? OfferRecords<CountField::Width::kUnsigned16>(records, layout, table)
+                                    : OfferRecords<CountField::Width::kSigned32>(records, layout, table);
+    filesInBase += inBlock;
+    if (const auto now = std::chrono::steady_clock::now(); now >= nextPulse) {
+      console.Pulse();
+      nextPulse = now + kPulseInterval;
+    }
   }
   list.Close();
   return filesInBase;
@@ -43,15 +76,18 @@ std::string Counted(std::uint32_t bases) { return InsertThousands(NumberText(sta
 
 RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files) {
   RankingTable table = CreateRankingTable(settings.requestedCount);
+  const BoardLayout& layout = LayoutOf(settings.layout);
+  // One buffer for every file list of the run.
+  RecordBlock buffer(layout.file.size);
   console.NewLine();
 
   // Wide enough for any board: a count of bases never wraps.
   std::uint32_t basesRead = 0;
   std::uint32_t basesSkipped = 0;
-  RecordReader bases(files, BaseListPath(settings.dataDir), file_base_record::kSize);
+  RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
   while (const auto record = bases.Next()) {
     ++basesRead;
-    const FileBaseRecord base = DecodeFileBaseRecord(*record);
+    const FileBaseRecord base = DecodeFileBaseRecord(*record, layout.fileBase);
     // The name is the board's data: written as glyphs, never read for line ends.
     WriteColoured(console, {{Colour::kCyan, "Processing: "}});
     console.SetColour(Colour::kLightGreen);
@@ -65,7 +101,8 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
-      console.WriteNumber(ScanFileList(files, path, table));
+      console.WriteNumber(
+          static_cast<std::int64_t>(ScanFileList(files, path, layout.file, buffer.bytes(), table, console)));
     }
     console.NewLine();
   }

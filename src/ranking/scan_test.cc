@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board_builder.h"
+#include "console/break_signal.h"
 #include "core/run_end.h"
+#include "faulty_file_system.h"
 #include "files/file_system.h"
 #include "memory_console.h"
 #include "screen_checks.h"
@@ -145,6 +149,110 @@ TEST_F(ScanTest, BaseCountsDoNotWrapOnVeryLargeBoards) {
   EXPECT_TRUE(console_.transcript().ends_with("\n\nTotal of 65,536 file bases.\n"));
 }
 
+// A scan decodes only the records it may rank, and then as their layout
+// says: a 1.x description is cut at 50 bytes even where its length byte
+// claims more.
+TEST_F(ScanTest, DescriptionsAreCutToTheCapacityOfTheirLayout) {
+  settings_.layout = HostLayout::k1x;
+  auto record = [](std::string_view name, std::string_view description, std::uint32_t downloads) {
+    std::string bytes(124, '\0');
+    testing::PutText(bytes, 0, name);
+    testing::PutText(bytes, 13, description);
+    for (std::size_t i = 0; i < 4; ++i) bytes[66 + i] = static_cast<char>(downloads >> (8 * i));
+    return bytes;
+  };
+  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("NEW")}, HostLayout::k1x));
+  WriteBytes(dir_ / "DATA/NEW.DIR", record("BIG.ZIP", std::string(55, 'd'), 70000) + record("NONE.ZIP", "", 0) +
+                                        record("FIVE.ZIP", "five", 5));
+  const RankingTable table = Scan();
+  EXPECT_EQ(Listing(table), (std::vector<std::string>{"70000 BIG.ZIP", "5 FIVE.ZIP"}));
+  EXPECT_EQ(table.entry(1).description.view(), std::string(50, 'd'));
+  EXPECT_EQ(table.entry(2).description.view(), "five");
+}
+
+// The same board written in each layout scans alike.
+class ScanLayouts : public ScanTest, public ::testing::WithParamInterface<HostLayout> {};
+
+TEST_P(ScanLayouts, SameContentSameScan) {
+  const HostLayout layout = GetParam();
+  settings_.layout = layout;
+  WriteBytes(dir_ / "DATA/FBASES.DAT",
+             FileBaseListBytes({Base("GENERAL"), Base("OWN", "LISTS/", 4), Base("PRIVATE")}, layout));
+  WriteBytes(dir_ / "DATA/GENERAL.DIR",
+             FileListBytes({{"ZIPPY.ZIP", "a", 12}, {"NOBODY.ZIP", "b", 0}, {"ARJ.EXE", "c", 65535}}, layout));
+  WriteBytes(dir_ / "LISTS/OWN.DIR", FileListBytes({{"OWN.ZIP", "d", 12}}, layout));
+  Exclude("PRIVATE");
+
+  const RankingTable table = Scan();
+
+  EXPECT_EQ(console_.transcript(),
+            "\n"
+            "Processing: GENERAL        Files: 3\n"
+            "Processing: OWN            Files: 1\n"
+            "Processing: PRIVATE        Files: Not Processed\n"
+            "\n"
+            "Total of 2 file bases.\n"
+            "1 file bases were not included in your file list.\n");
+  EXPECT_EQ(Listing(table), (std::vector<std::string>{"65535 ARJ.EXE", "12 ZIPPY.ZIP", "12 OWN.ZIP"}));
+  EXPECT_EQ(table.entry(1).description.view(), "c");
+}
+
+TEST_P(ScanLayouts, APartRecordAtTheEndIsCutShort) {
+  const HostLayout layout = GetParam();
+  settings_.layout = layout;
+  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, layout));
+  const std::string record = testing::FileRecordBytes({"A.ZIP", "", 1}, layout);
+  WriteBytes(dir_ / "DATA/FILES.DIR", record + record.substr(1));
+  try {
+    Scan();
+    FAIL() << "the part-record was read";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code, 100);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScanLayouts, ::testing::Values(HostLayout::k1990s, HostLayout::kY2k, HostLayout::k1x),
+                         [](const ::testing::TestParamInfo<HostLayout>& instance) {
+                           switch (instance.param) {
+                             case HostLayout::k1990s: return std::string("Releases1990s");
+                             case HostLayout::kY2k: return std::string("Y2kFixed");
+                             case HostLayout::k1x: return std::string("Releases1x");
+                           }
+                           return std::string();
+                         });
+
+TEST_F(ScanTest, ThirtyTwoBitCountsRankPastFiveDigitsAndNeverBelowOne) {
+  settings_.layout = HostLayout::k1x;
+  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, HostLayout::k1x));
+  WriteBytes(dir_ / "DATA/FILES.DIR", FileListBytes({{"NEGATIVE.ZIP", "", -5},
+                                                     {"BIG.ZIP", "", 70000},
+                                                     {"ZERO.ZIP", "", 0},
+                                                     {"SMALL.ZIP", "", 1},
+                                                     {"LOWEST.ZIP", "", -2147483647 - 1},
+                                                     {"HUGE.ZIP", "", 2147483647},
+                                                     {"FULL16.ZIP", "", 65535}},
+                                                    HostLayout::k1x));
+  const RankingTable table = Scan();
+  EXPECT_EQ(Listing(table),
+            (std::vector<std::string>{"2147483647 HUGE.ZIP", "70000 BIG.ZIP", "65535 FULL16.ZIP", "1 SMALL.ZIP"}));
+  EXPECT_NE(console_.transcript().find("Files: 7\n"), std::string::npos);
+}
+
+// 10,804 bytes are 74 records of 146 bytes and 73 of 148: read in the wrong
+// layout such a list would rank garbage without a word.
+TEST_F(ScanTest, AY2kListIsReadInItsOwnRecordSize) {
+  settings_.layout = HostLayout::kY2k;
+  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, HostLayout::kY2k));
+  std::vector<FileFields> files;
+  for (int i = 0; i < 73; ++i) files.push_back({"F" + std::to_string(i) + ".ZIP", "", i == 40 ? 500 : 0});
+  const std::string bytes = FileListBytes(files, HostLayout::kY2k);
+  ASSERT_EQ(bytes.size(), 10804u);
+  WriteBytes(dir_ / "DATA/FILES.DIR", bytes);
+  const RankingTable table = Scan();
+  EXPECT_EQ(Listing(table), std::vector<std::string>{"500 F40.ZIP"});
+  EXPECT_NE(console_.transcript().find("Files: 73\n"), std::string::npos);
+}
+
 struct BrokenBoard {
   const char* name;
   std::string baseList;  // bytes of DATA/FBASES.DAT; empty: no such file
@@ -175,6 +283,29 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenBoard{"BaseListCutShort", kOneBase + kOneBase.substr(0, 236), kOneFile, 100},
                       BrokenBoard{"NoBaseList", "", kOneFile, 2}),
     [](const ::testing::TestParamInfo<BrokenBoard>& instance) { return std::string(instance.param.name); });
+
+// Reads that take their time, as from a slow disk; a break comes during the
+// third one.
+class SlowFileSystem : public testing::FaultyFileSystem {
+ public:
+  int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (++reads == 3) RequestBreak();
+    return FaultyFileSystem::Read(handle, into, got);
+  }
+  int reads = 0;
+};
+
+// A break inside one long file list ends the scan within about 100 ms, not
+// at the end of the list (40 reads of 64 KiB here, 800 ms at least).
+TEST_F(ScanTest, ABreakInsideALongListIsActedOnSoon) {
+  Bases({Base("HUGE")});
+  List("DATA/HUGE.DIR", std::vector<FileFields>(40 * 449, FileFields{"F.ZIP", "", 1}));
+  SlowFileSystem files;
+  EXPECT_THROW(ScanFileBases(settings_, console_, files), BreakStop);
+  ClearBreak();
+  EXPECT_LT(files.reads, 12);
+}
 
 }  // namespace
 }  // namespace zolt

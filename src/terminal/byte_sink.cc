@@ -1,5 +1,7 @@
 #include "terminal/byte_sink.h"
 
+#include <cerrno>
+
 namespace zolt {
 namespace {
 
@@ -7,17 +9,22 @@ class FileSink : public ByteSink {
  public:
   explicit FileSink(std::FILE* out) : out_(out) {}
 
-  bool Write(std::string_view bytes) override {
-    return std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size();
+  SinkResult Write(std::string_view bytes) override {
+    return std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() ? SinkResult::kWritten : Failed();
   }
 
-  bool Flush() override {
-    const bool flushed = std::fflush(out_) == 0 && std::ferror(out_) == 0;
-    std::clearerr(out_);
-    return flushed;
+  SinkResult Flush() override {
+    return std::fflush(out_) == 0 && std::ferror(out_) == 0 ? SinkResult::kWritten : Failed();
   }
 
  private:
+  // Only a signal or a full pipe buffer leaves the stream worth writing to.
+  SinkResult Failed() {
+    const int error = errno;
+    std::clearerr(out_);
+    return error == EINTR || error == EAGAIN ? SinkResult::kInterrupted : SinkResult::kGone;
+  }
+
   std::FILE* out_;
 };
 

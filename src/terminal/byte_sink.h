@@ -8,15 +8,22 @@
 
 namespace zolt {
 
+// How a write or a flush went; a worse outcome compares greater.
+enum class SinkResult {
+  kWritten,      // every byte went out, or is held for the next flush
+  kInterrupted,  // some bytes may be lost (a signal broke the write off); the sink can be written again
+  kGone,         // the output cannot be written any more (hung up, closed, not ours): write no more
+};
+
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Takes all of `bytes`, and may hold them until Flush. False when some of
-  // them (or of earlier ones) were lost.
-  virtual bool Write(std::string_view bytes) = 0;
-  // Sends what is held. False when some bytes were lost since the last
-  // flush; the sink is usable again afterwards.
-  virtual bool Flush() = 0;
+  // Takes all of `bytes`, and may hold them until Flush. Not kWritten when
+  // some of them (or of earlier ones) were lost.
+  virtual SinkResult Write(std::string_view bytes) = 0;
+  // Sends what is held. Not kWritten when some bytes were lost since the
+  // last flush.
+  virtual SinkResult Flush() = 0;
 };
 
 // A sink over `out` (not owned).

@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "a"},
         DecodeCase{"LoneEsc", {"\x1b"}, true, "\x1b"},
         DecodeCase{"EscThenASequence", {"\x1b\x1b[A"}, false, "\x1b"s + Ext(72)},
+        DecodeCase{"TildeWithoutANumberIsHome", {"\x1b[~"}, false, Ext(71)},
         DecodeCase{"SequenceSplitAcrossReads", {"\x1b", "[", "2", "~", "k"}, false, Ext(82) + "k"},
         DecodeCase{"UnfinishedSequenceIsDropped", {"\x1b[1;"}, true, ""},
         DecodeCase{"BrokenSequenceKeepsTheByteThatBrokeIt", {"\x1b[1\rz"}, false, "\rz"},

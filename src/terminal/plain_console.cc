@@ -13,14 +13,30 @@ PlainConsole::PlainConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInp
 
 PlainConsole::~PlainConsole() {
   if (streamColumn_ != 1) EmitControl("\n");  // a log's last line ends like the others
-  out_->Flush();
+  Flush();
 }
 
-void PlainConsole::EmitControl(std::string_view bytes) { out_->Write(bytes); }
-
-void PlainConsole::Emit(std::string_view bytes) {
-  out_->Write(utf8_ ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes));
+void PlainConsole::Put(std::string_view bytes) {
+  if (gone_ || bytes.empty()) return;
+  if (out_->Write(bytes) != SinkResult::kWritten) Lost();
 }
+
+void PlainConsole::Flush() {
+  if (!gone_ && out_->Flush() != SinkResult::kWritten) Lost();
+}
+
+void PlainConsole::Lost() {
+  // Output that cannot be written (a reader that went away, a full disk
+  // under a log) is dropped from then on: the run goes on without it.
+  gone_ = true;
+}
+
+void PlainConsole::EmitControl(std::string_view bytes) {
+  Put(bytes);
+  if (bytes.find('\n') != std::string_view::npos) Flush();  // line by line, so a log shows how far a run got
+}
+
+void PlainConsole::Emit(std::string_view bytes) { Put(utf8_ ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes)); }
 
 void PlainConsole::MoveStreamTo(int column, int row) {
   if (streamColumn_ != 1 || column < streamColumn_) {
@@ -76,6 +92,7 @@ void PlainConsole::Render(const ConsoleEvent& event) {
       // moved the cursor away belongs on a fresh line, not over the old one.
       if (screen().column() != streamColumn_ || screen().row() != streamRow_) streamRow_ = 0;
       break;
+    case ConsoleEvent::Kind::kPulse: Flush(); break;
     default: break;  // moves and colours are not written
   }
 }
@@ -83,12 +100,12 @@ void PlainConsole::Render(const ConsoleEvent& event) {
 bool PlainConsole::PollKey() { return keys_->Poll(); }
 
 void PlainConsole::BlockForKey() {
-  out_->Flush();
+  Flush();
   keys_->Wait();
 }
 
 std::uint8_t PlainConsole::NextKey() {
-  out_->Flush();
+  Flush();
   return keys_->Next();
 }
 

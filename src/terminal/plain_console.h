@@ -18,7 +18,9 @@ namespace zolt {
 
 class PlainConsole : public Console {
  public:
-  // Writes to `out` (not owned; flushed at every key wait and at the end).
+  // Writes to `out` (not owned; flushed at every line end, every key wait, every
+  // pulse and at the end). Once `out` cannot be written, nothing more is
+  // written to it, and the run goes on without its output.
   // `utf8` shows code page 437 bytes as UTF-8; otherwise they are written as
   // they are, with the control ranges replaced (Cp437ToPrintableBytes).
   PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8);
@@ -33,6 +35,9 @@ class PlainConsole : public Console {
   std::uint8_t NextKey() override;
 
  private:
+  void Put(std::string_view bytes);
+  void Flush();
+  void Lost();
   void Emit(std::string_view bytes);         // characters of code page 437
   void EmitControl(std::string_view bytes);  // line ends and backspaces, as they are
   void MoveStreamTo(int column, int row);
@@ -40,6 +45,7 @@ class PlainConsole : public Console {
   std::unique_ptr<ByteSink> out_;
   std::unique_ptr<KeyInput> keys_;
   bool utf8_;
+  bool gone_ = false;     // `out` failed: nothing more is written
   int streamColumn_ = 1;  // where the next byte written lands, window-relative
   int streamRow_ = 1;     // 0: on no row of the current window
 };

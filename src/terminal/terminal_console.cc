@@ -48,8 +48,10 @@ TerminalConsole::TerminalConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<
 TerminalConsole::~TerminalConsole() {
   Flush();
   // Registered until written: a signal in between writes it twice, harmlessly.
-  out_->Write(RestoreSequence());
-  out_->Flush();
+  if (!gone_) {
+    out_->Write(RestoreSequence());
+    out_->Flush();
+  }
   if (handBack_ != nullptr) handBack_->Forget();
 }
 
@@ -180,21 +182,27 @@ void TerminalConsole::Flush() {
   const bool changed = dirty_;
   if (dirty_) DrawChanges();
   dirty_ = false;
-  if (!pending_.empty()) {
-    const bool written = out_->Write(pending_);
+  if (!pending_.empty() && !gone_) {
+    const SinkResult written = out_->Write(pending_);
+    const SinkResult result = std::max(written, out_->Flush());
     pending_.clear();
-    if (!out_->Flush() || !written) {
+    if (result == SinkResult::kInterrupted) {
       // Some bytes may be lost (a signal broke the write off): what the
       // terminal shows is not known any more, so the next flush redraws it.
       Invalidate();
+    } else if (result == SinkResult::kGone) {
+      // The terminal is gone (hung up, or not ours to write): the run goes
+      // on without its output.
+      gone_ = true;
     }
   }
+  if (gone_) pending_.clear();
   if (changed && handBack_ != nullptr) handBack_->Keep(RestoreSequence());
   lastFlush_ = std::chrono::steady_clock::now();
 }
 
-void TerminalConsole::Render(const ConsoleEvent&) {
-  dirty_ = true;
+void TerminalConsole::Render(const ConsoleEvent& event) {
+  if (event.kind != ConsoleEvent::Kind::kPulse) dirty_ = true;
   if (std::chrono::steady_clock::now() - lastFlush_ >= refresh_) Flush();
 }
 

@@ -10,7 +10,8 @@
 // colour is ever set, so the terminal's background stays as the user has it.
 //
 // Output is held back and sent before every key wait, at the end, and at
-// least every `refresh` while the program works without waiting.
+// least every `refresh` while the program works without waiting. Once the
+// terminal cannot be written (it hung up), nothing more is sent.
 #pragma once
 
 #include <array>
@@ -93,6 +94,7 @@ class TerminalConsole : public Console {
 
   std::string pending_;  // bytes not yet written to out_
   bool dirty_ = true;    // the model may differ from what the terminal shows
+  bool gone_ = false;    // writing failed for good: nothing more is sent
   std::chrono::steady_clock::time_point lastFlush_;
 
   // The terminal as the bytes sent so far leave it; a position of 0 and a

@@ -10,6 +10,7 @@
 #include "console/coloured_text.h"
 #include "core/run_end.h"
 #include "scripted_keys.h"
+#include "terminal_screen.h"
 #include "test_streams.h"
 
 namespace zolt {
@@ -17,136 +18,9 @@ namespace {
 
 using testing::MemoryStream;
 using testing::ScriptedKeys;
+using testing::ShownCell;
+using testing::TerminalScreen;
 using namespace std::chrono_literals;
-
-// Just enough of a VT100/xterm to replay what the console sends: CUP, ED 2,
-// EL, foreground SGR, DECSTBM, cursor show, LF, CR and printable bytes, with
-// the deferred wrap at the right margin. Anything else is recorded as an
-// error, so a stray control byte or a background colour shows up.
-class VtScreen {
- public:
-  explicit VtScreen(int rows = 25) : rows_(rows), bottom_(rows), cells_(static_cast<std::size_t>(rows * kWidth)) {}
-
-  void Feed(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(bytes[i]);
-      if (byte == 0x1b) {
-        i = Control(bytes, i);
-      } else if (byte == '\n') {
-        LineFeed();
-      } else if (byte == '\r') {
-        column_ = 1, wrapPending_ = false;
-      } else if (byte < 0x20 || byte == 0x7f) {
-        errors.push_back("control byte " + std::to_string(byte));
-      } else {
-        Print(byte);
-      }
-    }
-  }
-
-  struct VtCell {
-    unsigned char ch = ' ';
-    int colour = -1;  // -1: the terminal's default
-  };
-  const VtCell& At(int column, int row) const { return cells_[Index(column, row)]; }
-  int column() const { return column_; }
-  int row() const { return row_; }
-  int colour() const { return colour_; }
-  bool fullRegion() const { return top_ == 1 && bottom_ == rows_; }
-
-  std::vector<std::string> errors;
-  int regionsSet = 0;
-
- private:
-  static constexpr int kWidth = 80;
-  std::size_t Index(int column, int row) const { return static_cast<std::size_t>((row - 1) * kWidth + column - 1); }
-
-  std::size_t Control(std::string_view bytes, std::size_t at) {
-    if (at + 1 >= bytes.size() || bytes[at + 1] != '[') {
-      errors.push_back("escape without CSI");
-      return at;
-    }
-    std::size_t end = at + 2;
-    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
-    if (end >= bytes.size()) {
-      errors.push_back("unfinished CSI");
-      return end;
-    }
-    std::string parameters(bytes.substr(at + 2, end - at - 2));
-    const char final = bytes[end];
-    const bool privateMode = !parameters.empty() && parameters[0] == '?';
-    if (privateMode) parameters.erase(0, 1);
-    std::vector<int> values;
-    for (std::size_t start = 0; start <= parameters.size();) {
-      const std::size_t semicolon = std::min(parameters.find(';', start), parameters.size());
-      const std::string part = parameters.substr(start, semicolon - start);
-      values.push_back(part.empty() ? 0 : std::stoi(part));
-      start = semicolon + 1;
-    }
-    const auto value = [&](std::size_t i, int otherwise) {
-      return i < values.size() && values[i] > 0 ? values[i] : otherwise;
-    };
-    wrapPending_ = false;
-    if (privateMode) {
-      if (!(values == std::vector<int>{25} && (final == 'h' || final == 'l'))) errors.push_back("private mode");
-    } else if (final == 'H') {
-      row_ = std::min(value(0, 1), rows_), column_ = std::min(value(1, 1), kWidth);
-    } else if (final == 'J' && values == std::vector<int>{2}) {
-      for (VtCell& cell : cells_) cell = VtCell{};
-    } else if (final == 'K' && values == std::vector<int>{0}) {
-      for (int c = column_; c <= kWidth; ++c) cells_[Index(c, row_)] = VtCell{};
-    } else if (final == 'm') {
-      for (const int v : values) {
-        if (v == 0 || v == 39) {
-          colour_ = -1;
-        } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
-          colour_ = v;
-        } else {
-          errors.push_back("SGR " + std::to_string(v));
-        }
-      }
-    } else if (final == 'r') {
-      top_ = value(0, 1), bottom_ = value(1, rows_), row_ = column_ = 1, ++regionsSet;
-    } else {
-      errors.push_back(std::string("CSI ") + final);
-    }
-    return end;
-  }
-
-  void LineFeed() {
-    wrapPending_ = false;
-    if (row_ == bottom_) {
-      for (int r = top_; r < bottom_; ++r) {
-        for (int c = 1; c <= kWidth; ++c) cells_[Index(c, r)] = cells_[Index(c, r + 1)];
-      }
-      for (int c = 1; c <= kWidth; ++c) cells_[Index(c, bottom_)] = VtCell{};
-    } else if (row_ < rows_) {
-      ++row_;
-    }
-  }
-
-  void Print(unsigned char byte) {
-    if (wrapPending_) {
-      column_ = 1;
-      LineFeed();
-    }
-    cells_[Index(column_, row_)] = VtCell{byte, colour_};
-    if (column_ < kWidth) {
-      ++column_;
-    } else {
-      wrapPending_ = true;
-    }
-  }
-
-  int rows_;
-  int top_ = 1;
-  int bottom_;
-  int row_ = 1;
-  int column_ = 1;
-  int colour_ = -1;
-  bool wrapPending_ = false;
-  std::vector<VtCell> cells_;
-};
 
 // The ANSI foreground code of a PC colour, written out from the colour table.
 int Ansi(Colour colour) {
@@ -160,28 +34,41 @@ unsigned char OnAnEightBitTerminal(unsigned char byte) {
   return byte < 0x20 || (byte >= 0x7f && byte < 0xa0) ? '?' : byte;
 }
 
-// Checks that the terminal shows what the model holds: the same characters,
-// each in its colour (a blank's colour does not show), and the cursor.
-void ExpectShows(const VtScreen& vt, const ScreenModel& screen) {
-  EXPECT_TRUE(vt.errors.empty()) << vt.errors.front();
+// Whether `bytes` hold a DECSTBM (ESC [ top ; bottom r), which sets the scroll region.
+bool SetsAScrollRegion(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+    if (end < bytes.size() && bytes[end] == 'r') return true;
+  }
+  return false;
+}
+
+// Checks that a terminal sent `bytes` shows what the model holds: the same
+// characters, each in its colour on the default background (a blank's
+// colour does not show), and the cursor.
+void ExpectShows(std::string_view bytes, const ScreenModel& screen) {
+  const TerminalScreen shown = TerminalScreen::Replay(bytes);
+  if (!shown.available()) GTEST_SKIP() << shown.problem();
+  EXPECT_TRUE(shown.errors().empty()) << shown.errors().front();
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     for (int column = 1; column <= ScreenModel::kColumns; ++column) {
       const Cell& wanted = screen.At(column, row);
-      const VtScreen::VtCell& shown = vt.At(column, row);
+      const ShownCell& cell = shown.At(column, row);
+      ASSERT_EQ(cell.background, 49) << "at " << column << "," << row;
       if (wanted.ch == ' ' || wanted.ch == 0) {
-        ASSERT_EQ(shown.ch, ' ') << "at " << column << "," << row;
+        ASSERT_EQ(cell.glyph, " ") << "at " << column << "," << row;
       } else {
-        ASSERT_EQ(shown.ch, OnAnEightBitTerminal(wanted.ch)) << "at " << column << "," << row;
-        ASSERT_EQ(shown.colour, Ansi(wanted.colour)) << "at " << column << "," << row;
+        ASSERT_EQ(cell.glyph, std::string(1, static_cast<char>(OnAnEightBitTerminal(wanted.ch))))
+            << "at " << column << "," << row;
+        ASSERT_EQ(cell.foreground, Ansi(wanted.colour)) << "at " << column << "," << row;
       }
     }
   }
-  EXPECT_EQ(vt.column(), screen.window().left + screen.column() - 1);
-  EXPECT_EQ(vt.row(), screen.window().top + screen.row() - 1);
+  EXPECT_EQ(shown.cursorColumn(), screen.window().left + screen.column() - 1);
+  EXPECT_EQ(shown.cursorRow(), screen.window().top + screen.row() - 1);
 }
 
-// Keys handed out in order; `onWait` runs whenever the console is about to
-// wait for one.
 // What the console leaves for the signal handlers; `continued` stands for a
 // stop and continue of the program.
 struct RecordingHandBack : TerminalHandBack {
@@ -310,9 +197,7 @@ TEST_P(TerminalScenarioTest, TheTerminalShowsTheModel) {
   const auto& [scenario, refresh] = GetParam();
   Terminal terminal(refresh);
   scenario.draw(*terminal.console);
-  VtScreen vt;
-  vt.Feed(terminal.Sent());
-  ExpectShows(vt, terminal.console->screen());
+  ExpectShows(terminal.Sent(), terminal.console->screen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, TerminalScenarioTest,
@@ -361,10 +246,9 @@ TEST(TerminalConsoleTest, ANarrowWindowNeverSetsTheScrollRegion) {
     terminal.console->Write("line");
     terminal.console->NewLine();
   }
-  VtScreen vt;
-  vt.Feed(terminal.Sent());
-  EXPECT_EQ(vt.regionsSet, 0);
-  ExpectShows(vt, terminal.console->screen());
+  const std::string sent = terminal.Sent();
+  EXPECT_FALSE(SetsAScrollRegion(sent)) << sent;
+  ExpectShows(sent, terminal.console->screen());
 }
 
 TEST(TerminalConsoleTest, Utf8TerminalsGetTheCodePageGlyphs) {
@@ -390,14 +274,12 @@ TEST(TerminalConsoleTest, AContinueRedrawsTheWholeScreen) {
   Terminal terminal;
   Title(*terminal.console);
   terminal.console->Write("before the stop");
-  VtScreen vt;
-  vt.Feed(terminal.Sent());
-  vt.Feed("\x1b[r\x1b[39m\x1b[2;1Hzolt: stopped\r\n$ fg\r\n");
+  const std::string before = terminal.Sent();
+  const std::string shell = "\x1b[r\x1b[39m\x1b[2;1Hzolt: stopped\r\n$ fg\r\n";
   terminal.handBack.continued = true;
   const std::string redraw = terminal.Sent();
   EXPECT_EQ(redraw.rfind("\x1b[H\x1b[2J", 0), 0u);
-  vt.Feed(redraw);
-  ExpectShows(vt, terminal.console->screen());
+  ExpectShows(before + shell + redraw, terminal.console->screen());
 }
 
 struct EndCase {

@@ -50,7 +50,4 @@ class ShortText {
   std::string text_;
 };
 
-// Working texts: what an expression builds when nothing names a smaller capacity.
-using Text255 = ShortText<255>;
-
 }  // namespace zolt

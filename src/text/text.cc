@@ -69,10 +69,6 @@ std::string UpperAscii(std::string_view text) {
   return result;
 }
 
-std::string RepeatChar(char ch, int count) {
-  return std::string(static_cast<std::size_t>(std::clamp(count, 0, 255)), ch);
-}
-
 std::string NumberText(std::int32_t value, int width) {
   std::string digits = std::to_string(value);
   const auto w = static_cast<std::size_t>(std::clamp(width, 0, 11));

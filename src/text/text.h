@@ -34,9 +34,6 @@ std::string TrimRight(std::string_view text);
 // stays as it is.
 std::string UpperAscii(std::string_view text);
 
-// `count` copies of `ch`; count is clamped to 0..255.
-std::string RepeatChar(char ch, int count);
-
 // Decimal form of `value`, right-aligned with spaces in at least `width`
 // columns (0 to 11); never cut.
 std::string NumberText(std::int32_t value, int width);

@@ -91,12 +91,6 @@ TEST(UpperAsciiTest, ChangesOnlyAsciiLetters) {
   EXPECT_EQ(UpperAscii("\x81\x84z{`"), "\x81\x84Z{`");  // code page 437 letters stay
 }
 
-TEST(RepeatCharTest, GivesCountCopies) {
-  EXPECT_EQ(RepeatChar('\xCD', 3), "\xCD\xCD\xCD");
-  EXPECT_EQ(RepeatChar('x', 0), "");
-  EXPECT_EQ(RepeatChar('x', 300).size(), 255u);
-}
-
 TEST(NumberTextTest, RightAlignsAndNeverCuts) {
   EXPECT_EQ(NumberText(7, 4), "   7");
   EXPECT_EQ(NumberText(12345, 4), "12345");

@@ -39,20 +39,22 @@ void ClaimConsoleBuffer(HANDLE output, WORD attributes) {
 
 ConsoleSink::~ConsoleSink() { Flush(); }
 
-bool ConsoleSink::Write(std::string_view bytes) {
+// No signal breaks a console write off on Windows: a failed one means the
+// console is gone.
+SinkResult ConsoleSink::Write(std::string_view bytes) {
   held_.append(bytes);
-  if (held_.size() >= kHeldLimit && !Flush()) lost_ = true;  // told again at the next flush
-  return !lost_;
+  if (held_.size() >= kHeldLimit && Flush() != SinkResult::kWritten) lost_ = true;  // told again at the next flush
+  return lost_ ? SinkResult::kGone : SinkResult::kWritten;
 }
 
-bool ConsoleSink::Flush() {
+SinkResult ConsoleSink::Flush() {
   // A character cut off at the end waits for its rest.
   const std::size_t whole = WholeUtf8Prefix(held_);
   const bool written = WriteConsoleUtf8(output_, std::string_view(held_).substr(0, whole));
   held_.erase(0, whole);
   const bool ok = written && !lost_;
   lost_ = false;
-  return ok;
+  return ok ? SinkResult::kWritten : SinkResult::kGone;
 }
 
 }  // namespace zolt

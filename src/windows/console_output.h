@@ -42,8 +42,8 @@ class ConsoleSink : public ByteSink {
   explicit ConsoleSink(HANDLE output) : output_(output), state_(output) {}
   ~ConsoleSink() override;
 
-  bool Write(std::string_view bytes) override;
-  bool Flush() override;
+  SinkResult Write(std::string_view bytes) override;
+  SinkResult Flush() override;
 
   const ConsoleOutputState& state() const { return state_; }
 

@@ -217,6 +217,25 @@ int WindowsFileSystem::List(const std::string& directory, std::vector<std::strin
   return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
 }
 
+int WindowsFileSystem::CurrentDirectory(std::string& path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) return LastError();
+    if (length < buffer.size()) {  // otherwise `length` is the size it needs
+      buffer.resize(length);
+      path = WideToCp437(buffer);
+      return 0;
+    }
+    buffer.resize(length);
+  }
+}
+
+// Not the long "\\?\" form: the current directory takes none.
+int WindowsFileSystem::EnterDirectory(const std::string& path) {
+  return ::SetCurrentDirectoryW(Cp437ToWide(path).c_str()) ? 0 : LastError();
+}
+
 int WindowsFileSystem::DosError(int error, FileOperation operation, const std::string&) {
   switch (static_cast<DWORD>(error)) {
     case ERROR_FILE_NOT_FOUND: return 2;

@@ -35,6 +35,11 @@ class WindowsFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
+  // The current directory in its code page 437 form, with its drive letter.
+  int CurrentDirectory(std::string& path) override;
+  int EnterDirectory(const std::string& path) override;
+  // True: drive letters, backslashes and letter case are Windows' own.
+  bool NativeDosPaths() const override { return true; }
   // Error codes 2 to 6, 12, 17, 32, 33 and 80 are DOS's own numbers; a
   // full disk is 101, the device faults 19 to 31 are 150 to 162, and a
   // code not in the table is "file access denied".

@@ -1,9 +1,15 @@
 #include "board_builder.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "board/records.h"
 
 namespace zolt::testing {
 
@@ -17,41 +23,102 @@ void PutU16(std::string& record, std::size_t offset, std::uint16_t value) {
   record[offset + 1] = static_cast<char>(value >> 8);
 }
 
+void PutI32(std::string& record, std::size_t offset, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) record[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+namespace {
+
+void PutField(std::string& record, TextField field, std::string_view text) { PutText(record, field.offset, text); }
+
+void PutCount(std::string& record, CountField field, std::int64_t value) {
+  switch (field.width) {
+    case CountField::Width::kUnsigned16:
+      if (value < 0 || value > 65535) throw std::invalid_argument("a 16-bit count holds 0 to 65535");
+      PutU16(record, field.offset, static_cast<std::uint16_t>(value));
+      return;
+    case CountField::Width::kSigned32:
+      if (value < INT32_MIN || value > INT32_MAX) throw std::invalid_argument("a 32-bit count is out of range");
+      PutI32(record, field.offset, static_cast<std::int32_t>(value));
+      return;
+  }
+}
+
+// The room of a text: its capacity, and no further than the next field.
+std::size_t Room(TextField field, std::initializer_list<std::size_t> offsets, std::size_t recordSize) {
+  std::size_t next = recordSize;
+  for (const std::size_t offset : offsets) {
+    if (offset > field.offset) next = std::min(next, offset);
+  }
+  return std::min(field.capacity, next - field.offset - 1);
+}
+
+}  // namespace
+
+std::size_t TextRoom(HostLayout layout, std::string_view field) {
+  const BoardLayout& l = LayoutOf(layout);
+  const SystemRecordLayout& s = l.system;
+  const FileBaseRecordLayout& b = l.fileBase;
+  const FileRecordLayout& f = l.file;
+  const std::initializer_list<std::size_t> system = {s.dataPath.offset, s.bulletinPath.offset, s.boardName.offset};
+  const std::initializer_list<std::size_t> base = {b.baseName.offset, b.listName.offset, b.listDir.offset, b.baseFlags};
+  const std::initializer_list<std::size_t> file = {f.fileName.offset, f.description.offset, f.downloads.offset};
+  if (field == "dataPath") return Room(s.dataPath, system, s.size);
+  if (field == "bulletinPath") return Room(s.bulletinPath, system, s.size);
+  if (field == "boardName") return Room(s.boardName, system, s.size);
+  if (field == "baseName") return Room(b.baseName, base, b.size);
+  if (field == "listName") return Room(b.listName, base, b.size);
+  if (field == "listDir") return Room(b.listDir, base, b.size);
+  if (field == "fileName") return Room(f.fileName, file, f.size);
+  if (field == "description") return Room(f.description, file, f.size);
+  throw std::invalid_argument("no text field " + std::string(field));
+}
+
+std::string SystemRecordBytes(const SystemFields& fields, HostLayout layout, std::optional<std::size_t> size) {
+  const SystemRecordLayout& l = LayoutOf(layout).system;
+  std::string record(std::max<std::size_t>(size.value_or(l.size), l.size), '\0');
+  PutField(record, l.dataPath, fields.dataPath);
+  PutField(record, l.bulletinPath, fields.bulletinPath);
+  PutField(record, l.boardName, fields.boardName);
+  record.resize(size.value_or(l.size));
+  return record;
+}
+
 std::string SystemRecordBytes(const SystemFields& fields, std::size_t size) {
-  std::string record(std::max<std::size_t>(size, 9471), '\0');
-  PutText(record, 0, fields.dataPath);
-  PutText(record, 41, fields.bulletinPath);
-  PutText(record, 369, fields.boardName);
-  record.resize(size);
+  return SystemRecordBytes(fields, LayoutForSystemFile(size).id, size);
+}
+
+std::string FileBaseRecordBytes(const BaseFields& fields, HostLayout layout) {
+  const FileBaseRecordLayout& l = LayoutOf(layout).fileBase;
+  std::string record(l.size, '\0');
+  PutField(record, l.baseName, fields.baseName);
+  PutField(record, l.listName, fields.listName);
+  PutField(record, l.listDir, fields.listDir);
+  record[l.baseFlags] = static_cast<char>(fields.baseFlags);
+  record.resize(l.size);
   return record;
 }
 
-std::string FileBaseRecordBytes(const BaseFields& fields) {
-  std::string record(237, '\0');
-  PutText(record, 0, fields.baseName);
-  PutText(record, 41, fields.listName);
-  PutText(record, 54, fields.listDir);
-  record[163] = static_cast<char>(fields.baseFlags);
+std::string FileRecordBytes(const FileFields& fields, HostLayout layout) {
+  const FileRecordLayout& l = LayoutOf(layout).file;
+  std::string record(l.size, '\0');
+  PutField(record, l.fileName, fields.fileName);
+  PutField(record, l.description, fields.description);
+  PutCount(record, l.downloads, fields.downloads);
+  record.resize(l.size);
   return record;
 }
 
-std::string FileRecordBytes(const FileFields& fields) {
-  std::string record(146, '\0');
-  PutText(record, 0, fields.fileName);
-  PutText(record, 13, fields.description);
-  PutU16(record, 76, fields.downloads);
-  return record;
-}
-
-std::string FileBaseListBytes(const std::vector<BaseFields>& bases) {
+std::string FileBaseListBytes(const std::vector<BaseFields>& bases, HostLayout layout) {
   std::string bytes;
-  for (const BaseFields& base : bases) bytes += FileBaseRecordBytes(base);
+  for (const BaseFields& base : bases) bytes += FileBaseRecordBytes(base, layout);
   return bytes;
 }
 
-std::string FileListBytes(const std::vector<FileFields>& files) {
+std::string FileListBytes(const std::vector<FileFields>& files, HostLayout layout) {
   std::string bytes;
-  for (const FileFields& file : files) bytes += FileRecordBytes(file);
+  for (const FileFields& file : files) bytes += FileRecordBytes(file, layout);
   return bytes;
 }
 

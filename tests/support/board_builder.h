@@ -1,12 +1,17 @@
 // Builds small boards for tests: records written field by field at their
 // offsets (never by copying a struct), and scratch directories to hold them.
+// The offsets come from the program's own layout table (board/records.h), so
+// each layout is written down once.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/run_settings.h"
 
 namespace zolt::testing {
 
@@ -14,13 +19,18 @@ namespace zolt::testing {
 // length byte (to write one that claims more than the field holds).
 void PutText(std::string& record, std::size_t offset, std::string_view text, int lengthByte = -1);
 void PutU16(std::string& record, std::size_t offset, std::uint16_t value);
+void PutI32(std::string& record, std::size_t offset, std::int32_t value);
 
 struct SystemFields {
   std::string dataPath;
   std::string bulletinPath;
   std::string boardName;
 };
-// One system record of 9471 bytes (or `size`, to make a wrong-sized file).
+// The system record of `layout`, padded or cut to `size` bytes (by default
+// the layout's own record size).
+std::string SystemRecordBytes(const SystemFields& fields, HostLayout layout, std::optional<std::size_t> size = {});
+// A system file of `size` bytes in the layout that size gives (the 1990s one
+// below 9471 bytes, to make a file too short for any).
 std::string SystemRecordBytes(const SystemFields& fields, std::size_t size = 9471);
 
 struct BaseFields {
@@ -29,18 +39,25 @@ struct BaseFields {
   std::string listDir;
   std::uint8_t baseFlags = 0;
 };
-std::string FileBaseRecordBytes(const BaseFields& fields);
+std::string FileBaseRecordBytes(const BaseFields& fields, HostLayout layout = HostLayout::k1990s);
 
 struct FileFields {
   std::string fileName;
   std::string description;
-  std::uint16_t downloads = 0;
+  // Must fit the layout's count: 0 to 65535, or any 32-bit signed value.
+  std::int64_t downloads = 0;
 };
-std::string FileRecordBytes(const FileFields& fields);
+std::string FileRecordBytes(const FileFields& fields, HostLayout layout = HostLayout::k1990s);
 
 // The records one after another.
-std::string FileBaseListBytes(const std::vector<BaseFields>& bases);
-std::string FileListBytes(const std::vector<FileFields>& files);
+std::string FileBaseListBytes(const std::vector<BaseFields>& bases, HostLayout layout = HostLayout::k1990s);
+std::string FileListBytes(const std::vector<FileFields>& files, HostLayout layout = HostLayout::k1990s);
+
+// The most bytes a text may hold at `offset` of a `layout` record without
+// running into the next field: what the field's capacity and the offset of
+// the field after it leave. Kinds: "dataPath", "bulletinPath", "boardName",
+// "baseName", "listName", "listDir", "fileName", "description".
+std::size_t TextRoom(HostLayout layout, std::string_view field);
 
 // Writes `bytes` to `path`, creating its directories.
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);

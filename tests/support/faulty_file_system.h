@@ -13,7 +13,22 @@ namespace zolt::testing {
 
 class FaultyFileSystem : public FileSystem {
  public:
-  enum class Call { kOpenRead, kRead, kDescribe, kLook, kCreateBeside, kWrite, kSync, kClose, kRename, kRemove, kList };
+  enum class Call {
+    kOpenRead,
+    kRead,
+    kDescribe,
+    kLook,
+    kCreateBeside,
+    kWrite,
+    kSync,
+    kClose,
+    kRename,
+    kRemove,
+    kList,
+    kCurrentDirectory,
+    kEnterDirectory,
+    kResolve
+  };
 
   explicit FaultyFileSystem(FileSystem& real = SystemFileSystem()) : real_(real) {}
 
@@ -47,6 +62,10 @@ class FaultyFileSystem : public FileSystem {
     if (const int error = Fault(Call::kLook)) return error;
     return real_.Look(path, info);
   }
+  int Resolve(const std::string& path, std::string& resolved) override {
+    if (const int error = Fault(Call::kResolve)) return error;
+    return real_.Resolve(path, resolved);
+  }
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override {
     if (const int error = Fault(Call::kCreateBeside)) return error;
     return Opened(real_.CreateBeside(target, tempPath, handle));
@@ -77,6 +96,16 @@ class FaultyFileSystem : public FileSystem {
     if (const int error = Fault(Call::kList)) return error;
     return real_.List(directory, names);
   }
+  bool NativeDosPaths() const override { return real_.NativeDosPaths(); }
+  int CurrentDirectory(std::string& path) override {
+    if (const int error = Fault(Call::kCurrentDirectory)) return error;
+    return real_.CurrentDirectory(path);
+  }
+  int EnterDirectory(const std::string& path) override {
+    if (const int error = Fault(Call::kEnterDirectory)) return error;
+    return real_.EnterDirectory(path);
+  }
+  bool NativeDosPaths() const override { return real_.NativeDosPaths(); }
   int DosError(int error, FileOperation operation, const std::string& path) override {
     return real_.DosError(error, operation, path);
   }
@@ -101,7 +130,7 @@ class FaultyFileSystem : public FileSystem {
   }
 
   FileSystem& real_;
-  std::array<Slot, 11> slots_{};
+  std::array<Slot, 14> slots_{};
   std::vector<Call> calls_;
   int openHandles_ = 0;
 };

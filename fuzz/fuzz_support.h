@@ -1,0 +1,54 @@
+// What the fuzz targets share: a scratch directory that is the current one
+// for the whole process, and a file system that keeps every run inside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_system.h"
+
+namespace zolt::fuzz {
+
+// Makes a fresh scratch directory the current one, once per process, and
+// empties it on every later call.
+void EnterEmptyScratchDirectory();
+
+// Writes `bytes` to the relative `path` in the current directory, creating
+// its directories.
+void WriteFile(const std::string& path, std::string_view bytes);
+
+// The input cut at each `separator`: the parts of a board or a run that a
+// target builds from one input.
+std::vector<std::string_view> SplitInput(std::span<const std::uint8_t> input, std::string_view separator,
+                                         std::size_t maxParts);
+
+// The system's file system, refusing any path that could leave the current
+// directory (absolute, or with a ".." part): a fuzzed system record names
+// any path at all.
+class JailedFileSystem : public FileSystem {
+ public:
+  int OpenRead(const std::string& path, FileHandle& handle) override;
+  int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
+  int Describe(FileHandle handle, FileInfo& info) override;
+  int Look(const std::string& path, FileInfo& info) override;
+  int Resolve(const std::string& path, std::string& resolved) override;
+  int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
+  int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
+  int Sync(FileHandle handle) override;
+  int Close(FileHandle handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  int List(const std::string& directory, std::vector<std::string>& names) override;
+  int CurrentDirectory(std::string& path) override;
+  int EnterDirectory(const std::string& path) override;
+  int DosError(int error, FileOperation operation, const std::string& path) override;
+
+ private:
+  FileSystem& real_ = SystemFileSystem();
+};
+
+}  // namespace zolt::fuzz

@@ -1,0 +1,163 @@
+#include "config/options.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "board/records.h"
+#include "text/text.h"
+
+namespace zolt {
+namespace {
+
+// One option: its name after "--", the name of its value (empty when it takes
+// none), how the usage shows it and its lines there, and what it does.
+// `apply` returns a message when the value is malformed, else nothing.
+struct Option {
+  std::string_view name;
+  std::string_view value;
+  std::string_view shown;
+  std::string_view help;
+  std::optional<std::string> (*apply)(CommandLine& line, std::string_view value);
+};
+
+// A refusal's message: what is wrong, and where to look.
+std::string Fault(const std::string& message) { return "zolt: " + message + "; see zolt --help"; }
+
+std::optional<std::string> ApplyHelp(CommandLine& line, std::string_view) {
+  line.action = CommandLine::Action::kHelp;
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyVersion(CommandLine& line, std::string_view) {
+  line.action = CommandLine::Action::kVersion;
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyBoard(CommandLine& line, std::string_view value) {
+  if (value.empty()) return Fault("--board needs a directory");
+  line.boardDir = value;
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyDrive(CommandLine& line, std::string_view value) {
+  const std::optional<char> letter =
+      value.size() >= 3 && value[1] == '=' ? DriveLetter(std::string(1, value[0]) + ":") : std::optional<char>();
+  if (!letter) {
+    return Fault("--drive takes LETTER=DIRECTORY, such as C=/srv/dosbox/c, not '" + std::string(value) + "'");
+  }
+  line.drives.push_back({*letter, std::string(value.substr(2))});
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyLayout(CommandLine& line, std::string_view value) {
+  line.layout = LayoutNamed(value);
+  if (!line.layout) return Fault("--layout takes 1990, y2k or 1.x, not '" + std::string(value) + "'");
+  return std::nullopt;
+}
+
+// In the order the usage lists them.
+constexpr Option kOptions[] = {
+    {"board", "DIR", "--board=DIR", "run as if started in DIR, the board's main directory", ApplyBoard},
+    {"drive", "L=DIR", "--drive L=DIR", "the DOS drive L: is the directory DIR (once for each drive)", ApplyDrive},
+    {"layout", "KIND", "--layout=KIND",
+     "read the board's files as releases of KIND write them: 1990,\ny2k or 1.x (by default the size of RENEGADE.DAT "
+     "tells)",
+     ApplyLayout},
+    {"help", "", "--help", "show this help and end", ApplyHelp},
+    {"version", "", "--version", "show the version and end", ApplyVersion},
+};
+
+const Option* FindOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+CommandLine Refused(std::string message, bool withUsage = false) {
+  CommandLine line;
+  line.action = CommandLine::Action::kRefuse;
+  line.refusal = std::move(message);
+  line.refusalWithUsage = withUsage;
+  return line;
+}
+
+bool AsksForUsage(std::string_view upper) { return upper == "/?" || upper == "-?" || upper == "-H"; }
+
+bool IsSetUpSwitch(std::string_view upper) { return upper == "-C" || upper == "/C"; }
+
+}  // namespace
+
+CommandLine ReadCommandLine(std::span<const std::string> arguments) {
+  CommandLine line;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!argument.starts_with("--")) {
+      line.arguments.push_back(argument);
+      continue;
+    }
+    const std::string_view body = std::string_view(argument).substr(2);
+    const std::size_t equals = body.find('=');
+    const std::string_view name = body.substr(0, equals);
+    const Option* option = FindOption(name);
+    if (option == nullptr) return Refused(Fault("unknown option --" + std::string(name)));
+    std::string_view value;
+    if (option->value.empty()) {
+      if (equals != std::string_view::npos) return Refused(Fault("--" + std::string(name) + " takes no value"));
+    } else if (equals != std::string_view::npos) {
+      value = body.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return Refused(Fault("--" + std::string(name) + " needs a value (--" + std::string(name) + "=" +
+                           std::string(option->value) + ")"));
+    }
+    if (std::optional<std::string> fault = option->apply(line, value)) return Refused(std::move(*fault));
+    if (line.action != CommandLine::Action::kRun) return line;
+  }
+
+  // Only the first two classic arguments are ever looked at.
+  for (const std::string& argument : std::span(line.arguments).first(std::min<std::size_t>(line.arguments.size(), 2))) {
+    const std::string upper = UpperAscii(argument);
+    if (AsksForUsage(upper)) {
+      line.action = CommandLine::Action::kHelp;
+      return line;
+    }
+    if (IsSetUpSwitch(upper)) continue;
+    const std::string_view stem = std::string_view(upper).substr(0, upper.find('.'));
+    if (stem.empty() || stem.find_first_of("/\\") != std::string_view::npos) {
+      return Refused("zolt: '" + argument + "' is not a configuration name: it must not be empty or hold / or \\",
+                     true);
+    }
+  }
+  return line;
+}
+
+std::string UsageText() {
+  constexpr std::size_t kHelpColumn = 19;
+  std::string usage =
+      "Usage: zolt [OPTION]... [NAME] [-C]\n"
+      "Writes the \"Top N popular files\" bulletin of a Renegade BBS. Run it in the\n"
+      "board's main directory, the one that holds RENEGADE.DAT.\n"
+      "\n"
+      "  NAME             the configuration: NAME.CFG and NAME.OFF (ZOLT if not given)\n"
+      "  -C, /C           run the set-up, even when the configuration exists\n"
+      "  -h, -?, /?       show this help and end\n"
+      "\n"
+      "Options:\n";
+  for (const Option& option : kOptions) {
+    std::string left = "  " + std::string(option.shown);
+    left.resize(std::max(left.size() + 1, kHelpColumn), ' ');
+    std::string_view help = option.help;
+    for (std::size_t end; (end = help.find('\n')) != std::string_view::npos; help.remove_prefix(end + 1)) {
+      usage += left + std::string(help.substr(0, end)) + "\n";
+      left.assign(kHelpColumn, ' ');
+    }
+    usage += left + std::string(help) + "\n";
+  }
+  return usage;
+}
+
+std::string VersionText() { return "zolt 2.0\n"; }
+
+}  // namespace zolt

@@ -1,0 +1,44 @@
+// The command line. Arguments that begin with "--" are the program's options
+// ("--name", "--name=value" or "--name value"); they are taken out first, and
+// the arguments left keep their classic meaning and positions: "-C" or "/C"
+// runs the set-up, anything else names the configuration (ReadArguments).
+// New options are rows of the table in options.cc, and the usage lists them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/run_settings.h"
+#include "files/path_resolver.h"
+
+namespace zolt {
+
+// What the command line asks for.
+struct CommandLine {
+  enum class Action : std::uint8_t { kRun, kHelp, kVersion, kRefuse };
+  Action action = Action::kRun;
+  std::string refusal;                 // kRefuse: the one-line message
+  bool refusalWithUsage = false;       // kRefuse: the usage follows the message
+  std::vector<std::string> arguments;  // the classic arguments, in their order
+  std::optional<HostLayout> layout;    // --layout
+  std::vector<DriveMapping> drives;    // --drive, in order
+  std::string boardDir;                // --board; empty: the current directory
+};
+
+// Reads the arguments after the program's name. An unknown option, a value
+// that is malformed or missing: kRefuse with a message naming it. Of the first
+// two classic arguments, "/?", "-?" or "-h" (either case) asks for the usage,
+// and a configuration name that is empty once cut at its first "." or that
+// holds "/" or "\" is refused with the usage. The first of these found, in
+// the order of the arguments, decides.
+CommandLine ReadCommandLine(std::span<const std::string> arguments);
+
+// The usage, as --help shows it; every line ends in "\n".
+std::string UsageText();
+// The version, as --version shows it, with its line end.
+std::string VersionText();
+
+}  // namespace zolt

@@ -1,0 +1,115 @@
+#include "config/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zolt {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLine, OptionsAreTakenOutAndTheRestKeepItsOrder) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> classic;
+    std::optional<HostLayout> layout;
+    std::vector<std::pair<char, std::string>> drives;
+    std::string board;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, std::nullopt, {}, ""},
+      {{"top10", "-c"}, {"top10", "-c"}, std::nullopt, {}, ""},
+      {{"--layout=y2k", "TOP10", "--board=/bbs", "/C"}, {"TOP10", "/C"}, HostLayout::kY2k, {}, "/bbs"},
+      {{"-C", "--layout", "1.X", "weekly"}, {"-C", "weekly"}, HostLayout::k1x, {}, ""},
+      {{"--drive", "c=/srv/dosbox/c", "--drive=D=../d", "--layout=1990"},
+       {},
+       HostLayout::k1990s,
+       {{'C', "/srv/dosbox/c"}, {'D', "../d"}},
+       ""},
+      {{"--drive=C=/x=y"}, {}, std::nullopt, {{'C', "/x=y"}}, ""},           // only the first '=' of the value parts
+      {{"--board", "-C"}, {}, std::nullopt, {}, "-C"},                       // a separate value is taken as it is
+      {{"--layout=y2k", "--layout=1.x"}, {}, HostLayout::k1x, {}, ""},       // the later one wins
+      {{"one", "two", "a/b"}, {"one", "two", "a/b"}, std::nullopt, {}, ""},  // a third is never looked at
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    const CommandLine line = ReadCommandLine(c.arguments);
+    ASSERT_EQ(line.action, Action::kRun) << line.refusal;
+    EXPECT_EQ(line.arguments, c.classic);
+    EXPECT_EQ(line.layout, c.layout);
+    ASSERT_EQ(line.drives.size(), c.drives.size());
+    for (std::size_t d = 0; d < c.drives.size(); ++d) {
+      EXPECT_EQ(line.drives[d].letter, c.drives[d].first);
+      EXPECT_EQ(line.drives[d].directory, c.drives[d].second);
+    }
+    EXPECT_EQ(line.boardDir, c.board);
+  }
+}
+
+TEST(CommandLine, HelpVersionAndRefusals) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::string refusal;  // what the message says, when refused
+    bool withUsage = false;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, Action::kHelp, ""},
+      {{"TOP10", "--version"}, Action::kVersion, ""},
+      {{"/?"}, Action::kHelp, ""},
+      {{"-C", "-?"}, Action::kHelp, ""},
+      {{"-h"}, Action::kHelp, ""},
+      {{"-H"}, Action::kHelp, ""},
+      {{"--help", "--bogus"}, Action::kHelp, ""},  // the first that decides ends the reading
+      {{"one", "two", "-h"}, Action::kRun, ""},    // a third argument is never looked at
+      {{"--bogus"}, Action::kRefuse, "zolt: unknown option --bogus; see zolt --help"},
+      {{"--Help"}, Action::kRefuse, "zolt: unknown option --Help; see zolt --help"},
+      {{"--"}, Action::kRefuse, "zolt: unknown option --; see zolt --help"},
+      {{"--version=2"}, Action::kRefuse, "zolt: --version takes no value; see zolt --help"},
+      {{"--layout=1.10"}, Action::kRefuse, "zolt: --layout takes 1990, y2k or 1.x, not '1.10'; see zolt --help"},
+      {{"--layout"}, Action::kRefuse, "zolt: --layout needs a value (--layout=KIND); see zolt --help"},
+      {{"--drive=C"}, Action::kRefuse, "zolt: --drive takes LETTER=DIRECTORY, such as C=/srv/dosbox/c, not 'C'"},
+      {{"--drive=C="}, Action::kRefuse, "not 'C='"},
+      {{"--drive", "1=/x"}, Action::kRefuse, "not '1=/x'"},
+      {{"--drive=C:/x"}, Action::kRefuse, "not 'C:/x'"},
+      {{"--board="}, Action::kRefuse, "zolt: --board needs a directory; see zolt --help"},
+      {{"--bogus", "--help"}, Action::kRefuse, "--bogus"},
+      {{"C:\\BBS.1\\TOP"},
+       Action::kRefuse,
+       "zolt: 'C:\\BBS.1\\TOP' is not a configuration name: it must not be empty or hold / or \\",
+       true},
+      {{"-C", "lists/top"}, Action::kRefuse, "'lists/top'", true},
+      {{".CFG"}, Action::kRefuse, "'.CFG'", true},
+      {{""}, Action::kRefuse, "''", true},
+      {{"a/b", "-h"}, Action::kRefuse, "'a/b'", true},
+      {{"top.cfg/x"}, Action::kRun, ""},  // cut at its first "." first: "TOP"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "" : c.arguments.front());
+    const CommandLine line = ReadCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action) << line.refusal;
+    if (c.action != Action::kRefuse) continue;
+    EXPECT_NE(line.refusal.find(c.refusal), std::string::npos) << line.refusal;
+    EXPECT_EQ(line.refusal.find('\n'), std::string::npos) << line.refusal;
+    EXPECT_EQ(line.refusalWithUsage, c.withUsage);
+  }
+}
+
+TEST(CommandLine, TheUsageNamesEveryOption) {
+  const std::string usage = UsageText();
+  for (const std::string option :
+       {"--board=DIR", "--drive L=DIR", "--layout=KIND", "--help", "--version", "-C, /C", "-h, -?, /?"}) {
+    EXPECT_NE(usage.find("\n  " + option + " "), std::string::npos) << option;
+  }
+  EXPECT_TRUE(usage.ends_with("\n"));
+  std::size_t start = 0;
+  for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+  }
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,149 @@
+#include "render/html_page.h"
+
+#include <string_view>
+
+#include "render/codes.h"
+#include "render/screen.h"
+#include "text/cp437.h"
+
+namespace zolt::render {
+namespace {
+
+// The PC text colours 0-15 as the VGA shows them.
+constexpr std::string_view kPalette[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
+};
+
+// Foregrounds of the bulletin's parts that take no code here.
+constexpr std::uint8_t kTitlesColour = 11;
+constexpr std::uint8_t kNameColour = 14;
+constexpr std::uint8_t kTimesColour = 12;
+constexpr std::uint8_t kDescriptionColour = 3;
+
+std::string StyleSheet() {
+  std::string css =
+      "body{margin:1em;background:#000;color:#aaa;font-family:\"DejaVu Sans Mono\",monospace}"
+      "h1{margin:0 0 .3em;font-size:1.5em;font-weight:normal;white-space:pre}"
+      "p{margin:0 0 1em;white-space:pre}"
+      "table{border-collapse:collapse}"
+      "th,td{padding:0 1.5ch 0 0;text-align:left;vertical-align:top;white-space:pre}"
+      "th{font-weight:normal;border-bottom:3px double #00aaaa}"
+      "td.times{text-align:right}";
+  for (int i = 0; i < 16; ++i) {
+    css += ".f" + std::to_string(i) + "{color:" + std::string(kPalette[i]) + "}";
+  }
+  for (int i = 0; i < 8; ++i) {
+    css += ".b" + std::to_string(i) + "{background-color:" + std::string(kPalette[i]) + "}";
+  }
+  return css;
+}
+
+void AppendEscaped(std::string& out, char byte) {
+  switch (byte) {
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '&': out += "&amp;"; break;
+    case '"': out += "&quot;"; break;
+    case '\'': out += "&#39;"; break;
+    default: out += Cp437ToUtf8(std::string_view(&byte, 1));
+  }
+}
+
+std::string Escaped(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) AppendEscaped(out, ch);
+  return out;
+}
+
+std::string ColourClass(const Attribute& attribute) {
+  std::string name = "f" + std::to_string(attribute.foreground);
+  if (attribute.background != kBlack) name += " b" + std::to_string(attribute.background);
+  return name;
+}
+
+// The text's glyphs in spans of their colours, starting in `foreground` on
+// black; a code that is not a colour shows nothing.
+std::string ColouredText(std::string_view text, std::uint8_t foreground) {
+  std::string out;
+  Attribute attribute{foreground, kBlack, false};
+  std::string run;
+  auto flush = [&] {
+    if (run.empty()) return;
+    out += "<span class=\"" + ColourClass(attribute) + "\">" + run + "</span>";
+    run.clear();
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const Code code = ReadCode(text.substr(at));
+    at += code.length;
+    if (code.kind == CodeKind::kGlyph) {
+      AppendEscaped(run, static_cast<char>(code.value));
+    } else if (code.kind == CodeKind::kForeground && code.value != attribute.foreground) {
+      flush();
+      attribute.foreground = code.value;
+    } else if (code.kind == CodeKind::kBackground && code.value != attribute.background) {
+      flush();
+      attribute.background = code.value;
+    }
+  }
+  flush();
+  return out;
+}
+
+// The glyphs of a text with codes, without its surrounding blanks.
+std::string GlyphsOnly(std::string_view text) {
+  std::string glyphs;
+  for (std::size_t at = 0; at < text.size();) {
+    const Code code = ReadCode(text.substr(at));
+    at += code.length;
+    if (code.kind == CodeKind::kGlyph) glyphs.push_back(static_cast<char>(code.value));
+  }
+  const auto first = glyphs.find_first_not_of(" \0", 0, 2);
+  if (first == std::string::npos) return "";
+  return glyphs.substr(first, glyphs.find_last_not_of(" \0", std::string::npos, 2) - first + 1);
+}
+
+std::string TableCell(std::string_view classes, const std::string& content) {
+  return "<td class=\"" + std::string(classes) + "\">" + content + "</td>";
+}
+
+}  // namespace
+
+std::string HtmlPage(const FileList& list) {
+  const std::string count = std::to_string(list.files.size());
+  const std::string heading = "|09Top |15" + count + " |09Popular Files";
+  std::string title = GlyphsOnly(list.boardName);
+  if (title.empty()) title = GlyphsOnly(heading);
+
+  std::string page =
+      "<!DOCTYPE html>\n"
+      "<html lang=\"en\">\n"
+      "<head>\n"
+      "<meta charset=\"utf-8\"/>\n"
+      "<title>" +
+      Escaped(title) +
+      "</title>\n"
+      "<style>" +
+      StyleSheet() +
+      "</style>\n"
+      "</head>\n"
+      "<body>\n";
+  page += "<h1>" + ColouredText(heading, kLightGrey) + "</h1>\n";
+  page += "<p>" + ColouredText("|10Downloaded from " + list.boardName, kLightGrey) + "</p>\n";
+  page += "<table>\n<thead><tr>";
+  for (const std::string_view name : {"FileName", "Times", "Description"}) {
+    page += "<th class=\"f" + std::to_string(kTitlesColour) + "\">" + std::string(name) + "</th>";
+  }
+  page += "</tr></thead>\n<tbody>\n";
+  for (const ListedFile& file : list.files) {
+    page += "<tr>";
+    page += TableCell("name f" + std::to_string(kNameColour), Escaped(file.fileName));
+    page += TableCell("times f" + std::to_string(kTimesColour), std::to_string(file.downloads));
+    page += TableCell("description", ColouredText(file.description, kDescriptionColour));
+    page += "</tr>\n";
+  }
+  page += "</tbody>\n</table>\n</body>\n</html>\n";
+  return page;
+}
+
+}  // namespace zolt::render

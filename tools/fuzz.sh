@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs each for SECONDS (default 20), starting
+# from the kept inputs of fuzz/corpus/TARGET/. New interesting inputs collect
+# in the build directory; a crash leaves its input there too
+# (BUILD/findings-TARGET/) and fails the script: fix it, then keep the input
+# as fuzz/corpus/TARGET/regression-NAME, which ctest replays in every build.
+#
+# Usage: tools/fuzz.sh [SECONDS]     ZOLT_FUZZ_BUILD_DIR names the build directory.
+# When clang and its fuzzer runtime cannot be installed, it says so and exits 0.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+build=$(realpath -m "${ZOLT_FUZZ_BUILD_DIR:-build-fuzz}")  # absolute: the targets change directory
+targets=(records config run)
+
+if ! tools/ensure_deps.sh fuzz; then
+  echo "fuzz: skipped: clang and libclang-rt-14-dev are not installed and cannot be installed here"
+  exit 0
+fi
+set -e
+CXX=clang++ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DZOLT_FUZZ=ON -DZOLT_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+set +e
+
+failed=0
+for target in "${targets[@]}"; do
+  work="$build/corpus-$target"
+  findings="$build/findings-$target"
+  mkdir -p "$work" "$findings"
+  log="$build/fuzz-$target.log"
+  "$build/fuzz_$target" -max_total_time="$seconds" -max_len=24000 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$findings/" "$work" "$PWD/fuzz/corpus/$target" >"$log" 2>&1
+  status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  found=$(find "$findings" -type f | wc -l)
+  echo "fuzz_$target: ${runs:-?} executions in ${seconds}s, corpus $(find "$work" -type f | wc -l) inputs, $found findings"
+  if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
+    failed=1
+    grep -m 20 -E 'ERROR|SUMMARY|runtime error|#0 |#1 |#2 |#3 ' "$log" || tail -20 "$log"
+  fi
+done
+exit "$failed"

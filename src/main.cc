@@ -7,6 +7,7 @@
 #include "files/file_system.h"
 
 int main(int argc, char** argv) {
+  zolt::PrepareStandardStreams();
   const std::vector<std::string> arguments = zolt::SystemArguments(argc, argv);
   return zolt::Program(arguments, std::cout, std::cerr, zolt::SystemFileSystem(),
                        [] { return zolt::MakeSystemConsole(); });

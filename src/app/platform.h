@@ -20,4 +20,9 @@ std::unique_ptr<Console> MakeSystemConsole();
 // text (on POSIX, the bytes as they are).
 std::vector<std::string> SystemArguments(int argc, char** argv);
 
+// Readies standard output and error for the program's own bytes, before
+// anything is written to them: line ends go out as they are written, LF
+// alone (on POSIX there is nothing to do).
+void PrepareStandardStreams();
+
 }  // namespace zolt

@@ -12,6 +12,7 @@
 #include "files/file_system.h"
 #include "memory_console.h"
 #include "screen_checks.h"
+#include "test_platform.h"
 
 namespace zolt {
 namespace {
@@ -68,6 +69,7 @@ TEST_F(RunTest, InputThatEndsDuringTheSetUpStopsTheRun) {
 // A drive that nothing maps is told in the pattern of a reported stop, before
 // the set-up asks anything.
 TEST_F(RunTest, AnUnmappedDriveStopsTheRunNamingTheOption) {
+  if (testing::kOnWindows) GTEST_SKIP() << "Windows' own paths have drive letters: none is mapped there";
   WriteBytes("RENEGADE.DAT", testing::SystemRecordBytes({"Q:\\NOWHERE\\DATA\\", "Q:\\NOWHERE\\BULL\\", "Board"}));
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(console_.Row(5), "Drive Not Mapped: Q:");

@@ -8,4 +8,6 @@ std::vector<std::string> SystemArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
+void PrepareStandardStreams() {}
+
 }  // namespace zolt

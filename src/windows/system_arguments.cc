@@ -2,6 +2,10 @@
 #include <windows.h>
 #include <shellapi.h>  // after windows.h, whose types it uses
 // clang-format on
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 
 #include "app/platform.h"
 #include "windows/wide_text.h"
@@ -20,6 +24,12 @@ std::vector<std::string> SystemArguments(int argc, char** argv) {
   for (int i = 1; i < count; ++i) arguments.push_back(WideToCp437(wide[i]));
   ::LocalFree(wide);
   return arguments;
+}
+
+// Standard streams start in text mode, which would turn every LF into CR LF.
+void PrepareStandardStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 }
 
 }  // namespace zolt

@@ -9,7 +9,6 @@ The board's directories are also given as absolute paths in the form of
 the system zolt runs on (ZOLT_TARGET_OS): "/..." on POSIX; on Windows a
 drive letter and backslashes (Wine's drive Z: is the root directory).
 """
-"""
 
 import os
 import resource

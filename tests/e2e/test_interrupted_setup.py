@@ -15,8 +15,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, snapshot, temp_files,  # noqa: E402
-                      tools_or_skip, wait_for)
+from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, skipped_on_windows,  # noqa: E402
+                      snapshot, temp_files, tools_or_skip, wait_for)
 
 BOARD = [
     ["system", "DATA/", "BULL/", "Board"],
@@ -66,6 +66,11 @@ def main():
             make_board(make_board_tool, template, BOARD + (OLD_FILES if old else []))
             cases = [("end of input", 100), (signal.SIGINT, 255), (signal.SIGTERM, -signal.SIGTERM),
                      (signal.SIGHUP, -signal.SIGHUP), (signal.SIGQUIT, -signal.SIGQUIT)]
+            if skipped_on_windows("signals at the second question", "POSIX signals sent to the process"):
+                cases = []
+            if skipped_on_windows("input that ends at the second question",
+                                  "under Wine this script's closed pipe is not seen as the end of the input"):
+                cases = []
             for number, (how, wanted) in enumerate(cases):
                 label = f"{'old files' if old else 'no files'}, {how}"
                 root = f"{template}{number}"
@@ -76,7 +81,11 @@ def main():
                 check_equal(f"{label}: temporary files", temp_files(root), [])
 
         # On a terminal: Ctrl-C and Ctrl-\ typed at the second question.
-        for key, wanted in (("\x03", "exit 255"), ("\x1c", f"signal {signal.SIGQUIT}")):
+        keys = (("\x03", "exit 255"), ("\x1c", f"signal {signal.SIGQUIT}"))
+        if skipped_on_windows("Ctrl-C and Ctrl-\\ typed on a terminal",
+                              "a pseudo-terminal's line discipline and SIGQUIT are POSIX's"):
+            keys = ()
+        for key, wanted in keys:
             root = os.path.join(scratch, f"tty{ord(key)}")
             shutil.copytree(os.path.join(scratch, "old"), root)
             before = snapshot(root)

@@ -90,7 +90,10 @@ class TerminalTest(harness.BoardTest):
     def test_ctrl_c_in_the_setup_hands_the_terminal_back(self):
         root = self.board([["system", "DATA/", "BULL/", "Board"], ["dir", "BULL"]])
         # The set-up's two lines fill rows 5 and 6 of the window; its prompt on row 7 echoes the keys, then "^C".
-        run = self.zolt_on_terminal(root, keys=[(b"BULLETMP", b"TOP"), (b"TOP", b"\x03")])
+        # Under Wine the terminal's own echo of the keys may show before zolt has read them, and its Ctrl-C
+        # overtakes them: there Ctrl-C waits for the keys in zolt's colour (yellow).
+        typed = b"\x1b[93mTOP" if harness.ON_WINDOWS else b"TOP"
+        run = self.zolt_on_terminal(root, keys=[(b"BULLETMP", b"TOP"), (typed, b"\x03")])
         screen = run.screen()
         self.assertEqual(screen.errors, [])
         self.assertEqual(run.status, 255)

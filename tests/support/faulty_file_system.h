@@ -96,7 +96,6 @@ class FaultyFileSystem : public FileSystem {
     if (const int error = Fault(Call::kList)) return error;
     return real_.List(directory, names);
   }
-  bool NativeDosPaths() const override { return real_.NativeDosPaths(); }
   int CurrentDirectory(std::string& path) override {
     if (const int error = Fault(Call::kCurrentDirectory)) return error;
     return real_.CurrentDirectory(path);

@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, skipped_on_windows,  # noqa: E402
+from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, skip_on_windows,  # noqa: E402
                       snapshot, temp_files, tools_or_skip, wait_for)
 
 BOARD = [
@@ -59,6 +59,8 @@ def interrupted_on_pipe(zolt, root, how):
 
 
 def main():
+    skip_on_windows("POSIX signals and a pseudo-terminal's line discipline; and under Wine the closed pipe of the "
+                    "end-of-input case is not seen as the end of the input")
     zolt, make_board_tool = tools_or_skip("usage: test_interrupted_setup.py ZOLT MAKE_BOARD")
     with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
         for old in (True, False):
@@ -66,11 +68,6 @@ def main():
             make_board(make_board_tool, template, BOARD + (OLD_FILES if old else []))
             cases = [("end of input", 100), (signal.SIGINT, 255), (signal.SIGTERM, -signal.SIGTERM),
                      (signal.SIGHUP, -signal.SIGHUP), (signal.SIGQUIT, -signal.SIGQUIT)]
-            if skipped_on_windows("signals at the second question", "POSIX signals sent to the process"):
-                cases = []
-            if skipped_on_windows("input that ends at the second question",
-                                  "under Wine this script's closed pipe is not seen as the end of the input"):
-                cases = []
             for number, (how, wanted) in enumerate(cases):
                 label = f"{'old files' if old else 'no files'}, {how}"
                 root = f"{template}{number}"
@@ -81,11 +78,7 @@ def main():
                 check_equal(f"{label}: temporary files", temp_files(root), [])
 
         # On a terminal: Ctrl-C and Ctrl-\ typed at the second question.
-        keys = (("\x03", "exit 255"), ("\x1c", f"signal {signal.SIGQUIT}"))
-        if skipped_on_windows("Ctrl-C and Ctrl-\\ typed on a terminal",
-                              "a pseudo-terminal's line discipline and SIGQUIT are POSIX's"):
-            keys = ()
-        for key, wanted in keys:
+        for key, wanted in (("\x03", "exit 255"), ("\x1c", f"signal {signal.SIGQUIT}")):
             root = os.path.join(scratch, f"tty{ord(key)}")
             shutil.copytree(os.path.join(scratch, "old"), root)
             before = snapshot(root)

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "app/platform.h"
 #include "app/run.h"
 #include "files/file_system.h"
-#include "posix/system_console.h"
-#include "posix/system_preview.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  zolt::PrepareStandardStreams();
+  const std::vector<std::string> arguments = zolt::SystemArguments(argc, argv);
   return zolt::Program(
       arguments, std::cout, std::cerr, zolt::SystemFileSystem(), [] { return zolt::MakeSystemConsole(); },
       [] { return zolt::MakeSystemPreviewScreen(); });

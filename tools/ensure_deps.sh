@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing zolt needs, when it is missing.
-# Usage: tools/ensure_deps.sh [build|test|bench|fuzz]
+# Usage: tools/ensure_deps.sh [build|test|bench|fuzz|windows|windows-test]
 #
 # The terminal tests replay what zolt sends through Debian's python3-pyte.
 # The browser checks of the rendered page need Debian's chromium, and the
@@ -8,6 +8,9 @@
 # slow a system call down need strace; they are installed when possible, but a
 # machine that cannot have them still builds and tests: those checks skip.
 # The fuzz targets need clang and its fuzzer runtime (libclang-rt-14-dev).
+# "windows" is the MinGW-w64 cross compiler for zolt.exe; "windows-test" adds
+# GoogleTest's sources (built with that compiler), Wine to run the tests, and
+# pyte for the end-to-end harness.
 set -euo pipefail
 
 need=()
@@ -31,6 +34,19 @@ if [ "${1:-build}" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
   dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed' || need+=(libclang-rt-14-dev)
 fi
+lean=()
+case "${1:-build}" in
+  windows | windows-test)
+    command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64)
+    lean=(--no-install-recommends)  # Wine's recommendations are a desktop's worth
+    ;;
+esac
+if [ "${1:-build}" = windows-test ]; then
+  command -v python3 >/dev/null 2>&1 || need+=(python3)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+  { command -v wine >/dev/null 2>&1 && [ -x /usr/lib/wine/wine64 ]; } || need+=(wine wine64)
+  [ -d /usr/lib/python3/dist-packages/pyte ] || need+=(python3-pyte)
+fi
 
 [ ${#need[@]} -eq 0 ] && [ ${#optional[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1; then
@@ -45,7 +61,7 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}" >&2
-  apt-get install -y -qq "${need[@]}" >/dev/null
+  apt-get install -y -qq "${lean[@]}" "${need[@]}" >/dev/null
 fi
 if [ ${#optional[@]} -gt 0 ]; then
   echo "Installing: ${optional[*]}" >&2

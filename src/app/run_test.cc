@@ -14,6 +14,7 @@
 #include "memory_console.h"
 #include "memory_preview_screen.h"
 #include "screen_checks.h"
+#include "test_platform.h"
 
 namespace zolt {
 namespace {
@@ -87,6 +88,7 @@ TEST_F(RunTest, InputThatEndsDuringTheSetUpStopsTheRun) {
 // A drive that nothing maps is told in the pattern of a reported stop, before
 // the set-up asks anything.
 TEST_F(RunTest, AnUnmappedDriveStopsTheRunNamingTheOption) {
+  if (testing::kOnWindows) GTEST_SKIP() << "Windows' own paths have drive letters: none is mapped there";
   WriteBytes("RENEGADE.DAT", testing::SystemRecordBytes({"Q:\\NOWHERE\\DATA\\", "Q:\\NOWHERE\\BULL\\", "Board"}));
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(console_.Row(5), "Drive Not Mapped: Q:");
@@ -135,6 +137,7 @@ TEST_F(RunTest, TheOtherFormsFollowTheBulletinAtPathsOfThisMachine) {
 
   // Names are taken as they are: a backslash is part of the name, and a
   // directory in another letter case is not the one named.
+  if (testing::kOnWindows) GTEST_SKIP() << "Windows paths take a backslash as a separator and ignore letter case";
   std::filesystem::create_directory("web");
   EXPECT_EQ(RunWith({"--ansi=out\\top.ans", "--html=WEB/top.html"}), 3);
   EXPECT_TRUE(std::filesystem::exists("out\\top.ans"));

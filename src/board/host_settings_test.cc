@@ -1,7 +1,6 @@
 #include "board/host_settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "files/file_system.h"
 #include "memory_console.h"
 #include "screen_checks.h"
+#include "test_platform.h"
 
 namespace zolt {
 namespace {
@@ -205,7 +205,7 @@ TEST_F(HostStage, AReadFailureIsFatalNotTheWrongSize) {
 
   WriteSystemRecord({"DATA/", "BULL/", "Board"});
   testing::FaultyFileSystem files;
-  files.FailNth(testing::FaultyFileSystem::Call::kRead, 1, EIO);
+  files.FailNth(testing::FaultyFileSystem::Call::kRead, 1, testing::kIoFault);
   try {
     Stopped(files);
     ADD_FAILURE() << "a failing read was not fatal";

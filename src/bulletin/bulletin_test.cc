@@ -1,9 +1,6 @@
 #include "bulletin/bulletin.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -15,6 +12,7 @@
 #include "faulty_file_system.h"
 #include "files/file_system.h"
 #include "memory_console.h"
+#include "test_platform.h"
 
 namespace zolt {
 namespace {
@@ -42,7 +40,7 @@ class BulletinTest : public ::testing::Test {
   void Offer(std::int32_t downloads, std::string_view fileName, std::string_view description) {
     zolt::Offer(table_, FileRecord{fileName, description, downloads});
   }
-  void Write() { WriteBulletin(settings_, table_, console_, SystemFileSystem()); }
+  void Write(FileSystem& files = SystemFileSystem()) { WriteBulletin(settings_, table_, console_, files); }
   std::filesystem::path BulletinPath() const { return dir_ / "TopTen.asc"; }
   std::string Bulletin() const { return ReadBytes(BulletinPath()); }
 
@@ -152,57 +150,41 @@ TEST_F(BulletinTest, AtTheBottomOfTheWindowTheCursorStillEndsBelowTheAnnouncemen
   EXPECT_EQ(console_.CursorRow(), 19);  // absolute row 23
 }
 
+std::filesystem::perms ModeOf(const std::filesystem::path& path) {
+  return std::filesystem::status(path).permissions() & std::filesystem::perms::mask;
+}
+
 TEST_F(BulletinTest, ReplacedBulletinKeepsItsPermissionBits) {
+  if (testing::kOnWindows) GTEST_SKIP() << "Windows files have no POSIX permission bits";
   WriteBytes(BulletinPath(), "old");
-  ASSERT_EQ(::chmod(BulletinPath().c_str(), 0640), 0);
+  std::filesystem::permissions(BulletinPath(), static_cast<std::filesystem::perms>(0640));
   Write();
-  struct stat info {};
-  ASSERT_EQ(::stat(BulletinPath().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ModeOf(BulletinPath()), static_cast<std::filesystem::perms>(0640));
   EXPECT_TRUE(Bulletin().ends_with("%PA"));
 }
 
 TEST_F(BulletinTest, FirstBulletinGetsTheModeOfANewFile) {
-  const mode_t previous = ::umask(022);
-  Write();
-  ::umask(previous);
-  struct stat info {};
-  ASSERT_EQ(::stat(BulletinPath().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  if (testing::kOnWindows) GTEST_SKIP() << "Windows files have no POSIX permission bits";
+  {
+    const testing::ScopedUmask mask(022);
+    Write();
+  }
+  EXPECT_EQ(ModeOf(BulletinPath()), static_cast<std::filesystem::perms>(0644));
 }
 
 std::vector<std::string> Names(const std::filesystem::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   return names;
 }
-
-// Writes beyond `bytes` fail with EFBIG, as on a full disk, while in scope.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    ::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  sighandler_t previousHandler_;
-};
 
 TEST_F(BulletinTest, FullDiskLeavesThePreviousBulletinAlone) {
   WriteBytes(BulletinPath(), "the previous bulletin");
   Offer(3, "ONE.ZIP", std::string(60, 'd'));
+  testing::FaultyFileSystem files;
+  files.FailNth(testing::FaultyFileSystem::Call::kWrite, 1, testing::kDiskFull);
   try {
-    FileSizeLimit limit(64);
-    Write();
+    Write(files);
     FAIL() << "the write went through";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.code, 101);

@@ -6,7 +6,8 @@ namespace zolt {
 namespace {
 
 enum BreakState : int { kOpen, kRequested, kShutOut };
-// Lock-free, so a signal handler may change it at any moment.
+// Lock-free, so a signal handler on POSIX or the console's control thread on
+// Windows may change it at any moment.
 std::atomic<int> breakState{kOpen};
 static_assert(std::atomic<int>::is_always_lock_free);
 

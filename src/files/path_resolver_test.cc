@@ -14,6 +14,7 @@
 #include "files/record_reader.h"
 #include "files/replacement_file.h"
 #include "files/resolving_file_system.h"
+#include "test_platform.h"
 
 namespace zolt {
 namespace {
@@ -26,6 +27,9 @@ using testing::WriteBytes;
 // letter case that DOS never cared about.
 class PathResolverTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (testing::kOnWindows) GTEST_SKIP() << "Windows' own paths are DOS paths: it resolves none of them";
+  }
   void File(const std::string& path) { WriteBytes(root_ / path, "x"); }
   void Dir(const std::string& path) { std::filesystem::create_directories(root_ / path); }
   std::string Root() const { return root_.path().string() + "/"; }
@@ -38,7 +42,7 @@ class PathResolverTest : public ::testing::Test {
   FaultyFileSystem files_;
 };
 
-TEST_F(PathResolverTest, DriveLetters) {
+TEST(DosPathTest, DriveLetters) {
   EXPECT_EQ(DriveLetter("C:\\RG\\"), 'C');
   EXPECT_EQ(DriveLetter("d:"), 'D');
   EXPECT_EQ(DriveLetter("C"), std::nullopt);
@@ -153,7 +157,7 @@ class DosFileSystem : public FaultyFileSystem {
   bool NativeDosPaths() const override { return true; }
 };
 
-TEST_F(PathResolverTest, NativeDosPathsPassAsTheyAre) {
+TEST(DosPathTest, NativeDosPathsPassAsTheyAre) {
   DosFileSystem files;
   PathResolver resolver(files, {});
   EXPECT_EQ(resolver.Resolve("Z:\\RG\\DATA\\FBASES.DAT"), "Z:\\RG\\DATA\\FBASES.DAT");
@@ -191,7 +195,7 @@ TEST_F(ResolvingFileSystemTest, ReplacingKeepsTheNameOnDiskAndANewFileTakesItsOw
   }
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(root_ / "rg/bull"))
-    names.push_back(entry.path().filename());
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"WEEKLY.asc", "topten.asc"}));
   EXPECT_EQ(testing::ReadBytes(root_ / "rg/bull/topten.asc"), "new");

@@ -44,11 +44,14 @@ RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t
 void RecordReader::Open() {
   if (const int error = files_.OpenRead(path_, handle_); error != 0)
     FailFile(files_, error, FileOperation::kOpen, path_);
-  open_ = true;
   FileInfo info;
-  if (const int error = files_.Describe(handle_, info); error != 0)
-    FailFile(files_, error, FileOperation::kOpen, path_);
-  if (info.kind != FileKind::kRegular) throw FatalError{kAccessDenied, "opening " + path_ + ": not a regular file"};
+  const int error = files_.Describe(handle_, info);
+  if (error != 0 || info.kind != FileKind::kRegular) {
+    files_.Close(handle_);  // no destructor runs after a constructor throws
+    if (error != 0) FailFile(files_, error, FileOperation::kOpen, path_);
+    throw FatalError{kAccessDenied, "opening " + path_ + ": not a regular file"};
+  }
+  open_ = true;
   sizeAtOpen_ = info.size;
 }
 

@@ -1,6 +1,5 @@
 #include "files/replacement_file.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <span>
 
@@ -12,6 +11,9 @@ namespace {
 constexpr std::size_t kFlushSize = 64 * 1024;
 // DOS's "File access denied", for a path that is not a regular file.
 constexpr int kAccessDenied = 5;
+// DOS's "Disk write error", for a write that takes nothing: a full disk. The
+// number is given directly, as no system's own code stands for it everywhere.
+constexpr int kDiskWriteError = 101;
 
 }  // namespace
 
@@ -55,7 +57,10 @@ void ReplacementFile::Flush() {
   while (!rest.empty()) {
     std::size_t put = 0;
     if (const int error = files_.Write(handle_, rest, put); error != 0) Fail(error, FileOperation::kWrite);
-    if (put == 0) Fail(ENOSPC, FileOperation::kWrite);
+    if (put == 0) {
+      Abandon();
+      throw FatalError{kDiskWriteError, "writing " + path_};
+    }
     rest = rest.subspan(put);
   }
   pending_.clear();

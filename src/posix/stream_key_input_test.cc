@@ -14,6 +14,7 @@
 #include "core/run_end.h"
 #include "files/file_system.h"
 #include "posix/signals.h"
+#include "posix_pipe.h"
 #include "terminal/plain_console.h"
 #include "test_streams.h"
 

@@ -1,5 +1,3 @@
-#include "posix/system_console.h"
-
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -7,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/platform.h"
 #include "posix/locale.h"
 #include "posix/signals.h"
 #include "posix/stream_key_input.h"

@@ -1,5 +1,3 @@
-#include "posix/system_preview.h"
-
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -7,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/platform.h"
 #include "console/break_signal.h"
 #include "core/run_end.h"
 #include "posix/locale.h"

@@ -6,7 +6,10 @@
 namespace zolt {
 
 PlainConsole::PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8)
-    : out_(out), keys_(std::move(keys)), utf8_(utf8) {}
+    : PlainConsole(MakeFileSink(out), std::move(keys), utf8) {}
+
+PlainConsole::PlainConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys, bool utf8)
+    : out_(std::move(out)), keys_(std::move(keys)), utf8_(utf8) {}
 
 PlainConsole::~PlainConsole() {
   if (streamColumn_ != 1) EmitControl("\n");  // a log's last line ends like the others
@@ -15,18 +18,17 @@ PlainConsole::~PlainConsole() {
 
 void PlainConsole::Put(std::string_view bytes) {
   if (gone_ || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) Lost();
+  if (out_->Write(bytes) != SinkResult::kWritten) Lost();
 }
 
 void PlainConsole::Flush() {
-  if (!gone_ && std::fflush(out_) != 0) Lost();
+  if (!gone_ && out_->Flush() != SinkResult::kWritten) Lost();
 }
 
 void PlainConsole::Lost() {
   // Output that cannot be written (a reader that went away, a full disk
   // under a log) is dropped from then on: the run goes on without it.
   gone_ = true;
-  std::clearerr(out_);
 }
 
 void PlainConsole::EmitControl(std::string_view bytes) {

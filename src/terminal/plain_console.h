@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "console/console.h"
+#include "terminal/byte_sink.h"
 #include "terminal/key_input.h"
 
 namespace zolt {
@@ -23,6 +24,8 @@ class PlainConsole : public Console {
   // `utf8` shows code page 437 bytes as UTF-8; otherwise they are written as
   // they are, with the control ranges replaced (Cp437ToPrintableBytes).
   PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8);
+  // The same over a sink of the platform's.
+  PlainConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys, bool utf8);
   ~PlainConsole() override;
 
  protected:
@@ -39,7 +42,7 @@ class PlainConsole : public Console {
   void EmitControl(std::string_view bytes);  // line ends and backspaces, as they are
   void MoveStreamTo(int column, int row);
 
-  std::FILE* out_;
+  std::unique_ptr<ByteSink> out_;
   std::unique_ptr<KeyInput> keys_;
   bool utf8_;
   bool gone_ = false;     // `out` failed: nothing more is written

@@ -1,7 +1,6 @@
 #include "terminal/terminal_console.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "core/run_end.h"
 #include "text/cp437.h"
@@ -28,7 +27,11 @@ bool LookAlike(const Cell& a, const Cell& b) {
 }  // namespace
 
 TerminalConsole::TerminalConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, const TerminalOptions& options)
-    : out_(out),
+    : TerminalConsole(MakeFileSink(out), std::move(keys), options) {}
+
+TerminalConsole::TerminalConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys,
+                                 const TerminalOptions& options)
+    : out_(std::move(out)),
       keys_(std::move(keys)),
       rows_(std::max(options.rows, kRows)),
       refresh_(options.refresh),
@@ -46,9 +49,8 @@ TerminalConsole::~TerminalConsole() {
   Flush();
   // Registered until written: a signal in between writes it twice, harmlessly.
   if (!gone_) {
-    const std::string restore = RestoreSequence();
-    std::fwrite(restore.data(), 1, restore.size(), out_);
-    std::fflush(out_);
+    out_->Write(RestoreSequence());
+    out_->Flush();
   }
   if (handBack_ != nullptr) handBack_->Forget();
 }
@@ -181,21 +183,17 @@ void TerminalConsole::Flush() {
   if (dirty_) DrawChanges();
   dirty_ = false;
   if (!pending_.empty() && !gone_) {
-    const bool written = std::fwrite(pending_.data(), 1, pending_.size(), out_) == pending_.size();
-    const bool flushed = std::fflush(out_) == 0;
-    const int error = errno;
+    const SinkResult written = out_->Write(pending_);
+    const SinkResult result = std::max(written, out_->Flush());
     pending_.clear();
-    if (!written || !flushed) {
-      std::clearerr(out_);
-      if (error == EINTR || error == EAGAIN) {
-        // Some bytes may be lost (a signal broke the write off): what the
-        // terminal shows is not known any more, so the next flush redraws it.
-        Invalidate();
-      } else {
-        // The terminal is gone (hung up, or not ours to write): the run goes
-        // on without its output.
-        gone_ = true;
-      }
+    if (result == SinkResult::kInterrupted) {
+      // Some bytes may be lost (a signal broke the write off): what the
+      // terminal shows is not known any more, so the next flush redraws it.
+      Invalidate();
+    } else if (result == SinkResult::kGone) {
+      // The terminal is gone (hung up, or not ours to write): the run goes
+      // on without its output.
+      gone_ = true;
     }
   }
   if (gone_) pending_.clear();

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "terminal/byte_sink.h"
 #include "terminal/key_input.h"
 
 namespace zolt {
@@ -52,6 +53,9 @@ class TerminalConsole : public Console {
  public:
   // Takes the terminal behind `out` (not owned) over and clears it.
   TerminalConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, const TerminalOptions& options);
+  // The same for a terminal that `out` writes to; the sink outlives the
+  // hand-back bytes written at the end.
+  TerminalConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys, const TerminalOptions& options);
   // Sends what is pending and hands the terminal back: scroll region and
   // colour reset, cursor shown, at the start of the row below the last one
   // in use.
@@ -81,7 +85,7 @@ class TerminalConsole : public Console {
   Cell& Shown(int column, int row);
   const Cell& Shown(int column, int row) const;
 
-  std::FILE* out_;
+  std::unique_ptr<ByteSink> out_;
   std::unique_ptr<KeyInput> keys_;
   int rows_;
   std::chrono::milliseconds refresh_;

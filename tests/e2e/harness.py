@@ -10,8 +10,9 @@ A test module is a unittest module that ends with
         sys.exit(harness.main())
 
 and is run as `test_x.py ZOLT MAKE_BOARD [unittest arguments]`; see README.md.
-`harness.py --ctest OUT ZOLT MAKE_BOARD SCRIPT...` writes the CTest cases of
-the scripts (one per unittest case, run by the same Python) into OUT.
+`harness.py --ctest OUT --target-os OS ZOLT MAKE_BOARD SCRIPT...` writes the CTest cases of
+the scripts (one per unittest case, run by the same Python, with ZOLT_TARGET_OS=OS
+set, the system ZOLT runs on) into OUT.
 """
 
 import fcntl
@@ -33,6 +34,21 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import terminal_screen  # noqa: E402
 
 SKIPPED = 125
+# A Windows zolt, run under Wine: what Windows does not have is skipped by name, with the reason.
+ON_WINDOWS = os.environ.get("ZOLT_TARGET_OS") == "windows"
+
+
+def posix_only(reason):
+    """Skips a test, or every test of a class, when zolt is a Windows program, saying why."""
+    return unittest.skipIf(ON_WINDOWS, "not on Windows: " + reason)
+
+
+def skip_script_on_windows(reason):
+    """For a plain script (no unittest cases): ends it as skipped, saying why, when zolt is a Windows
+    program."""
+    if ON_WINDOWS:
+        print("SKIP %s: not on Windows: %s" % (os.path.basename(sys.argv[0]), reason))
+        sys.exit(SKIPPED)
 ZOLT = None  # the binary under test, set by main()
 MAKE_BOARD = None  # tools/make_board, set by main(); None when it is not built
 
@@ -255,13 +271,14 @@ def _listed_cases(script):
     return list(ids(suite)), getattr(module, "CTEST_TIMEOUT", 120)
 
 
-def write_ctest_cases(out, zolt, make_board_tool, scripts):
+def write_ctest_cases(out, target_os, zolt, make_board_tool, scripts):
     lines = []
 
     def add(name, command, timeout=120, serial=False):
         lines.append("add_test(%s %s)" % (_cmake_word(name), " ".join(_cmake_word(word) for word in command)))
-        lines.append("set_tests_properties(%s PROPERTIES SKIP_RETURN_CODE %d TIMEOUT %d%s)" %
-                     (_cmake_word(name), SKIPPED, timeout, " RUN_SERIAL TRUE" if serial else ""))
+        lines.append("set_tests_properties(%s PROPERTIES SKIP_RETURN_CODE %d TIMEOUT %d%s ENVIRONMENT %s)" %
+                     (_cmake_word(name), SKIPPED, timeout, " RUN_SERIAL TRUE" if serial else "",
+                      _cmake_word("ZOLT_TARGET_OS=" + target_os)))
 
     for script in sorted(scripts):
         stem = os.path.splitext(os.path.basename(script))[0]
@@ -284,8 +301,8 @@ def write_ctest_cases(out, zolt, make_board_tool, scripts):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) >= 5 and sys.argv[1] == "--ctest":
-        write_ctest_cases(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
+    if len(sys.argv) >= 7 and sys.argv[1] == "--ctest" and sys.argv[3] == "--target-os":
+        write_ctest_cases(sys.argv[2], sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7:])
         sys.exit(0)
     print(__doc__, file=sys.stderr)
     sys.exit(2)

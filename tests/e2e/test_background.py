@@ -16,6 +16,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, read, same_line_modes,  # noqa: E402
                       tools_or_skip)
+from zolt_e2e import skip_on_windows  # noqa: E402
 
 # Held system calls and signals sent meanwhile: run alone, not beside other tests.
 CTEST_RUN_SERIAL = True
@@ -30,6 +31,7 @@ BOARD = [
 
 
 def main():
+    skip_on_windows("job control (SIGTSTP, SIGCONT, SIGTTOU) and a terminal's foreground process group are POSIX's")
     zolt, make_board_tool = tools_or_skip("usage: test_background.py ZOLT MAKE_BOARD")
     with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
         root = os.path.join(scratch, "board")

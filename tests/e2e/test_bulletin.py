@@ -4,6 +4,10 @@ text, no escape sequences): the console's lines, and the bulletin compared
 byte for byte with the bytes that the layout rules give, worked out by hand
 below. Also the bulletin's replacement: complete or not at all, keeping the
 old one's permission bits.
+
+The board's directories are also given as absolute paths in the form of
+the system zolt runs on (ZOLT_TARGET_OS): "/..." on POSIX; on Windows a
+drive letter and backslashes (Wine's drive Z: is the root directory).
 """
 
 import os
@@ -146,6 +150,44 @@ class BulletinTest(harness.BoardTest):
         self.assertIn(b"Processing: FILES          Files: \nRuntime error 100", run.stdout)
         self.assertEqual(harness.read(os.path.join(root, "BULL", "TOPTEN.asc")), b"the old bulletin\r\n")
 
+    def test_absolute_paths(self):
+        # The data, bulletin and list directories as absolute paths of the
+        # system, used whole; zolt runs in the main directory all the same.
+        root = os.path.join(self.scratch, "abs")
+        data, bull, lists = (system_path(os.path.join(root, name)) for name in ("DATA", "BULL", "LISTS"))
+        if len(data) > 40:
+            self.skipTest("the scratch directory's path is too long for the record's field")
+
+        def escape(text):
+            return text.replace("\\", "\\\\")
+
+        harness.make_board([
+            ["system", escape(data), escape(bull), "Board"],
+            ["dir", "BULL"],
+            ["text", "ZOLT.CFG", "TOPTEN", "10"],
+            ["base", "Files", "FILES"],
+            ["base", "Own list", "OWN", "4", escape(lists)],
+            ["file", escape(data + "FILES.DIR"), "A.ZIP", "4", "in the data directory"],
+            ["file", escape(lists + "OWN.DIR"), "B.ZIP", "7", "in its own directory"],
+        ], root)
+        run = self.zolt(root)
+        self.assertEqual(run.status, 0, run)
+        self.assertIn(("Writing output file: " + bull.upper() + "TOPTEN.ASC\n").encode(), run.stdout)
+        # "|10Downloaded from Board" is 24 characters: 42 - 12 = 30 spaces in 84 columns.
+        self.assertEqual(harness.read(os.path.join(root, "BULL", "TOPTEN.asc")),
+                         bulletin(top(2), b" " * 30 + b"|10Downloaded from Board",
+                                  [b"|14B.ZIP |12[   7] |03in its own directory",
+                                   b"|14A.ZIP |12[   4] |03in the data directory"]))
+
+
+def system_path(path, directory=True):
+    """`path` as the system under test writes it, ending in its separator
+    when it is a directory."""
+    if harness.ON_WINDOWS:
+        path = "Z:" + path.replace("/", "\\")
+        return path + "\\" if directory else path
+    return path + "/" if directory else path
+
 
 # A board whose bulletin is well over 1 KiB: twelve rows with long descriptions.
 LONG_BOARD = [
@@ -174,12 +216,15 @@ class ReplacementTest(harness.BoardTest):
         self.bulletin = os.path.join(root, "BULL", "TOPTEN.asc")
         return root
 
+    @harness.posix_only("Windows files have no POSIX permission bits")
     def test_first_bulletin_gets_the_mode_of_a_new_file(self):
         root = self.bulletin_board()
         run = self.zolt(root, before_exec=new_file_mode)
         self.assertEqual(run.status, 0, run)
         self.assertEqual(os.stat(self.bulletin).st_mode & 0o777, 0o644)
 
+    @harness.posix_only("a file-size limit stands for the full disk, and Wine reports a write beyond it as a "
+                        "general failure; the permission bits kept are POSIX ones")
     def test_full_disk_leaves_the_previous_bulletin(self):
         root = self.bulletin_board(["text", "BULL/TOPTEN.asc", "the previous bulletin"])
         os.chmod(self.bulletin, 0o640)

@@ -15,6 +15,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, read, same_line_modes,  # noqa: E402
                       temp_files, tools_or_skip)
+from zolt_e2e import skip_on_windows  # noqa: E402
 
 BOARD = [
     ["system", "DATA/", "BULL/", "Board"],
@@ -33,6 +34,7 @@ def is_new_bulletin(path):
 
 
 def main():
+    skip_on_windows("a closed pipe is met through SIGPIPE and EPIPE, which are POSIX's")
     zolt, make_board_tool = tools_or_skip("usage: test_closed_pipe.py ZOLT MAKE_BOARD")
     with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
         template = os.path.join(scratch, "template")

@@ -159,6 +159,9 @@ def check_unmapped(zolt, board, scratch):
 
 
 def main():
+    if os.environ.get("ZOLT_TARGET_OS") == "windows":
+        print("SKIP test_dos_paths.py: not on Windows: drive letters and backslashes are Windows' own paths: no drive mapping is done there")
+        return 125
     if len(sys.argv) < 3 or not sys.argv[2]:
         print("test_dos_paths.py: needs the zolt and make_board binaries", file=sys.stderr)
         return 125

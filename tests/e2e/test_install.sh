@@ -6,6 +6,10 @@
 set -u
 
 zolt=${1:-}
+if [ "${ZOLT_TARGET_OS:-}" = windows ]; then
+  echo "SKIP test_install.sh: not on Windows: zolt.exe is copied into place by hand, and the man page is for man(1)"
+  exit 125
+fi
 if [ -z "$zolt" ] || ! command -v cmake >/dev/null 2>&1; then
   echo "needs the zolt binary and cmake" >&2
   exit 125

@@ -15,8 +15,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, snapshot, temp_files,  # noqa: E402
-                      tools_or_skip, wait_for)
+from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, skip_on_windows,  # noqa: E402
+                      snapshot, temp_files, tools_or_skip, wait_for)
 
 BOARD = [
     ["system", "DATA/", "BULL/", "Board"],
@@ -59,6 +59,8 @@ def interrupted_on_pipe(zolt, root, how):
 
 
 def main():
+    skip_on_windows("POSIX signals and a pseudo-terminal's line discipline; and under Wine the closed pipe of the "
+                    "end-of-input case is not seen as the end of the input")
     zolt, make_board_tool = tools_or_skip("usage: test_interrupted_setup.py ZOLT MAKE_BOARD")
     with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
         for old in (True, False):

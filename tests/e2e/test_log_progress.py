@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import check, finish, make_board, read, tools_or_skip, wait_for  # noqa: E402
+from zolt_e2e import check, finish, make_board, read, tools_or_skip, wait_for, skip_on_windows  # noqa: E402
 
 # Held system calls and signals sent meanwhile: run alone, not beside other tests.
 CTEST_RUN_SERIAL = True
@@ -29,6 +29,7 @@ BOARD = [
 
 
 def main():
+    skip_on_windows("strace holds the writes to the log, and strace traces Linux system calls")
     zolt, make_board_tool = tools_or_skip("usage: test_log_progress.py ZOLT MAKE_BOARD")
     if shutil.which("strace") is None or subprocess.run(["strace", "-qq", "-o", "/dev/null", "true"]).returncode:
         print("strace cannot run here")

@@ -11,7 +11,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import check, check_equal, finish, make_board, read, run, temp_files, tools_or_skip  # noqa: E402
+from zolt_e2e import (check, check_equal, finish, make_board, read, run, skipped_on_windows, temp_files,  # noqa: E402
+                      tools_or_skip)
 
 
 def board_items(bulletin_dir, config_lines=None):
@@ -56,12 +57,14 @@ def main():
         # A bulletin name longer than a file name may be: refused by the
         # system, reported with its number, and nothing written.
         long_name = "B" * 300
-        root = os.path.join(scratch, "refused")
-        make_board(make_board_tool, root, board_items("BULL/", [long_name, "5"]))
-        status, out = run(zolt, root)
-        check_equal("refused path: status", status, 3)
-        check("refused path", f"Runtime error 3: Path not found (opening BULL/{long_name}.asc)" in out.replace("\n", ""), out)
-        check_equal("refused path: bulletin directory", os.listdir(os.path.join(root, "BULL")), [])
+        if not skipped_on_windows("refused path", "Wine reports a name past the file system's limit as a missing "
+                                  "file, not as a name the system refuses"):
+            root = os.path.join(scratch, "refused")
+            make_board(make_board_tool, root, board_items("BULL/", [long_name, "5"]))
+            status, out = run(zolt, root)
+            check_equal("refused path: status", status, 3)
+            check("refused path", f"Runtime error 3: Path not found (opening BULL/{long_name}.asc)" in out.replace("\n", ""), out)
+            check_equal("refused path: bulletin directory", os.listdir(os.path.join(root, "BULL")), [])
         check_equal("temporary files", temp_files(scratch), [])
     return finish()
 

@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import check, check_equal, finish, make_board, read, run, temp_files, tools_or_skip  # noqa: E402
+from zolt_e2e import check, check_equal, finish, make_board, read, run, temp_files, tools_or_skip, skip_on_windows  # noqa: E402
 
 BOARD = [
     ["system", "DATA/", "BULL/", "Board"],
@@ -39,6 +39,7 @@ def fresh(template, scratch, name):
 
 
 def main():
+    skip_on_windows("POSIX owners, groups and symbolic links (setpriv, chown)")
     zolt, make_board_tool = tools_or_skip("usage: test_owners_and_links.py ZOLT MAKE_BOARD")
     with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
         os.chmod(scratch, 0o755)

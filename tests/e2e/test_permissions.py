@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import check, check_equal, finish, make_board, run, tools_or_skip  # noqa: E402
+from zolt_e2e import check, check_equal, finish, make_board, run, tools_or_skip, skip_on_windows  # noqa: E402
 
 BOARD_USER = 65534
 
@@ -30,6 +30,7 @@ def board(list_dir="LISTS/"):
 
 
 def main():
+    skip_on_windows("POSIX permission bits and other users (setpriv)")
     zolt, make_board_tool = tools_or_skip("usage: test_permissions.py ZOLT MAKE_BOARD")
     as_root = os.geteuid() == 0
     with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:

@@ -55,7 +55,9 @@ class PreviewTest(harness.BoardTest):
         self.assertEqual(run.status, 0, run)
         self.assertIn(b"Showing bulletin: BULL/TOPTEN.ASC\n", run.stdout)
         self.assertNotIn(b"Processing", run.stdout)
-        self.assertTrue(run.stdout.endswith(("\n".join(SCREEN) + "\n").encode()), run.stdout)
+        # A Windows zolt writes code page 437 into a pipe unless the code page is UTF-8.
+        encoding = "cp437" if harness.ON_WINDOWS else "utf-8"
+        self.assertTrue(run.stdout.endswith(("\n".join(SCREEN) + "\n").encode(encoding)), run.stdout)
         self.assertEqual(harness.file_states(root), before)
 
     def test_names_the_files_shown_in_place_of_the_bulletin(self):
@@ -79,6 +81,7 @@ class PreviewTest(harness.BoardTest):
                       run.stdout)
         self.assertFalse(os.path.exists(os.path.join(root, "BULL", "TOPTEN.asc")))
 
+    @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
     def test_on_a_terminal_after_the_run_in_colour_waiting_at_the_pause(self):
         root = self.board(BOARD)
         # With --html the preview comes after a run.
@@ -105,6 +108,7 @@ class PreviewTest(harness.BoardTest):
         self.assertEqual(screen.pen(), 39, "colour not reset")
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
+    @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
     def test_a_terminal_narrower_than_the_bulletin_gets_its_text(self):
         root = self.written_board()
         run = self.zolt_on_terminal(root, "--preview", rows=30, columns=60)
@@ -114,6 +118,7 @@ class PreviewTest(harness.BoardTest):
         self.assertTrue(run.sent.endswith(("\r\n".join(SCREEN) + "\r\n").encode()), run.sent[-200:])
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
+    @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
     def test_pages_one_at_a_time_and_ctrl_c_at_a_pause(self):
         root = self.board(BOARD + [["bytes", "BULL/TOPTEN.asc", "first%PA%CL|14second\\x0D\\x0A%PAthird%PA"]])
         run = self.zolt_on_terminal(root, "--preview", keys=[(PROMPT, b"x"), (PROMPT, b"\x03")])

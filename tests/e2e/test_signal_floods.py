@@ -17,6 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, same_line_modes,  # noqa: E402
                       tools_or_skip)
+from zolt_e2e import skip_on_windows  # noqa: E402
 
 # No base, so the set-up asks the name and the count only.
 # Held system calls and signals sent meanwhile: run alone, not beside other tests.
@@ -49,6 +50,7 @@ def flood(pid, numbers, seconds):
 
 
 def main():
+    skip_on_windows("POSIX signals sent to the process")
     zolt, make_board_tool = tools_or_skip("usage: test_signal_floods.py ZOLT MAKE_BOARD")
     with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
         root = os.path.join(scratch, "board")

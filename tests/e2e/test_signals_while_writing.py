@@ -24,6 +24,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zolt_e2e import (check, check_equal, finish, make_board, read, run, snapshot, temp_files,  # noqa: E402
                       tools_or_skip, wait_for)
+from zolt_e2e import skip_on_windows  # noqa: E402
 
 OLD = b"old bulletin\r\n"
 # A sanitizer build's leak check cannot work under strace (ptrace): it is left out there.
@@ -91,6 +92,7 @@ def signal_while_slowed(zolt, root, call, number):
 
 
 def main():
+    skip_on_windows("POSIX signals sent while strace holds a system call")
     zolt, make_board_tool = tools_or_skip("usage: test_signals_while_writing.py ZOLT MAKE_BOARD")
     with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
         template = os.path.join(scratch, "template")

@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import check, check_equal, finish, make_board, read, run, snapshot, temp_files, tools_or_skip  # noqa: E402
+from zolt_e2e import check, check_equal, finish, make_board, read, run, snapshot, temp_files, tools_or_skip, skip_on_windows  # noqa: E402
 
 BOARD = [
     ["system", "DATA/", "BULL/", "Board"],
@@ -43,6 +43,7 @@ def replace_with(path, kind):
 
 
 def main():
+    skip_on_windows("FIFOs and /dev devices in the file system are POSIX's")
     zolt, make_board_tool = tools_or_skip("usage: test_special_files.py ZOLT MAKE_BOARD")
     template = tempfile.mkdtemp(prefix="zolt-e2e-")
     try:

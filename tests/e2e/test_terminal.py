@@ -3,11 +3,18 @@
 the title row in its colours, the empty rows under it, and the terminal handed
 back as it was found, however the run ends. A terminal smaller than 80x25
 gets the plain line-by-line output.
+
+The set-up is answered on the terminal too, key by key: a name edited with
+Backspace, an arrow key that is no text, Y and N, and Ctrl-C at a question.
 """
 
+import os
 import sys
 
 import harness
+
+# Keys typed and signals sent while the program waits: run alone, not beside other tests.
+CTEST_RUN_SERIAL = True
 
 YELLOW, CYAN, LIGHT_RED = 93, 36, 91  # PC colours 14, 3 and 12
 DEFAULT = 39
@@ -63,14 +70,33 @@ class TerminalTest(harness.BoardTest):
     def test_too_small_terminal_gets_plain_lines(self):
         run = self.zolt_on_terminal(self.directory("empty"), rows=20, columns=60)
         self.assertEqual(run.status, 0)
+        self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
+        if harness.ON_WINDOWS:
+            # Wine's console host draws the console on the terminal with sequences of its own, whatever
+            # the program writes.
+            self.skipTest("not on Windows: plain output without escape sequences")
         self.assertNotIn(b"\x1b", run.sent)
         self.assertTrue(run.sent.startswith(TITLE.encode() + b"\r\n"), run.sent[:40])
+
+    def test_typed_setup(self):
+        root = self.board([["system", "DATA/", "BULL/", "Board"], ["dir", "BULL"], ["base", "Games", "GAMES"],
+                           ["base", "Uploads", "UPLOADS"], ["file", "DATA/GAMES.DIR", "DOOM.ZIP", "12", "Doom"]])
+        # "TOPX", Backspace, "TEN", Up (ignored), Enter; then 3; then Y for Games and N for Uploads.
+        run = self.zolt_on_terminal(root, keys=[(b"BULLETMP", b"TOPX\x7fTEN\x1b[A\r"), (b"files", b"3\r"),
+                                                (b"Games", b"y"), (b"Uploads", b"n")])
+        self.assertEqual(run.status, 0)
+        self.assertEqual(harness.read(os.path.join(root, "ZOLT.CFG")), b"TOPTEN\r\n3\r\n")
+        self.assertEqual(harness.read(os.path.join(root, "ZOLT.OFF")), b"UPLOADS\r\n")
+        self.assertTrue(os.path.exists(os.path.join(root, "BULL", "TOPTEN.asc")))
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
     def test_ctrl_c_in_the_setup_hands_the_terminal_back(self):
         root = self.board([["system", "DATA/", "BULL/", "Board"], ["dir", "BULL"]])
         # The set-up's two lines fill rows 5 and 6 of the window; its prompt on row 7 echoes the keys, then "^C".
-        run = self.zolt_on_terminal(root, keys=[(b"BULLETMP", b"TOP"), (b"TOP", b"\x03")])
+        # Under Wine the terminal's own echo of the keys may show before zolt has read them, and its Ctrl-C
+        # overtakes them: there Ctrl-C waits for the keys in zolt's colour (yellow).
+        typed = b"\x1b[93mTOP" if harness.ON_WINDOWS else b"TOP"
+        run = self.zolt_on_terminal(root, keys=[(b"BULLETMP", b"TOP"), (typed, b"\x03")])
         screen = run.screen()
         self.assertEqual(screen.errors, [])
         self.assertEqual(run.status, 255)

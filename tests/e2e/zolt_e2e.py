@@ -18,6 +18,23 @@ import time
 
 failures = []
 
+# A Windows zolt, run under Wine: what Windows does not have is skipped by name, with the reason.
+ON_WINDOWS = os.environ.get("ZOLT_TARGET_OS") == "windows"
+
+
+def skip_on_windows(reason):
+    """Ends the script as skipped (exit status 125), saying why, when zolt is a Windows program."""
+    if ON_WINDOWS:
+        print("SKIP %s: not on Windows: %s" % (os.path.basename(sys.argv[0]), reason))
+        sys.exit(125)
+
+
+def skipped_on_windows(what, reason):
+    """True, after saying so, when the checks of `what` are left out for a Windows zolt."""
+    if ON_WINDOWS:
+        print("SKIP %s: not on Windows: %s" % (what, reason))
+    return ON_WINDOWS
+
 # The hidden file a replacement is written to before it takes the file's name.
 TEMP_NAME = re.compile(r"^\..*\.zolt-")
 

@@ -1,12 +1,11 @@
 #include "board_builder.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -139,9 +138,19 @@ std::string ReadBytes(const std::filesystem::path& path) {
 }
 
 ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zolt-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
-  path_ = pattern;
+  // A name nobody else has: a directory that exists already is not made
+  // again, so the one made here is ours alone.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = temp / ("zolt-test-" + std::to_string(random() % 1000000000));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a scratch directory");
 }
 
 ScratchDir::~ScratchDir() {

@@ -43,10 +43,12 @@ class FaultyFileSystem : public FileSystem {
 
   // Every call made, in order.
   const std::vector<Call>& calls() const { return calls_; }
+  // Handles opened (OpenRead, CreateBeside) and not closed yet.
+  int openHandles() const { return openHandles_; }
 
   int OpenRead(const std::string& path, FileHandle& handle) override {
     if (const int error = Fault(Call::kOpenRead)) return error;
-    return real_.OpenRead(path, handle);
+    return Opened(real_.OpenRead(path, handle));
   }
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override {
     if (const int error = Fault(Call::kRead)) return error;
@@ -66,7 +68,7 @@ class FaultyFileSystem : public FileSystem {
   }
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override {
     if (const int error = Fault(Call::kCreateBeside)) return error;
-    return real_.CreateBeside(target, tempPath, handle);
+    return Opened(real_.CreateBeside(target, tempPath, handle));
   }
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override {
     if (const int error = Fault(Call::kWrite)) return error;
@@ -79,6 +81,7 @@ class FaultyFileSystem : public FileSystem {
   int Close(FileHandle handle) override {
     const int error = Fault(Call::kClose);
     const int real = real_.Close(handle);
+    --openHandles_;
     return error != 0 ? error : real;
   }
   int Rename(const std::string& from, const std::string& to) override {
@@ -113,6 +116,11 @@ class FaultyFileSystem : public FileSystem {
     int error = 0;
   };
 
+  int Opened(int error) {
+    if (error == 0) ++openHandles_;
+    return error;
+  }
+
   int Fault(Call call) {
     calls_.push_back(call);
     Slot& slot = slots_[static_cast<std::size_t>(call)];
@@ -123,6 +131,7 @@ class FaultyFileSystem : public FileSystem {
   FileSystem& real_;
   std::array<Slot, 14> slots_{};
   std::vector<Call> calls_;
+  int openHandles_ = 0;
 };
 
 }  // namespace zolt::testing

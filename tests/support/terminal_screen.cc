@@ -1,8 +1,10 @@
 #include "terminal_screen.h"
 
+#ifndef _WIN32
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +16,18 @@
 #endif
 
 namespace zolt::testing {
+
+#ifdef _WIN32
+
+// The emulator is a POSIX child process (python3 with pyte), which a Windows
+// test program under Wine cannot start.
+TerminalScreen TerminalScreen::Replay(std::string_view, int, int, bool) {
+  TerminalScreen screen;
+  screen.problem_ = "not on Windows: the terminal emulator runs as a POSIX child process";
+  return screen;
+}
+
+#else
 namespace {
 
 constexpr int kSkipped = 125;  // the script's status when pyte is missing
@@ -119,6 +133,8 @@ TerminalScreen TerminalScreen::Replay(std::string_view bytes, int rows, int colu
   }
   return screen;
 }
+
+#endif  // _WIN32
 
 const ShownCell& TerminalScreen::At(int column, int row) const {
   return cells_.at(static_cast<std::size_t>((row - 1) * columns_ + column - 1));

@@ -1,0 +1,279 @@
+#include "windows/windows_file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "windows/wide_text.h"
+
+namespace zolt {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The attributes of an old file that its replacement takes over.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// A storage quota that is used up; MinGW's headers lack its name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+// The most one call reads or writes.
+constexpr std::size_t kMaxTransfer = std::numeric_limits<DWORD>::max() / 2;
+
+HANDLE Handle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+int LastError() { return static_cast<int>(::GetLastError()); }
+
+// Codes that mean nothing is there by that name (a missing file, a missing
+// directory on the way to it, a name no file can have): the POSIX ENOENT and
+// ENOTDIR.
+bool MeansMissing(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY: return true;
+    default: return false;
+  }
+}
+
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/' || ch == ':'; }
+
+// A name of its own for a new file: six letters and digits that differ
+// from call to call and from process to process.
+std::string UniqueSuffix() {
+  static std::uint64_t state =
+      (::GetTickCount64() ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32)) | 1;  // never all zero
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix;
+  std::uint64_t bits = state;
+  for (int i = 0; i < 6; ++i, bits /= 36) suffix.push_back(kDigits[bits % 36]);
+  return suffix;
+}
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static WindowsFileSystem files;
+  return files;
+}
+
+std::wstring SystemPath(const std::string& path) {
+  std::wstring wide = Cp437ToWide(path);
+  if (wide.empty() || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return wide;
+  full.resize(length);
+  if (full.size() < MAX_PATH) return wide;  // the path as it was given, which every Windows takes
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+int WindowsFileSystem::OpenRead(const std::string& path, FileHandle& handle) {
+  // A directory opens too (backup semantics), as on POSIX: reading it is what
+  // fails, and Describe tells it from a file.
+  const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  handle = reinterpret_cast<FileHandle>(file);
+  return 0;
+}
+
+int WindowsFileSystem::Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) {
+  DWORD read = 0;
+  const auto size = static_cast<DWORD>(std::min(into.size(), kMaxTransfer));
+  if (!::ReadFile(Handle(handle), into.data(), size, &read, nullptr)) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_HANDLE_EOF && error != ERROR_BROKEN_PIPE) return static_cast<int>(error);
+    read = 0;  // the end of the file, or of a pipe whose writer is gone
+  }
+  got = read;
+  return 0;
+}
+
+int WindowsFileSystem::Describe(FileHandle handle, FileInfo& info) {
+  ::SetLastError(NO_ERROR);
+  const DWORD type = ::GetFileType(Handle(handle));
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return LastError();
+  info = FileInfo{FileKind::kOther, 0};
+  if (type != FILE_TYPE_DISK) return 0;
+  BY_HANDLE_FILE_INFORMATION file{};
+  if (!::GetFileInformationByHandle(Handle(handle), &file)) return LastError();
+  info.kind = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kDirectory : FileKind::kRegular;
+  info.size = (static_cast<std::uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
+  return 0;
+}
+
+int WindowsFileSystem::Look(const std::string& path, FileInfo& info) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {
+    const DWORD error = ::GetLastError();
+    if (!MeansMissing(error)) return static_cast<int>(error);
+    info = FileInfo{};
+    return 0;
+  }
+  // A device or a reparse point is still an entry of the directory.
+  info.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kDirectory
+              : (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0  ? FileKind::kOther
+                                                                      : FileKind::kRegular;
+  info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return 0;
+}
+
+int WindowsFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
+  const auto cut = std::find_if(target.rbegin(), target.rend(), IsSeparator).base();
+  const std::string dir(target.begin(), cut);
+  const std::string base(cut, target.end());
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  if (const DWORD old = ::GetFileAttributesW(SystemPath(target).c_str());
+      old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0 && (old & kKeptAttributes) != 0) {
+    attributes = old & kKeptAttributes;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = dir + "." + base + ".zolt-" + UniqueSuffix();
+    const HANDLE file = ::CreateFileW(SystemPath(candidate).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                      attributes, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      tempPath = candidate;
+      handle = reinterpret_cast<FileHandle>(file);
+      return 0;
+    }
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return static_cast<int>(error);
+  }
+  return ERROR_FILE_EXISTS;
+}
+
+int WindowsFileSystem::Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) {
+  DWORD written = 0;
+  const auto size = static_cast<DWORD>(std::min(bytes.size(), kMaxTransfer));
+  if (!::WriteFile(Handle(handle), bytes.data(), size, &written, nullptr)) return LastError();
+  put = written;
+  return 0;
+}
+
+int WindowsFileSystem::Sync(FileHandle handle) {
+  if (::FlushFileBuffers(Handle(handle))) return 0;
+  // A device that cannot flush: nothing more can be done there.
+  const DWORD error = ::GetLastError();
+  return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ? 0 : static_cast<int>(error);
+}
+
+int WindowsFileSystem::Close(FileHandle handle) { return ::CloseHandle(Handle(handle)) ? 0 : LastError(); }
+
+int WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
+  const std::wstring target = SystemPath(to);
+  // Windows replaces no read-only file: the old one loses the attribute for
+  // the move, and the new one takes it over, as a POSIX rename keeps the
+  // old file's mode through the replacement file.
+  const DWORD old = ::GetFileAttributesW(target.c_str());
+  const bool readOnly = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) ::SetFileAttributesW(target.c_str(), old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  if (!::MoveFileExW(SystemPath(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const int error = LastError();
+    if (readOnly) ::SetFileAttributesW(target.c_str(), old);
+    return error;
+  }
+  if (readOnly) ::SetFileAttributesW(target.c_str(), ::GetFileAttributesW(target.c_str()) | FILE_ATTRIBUTE_READONLY);
+  return 0;
+}
+
+int WindowsFileSystem::Remove(const std::string& path) {
+  return ::DeleteFileW(SystemPath(path).c_str()) ? 0 : LastError();
+}
+
+int WindowsFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
+  const std::string dir = directory.empty() ? std::string(".") : directory;
+  const std::string pattern = dir + (IsSeparator(dir.back()) ? "*" : "\\*");
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = ::FindFirstFileW(SystemPath(pattern).c_str(), &entry);
+  names.clear();
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(error);  // nothing in it
+  }
+  do {
+    const std::wstring_view name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    std::string bytes = WideToCp437(name);
+    // A name that code page 437 cannot spell is listed by its short name,
+    // which opens the same file.
+    if (Cp437ToWide(bytes) != name && entry.cAlternateFileName[0] != L'\0') {
+      bytes = WideToCp437(entry.cAlternateFileName);
+    }
+    names.push_back(std::move(bytes));
+  } while (::FindNextFileW(search, &entry));
+  const DWORD error = ::GetLastError();
+  ::FindClose(search);
+  return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
+}
+
+int WindowsFileSystem::CurrentDirectory(std::string& path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) return LastError();
+    if (length < buffer.size()) {  // otherwise `length` is the size it needs
+      buffer.resize(length);
+      path = WideToCp437(buffer);
+      return 0;
+    }
+    buffer.resize(length);
+  }
+}
+
+// Not the long "\\?\" form: the current directory takes none.
+int WindowsFileSystem::EnterDirectory(const std::string& path) {
+  return ::SetCurrentDirectoryW(Cp437ToWide(path).c_str()) ? 0 : LastError();
+}
+
+int WindowsFileSystem::DosError(int error, FileOperation operation, const std::string&) {
+  switch (static_cast<DWORD>(error)) {
+    case ERROR_FILE_NOT_FOUND: return 2;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY: return 3;
+    case ERROR_TOO_MANY_OPEN_FILES: return 4;
+    case ERROR_ACCESS_DENIED: return 5;
+    case ERROR_INVALID_HANDLE: return 6;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return 203;
+    case ERROR_INVALID_ACCESS:
+    case ERROR_INVALID_PARAMETER: return 12;
+    case ERROR_NOT_SAME_DEVICE: return 17;
+    case ERROR_SHARING_VIOLATION: return 32;
+    case ERROR_LOCK_VIOLATION: return 33;
+    case ERROR_HANDLE_EOF: return 100;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+    case kDiskQuotaExceeded:
+    case ERROR_FILE_TOO_LARGE: return 101;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return 80;
+    case ERROR_DEV_NOT_EXIST: return 152;
+    case ERROR_IO_DEVICE:
+      return operation == FileOperation::kRead ? 161 : operation == FileOperation::kWrite ? 160 : 162;
+    default: break;
+  }
+  // The critical errors of DOS, in the same order: 19 (write-protected) is
+  // 150, 21 (drive not ready) 152, 29 to 31 the write and read faults and
+  // the general failure, 160 to 162.
+  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) return error - ERROR_WRITE_PROTECT + 150;
+  return 5;
+}
+
+}  // namespace zolt

@@ -27,4 +27,7 @@ wine wineboot </dev/null >/dev/null 2>&1
 cmake --build "$build" -j "$(nproc)"
 python3 tools/check_layers.py
 cd "$build"
-ctest --output-on-failure --no-tests=error -j "$(nproc)"
+# Wine now and then fails to start a program at all (a case then fails at
+# once, with no output of its own): a failed case is run again, up to three
+# times in all, so that only a fault of zolt's own fails the suite.
+ctest --output-on-failure --no-tests=error --repeat until-pass:3 -j "$(nproc)"

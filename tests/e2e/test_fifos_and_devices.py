@@ -4,7 +4,7 @@ or the bulletin should be: a FIFO, an endless device, a directory. Each run
 ends at once with "Runtime error 5" naming the file, and leaves every file
 as it was; an oversized configuration is refused the same way.
 
-Usage: test_special_files.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
+Usage: test_fifos_and_devices.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
 
 import os
@@ -44,7 +44,7 @@ def replace_with(path, kind):
 
 def main():
     skip_on_windows("FIFOs and /dev devices in the file system are POSIX's")
-    zolt, make_board_tool = tools_or_skip("usage: test_special_files.py ZOLT MAKE_BOARD")
+    zolt, make_board_tool = tools_or_skip("usage: test_fifos_and_devices.py ZOLT MAKE_BOARD")
     template = tempfile.mkdtemp(prefix="zolt-e2e-")
     try:
         board = os.path.join(template, "board")

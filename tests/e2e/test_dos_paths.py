@@ -14,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-failures = []
+from zolt_e2e import read, check, check_equal, finish
 
 SEPARATOR = b"|03" + b"\xcd" * 79
 TITLES = b"|11FileName     |11Times  |11Description"
@@ -53,23 +53,6 @@ def run(zolt, cwd, arguments=()):
     result = subprocess.run([zolt, *arguments], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     return result.returncode, result.stdout
-
-
-def read(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
-
-
-def check_equal(name, got, wanted):
-    check(name, got == wanted, f"\n  got:    {got!r}\n  wanted: {wanted!r}")
 
 
 def build(make_board_tool, scratch):
@@ -173,9 +156,7 @@ def main():
         check_unmapped(zolt, board, scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    for failure in failures:
-        print("FAIL", failure)
-    return 1 if failures else 0
+    return finish()
 
 
 if __name__ == "__main__":

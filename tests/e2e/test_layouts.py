@@ -14,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-failures = []
+from zolt_e2e import make_board, read, check, check_equal, finish
 
 SEPARATOR = b"|03" + b"\xcd" * 79
 TITLES = b"|11FileName     |11Times  |11Description"
@@ -27,37 +27,11 @@ def bulletin(header, board_line, rows):
     return b"".join(line + b"\r\n" for line in lines) + b"%PA"
 
 
-def make_board(make_board_tool, root, items, layout=None):
-    description = root + ".txt"
-    with open(description, "w", encoding="latin-1") as f:
-        for item in items:
-            f.write("\t".join(item) + "\n")
-    subprocess.run([make_board_tool, description, root, *([layout] if layout else [])], check=True)
-
-
 def run(zolt, root, arguments=()):
     env = dict(os.environ, LC_ALL="C")
     result = subprocess.run([zolt, *arguments], cwd=root, env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     return result.returncode, result.stdout
-
-
-def read(path):
-    """The file's bytes, or None when there is no such file."""
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
-
-
-def check_equal(name, got, wanted):
-    check(name, got == wanted, f"\n  got:    {got!r}\n  wanted: {wanted!r}")
 
 
 def after_title(out):
@@ -188,9 +162,7 @@ def main():
         check_named_layout(zolt, make_board_tool, scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    for failure in failures:
-        print("FAIL", failure)
-    return 1 if failures else 0
+    return finish()
 
 
 if __name__ == "__main__":

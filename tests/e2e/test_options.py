@@ -14,16 +14,9 @@ import subprocess
 import sys
 import tempfile
 
-failures = []
+from zolt_e2e import make_board, check, finish
+
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def make_board(make_board_tool, root, items):
-    description = root + ".txt"
-    with open(description, "w", encoding="latin-1") as f:
-        for item in items:
-            f.write("\t".join(item) + "\n")
-    subprocess.run([make_board_tool, description, root], check=True)
 
 
 def run(zolt, cwd, arguments=(), answers=""):
@@ -31,11 +24,6 @@ def run(zolt, cwd, arguments=(), answers=""):
     result = subprocess.run([zolt, *arguments], cwd=cwd, env=env, input=answers.encode("latin-1"),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     return result.returncode, result.stdout.decode("latin-1"), result.stderr.decode("latin-1")
-
-
-def check(name, condition, detail=""):
-    if not condition:
-        failures.append(f"{name}: {detail}")
 
 
 def tree(root):
@@ -132,9 +120,7 @@ def main():
         check_documentation(usage)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    for failure in failures:
-        print("FAIL", failure)
-    return 1 if failures else 0
+    return finish()
 
 
 if __name__ == "__main__":

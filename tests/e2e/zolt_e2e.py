@@ -64,13 +64,14 @@ def tools_or_skip(usage):
     return os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 
-def make_board(make_board_tool, root, items):
-    """Writes a board from description items (lists of fields, see tools/make_board.cc)."""
+def make_board(make_board_tool, root, items, layout=None):
+    """Writes a board from description items (lists of fields, see tools/make_board.cc),
+    in the host layout named (make_board's own default when None)."""
     description = root.rstrip("/") + ".txt"
     with open(description, "w", encoding="latin-1") as f:
         for item in items:
             f.write("\t".join(item) + "\n")
-    subprocess.run([make_board_tool, description, root], check=True)
+    subprocess.run([make_board_tool, description, root, *([layout] if layout else [])], check=True)
 
 
 def read(path):

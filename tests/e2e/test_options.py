@@ -52,7 +52,7 @@ def check_usage_and_refusals(zolt, board):
         got = run(zolt, board, arguments)
         check(f"usage for {arguments}", got == (0, usage, ""), repr(got))
     got = run(zolt, board, ["--version"])
-    check("--version", got == (0, "zolt 2.0\n", ""), repr(got))
+    check("--version", got == (0, "zolt 2.0.0\nCopyright (c) the zolt authors. MIT License.\n", ""), repr(got))
 
     before = tree(board)
     root_file = os.path.exists("/?.CFG")

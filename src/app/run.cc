@@ -11,6 +11,7 @@
 #include "console/break_signal.h"
 #include "console/coloured_text.h"
 #include "console/console.h"
+#include "core/dos_errors.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "core/version.h"
@@ -29,7 +30,7 @@ void PrepareScreen(Console& console) {
   console.ClearScreen();
   const std::string version = "Version " + std::string(kRelease);
   WriteColoured(console, {{Colour::kYellow, "Zoltmark"}, {Colour::kCyan, " - "}, {Colour::kLightRed, version}});
-  console.SetWindow(1, 5, 80, 25);
+  console.SetWindow(1, 5, kScreenColumns, kScreenRows);
   console.ClearWindow();
 }
 
@@ -170,7 +171,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
       if (line.preview && preview != nullptr) *preview = GatherPreview(settings, files);
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
-      throw FatalError{203, {}};
+      throw FatalError{dos::kOutOfMemory, {}};
     } catch (const UnmappedDrive& drive) {
       ReportUnmappedDrive(console, drive);
     }

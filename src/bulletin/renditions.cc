@@ -6,6 +6,7 @@
 #include "bulletin/bulletin.h"
 #include "console/coloured_text.h"
 #include "console/console.h"
+#include "core/dos_errors.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "files/replacement_file.h"
@@ -15,9 +16,6 @@
 
 namespace zolt {
 namespace {
-
-// DOS's "File access denied", for what cannot be a bulletin.
-constexpr int kAccessDenied = 5;
 
 // Announced on the line after the bulletin's own announcement, as it is:
 // the label, then the path as given.
@@ -61,7 +59,7 @@ std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
   if (const int error = files.GetHandleInfo(handle, info); error != 0) fail(error);
   if (info.kind != FileKind::kRegular || info.size > kMaxBulletinSize) {
     files.Close(handle);
-    throw FatalError{kAccessDenied,
+    throw FatalError{dos::kAccessDenied,
                      "reading " + path + (info.kind != FileKind::kRegular ? " (not a regular file)" : " (too large)")};
   }
   std::string bytes;
@@ -72,7 +70,7 @@ std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
     if (got == 0) break;
     if (bytes.size() + got > kMaxBulletinSize) {
       files.Close(handle);
-      throw FatalError{kAccessDenied, "reading " + path + " (too large)"};
+      throw FatalError{dos::kAccessDenied, "reading " + path + " (too large)"};
     }
     bytes.append(reinterpret_cast<const char*>(block.data()), got);
   }

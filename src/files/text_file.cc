@@ -3,13 +3,11 @@
 #include <array>
 #include <cstdint>
 
+#include "core/dos_errors.h"
 #include "core/run_end.h"
 
 namespace zolt {
 namespace {
-
-// DOS's "File access denied", for a file that is not one to read as text.
-constexpr int kAccessDenied = 5;
 
 // What an editor that saves UTF-8 may put at the start of a file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -50,7 +48,7 @@ std::vector<std::string> ReadTextLines(FileSystem& files, std::string_view path)
   };
   const auto refuse = [&](std::string_view why) {
     files.Close(handle);
-    throw FatalError{kAccessDenied, "opening " + name + ": " + std::string(why)};
+    throw FatalError{dos::kAccessDenied, "opening " + name + ": " + std::string(why)};
   };
   FileInfo info;
   if (const int error = files.GetHandleInfo(handle, info); error != 0) fail(error, FileOperation::kOpen);

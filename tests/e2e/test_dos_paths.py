@@ -121,7 +121,7 @@ def check_unmapped(zolt, board, scratch):
 
     # G: holds a base's list: the scan stops at that base.
     code, out = run(zolt, board)
-    check_equal("unmapped G:: status", code, 0)
+    check_equal("unmapped G:: status", code, 1)
     check("unmapped G:: report",
           b"Processing: UPLOADS        Files: \n"
           b"Drive Not Mapped: G:\n"
@@ -134,7 +134,7 @@ def check_unmapped(zolt, board, scratch):
     copy = os.path.join(scratch, "copy")
     shutil.copytree(board, copy)
     code, out = run(zolt, copy)
-    check_equal("unmapped F:: status", code, 0)
+    check_equal("unmapped F:: status", code, 1)
     check("unmapped F:: report",
           b"Drive Not Mapped: F:\n\nThe board names F:\\RG\\DATA\\.\n"
           b"Start zolt with --drive F=DIRECTORY, the directory mounted as F:.\n" in out

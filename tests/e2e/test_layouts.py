@@ -141,7 +141,7 @@ def check_named_layout(zolt, make_board_tool, scratch):
     root = os.path.join(scratch, "named")
     make_board(make_board_tool, root, BOARD, "1990")
     code, out = run(zolt, root, ["--layout=1.x"])
-    check_equal("named layout, file too short: status", code, 0)
+    check_equal("named layout, file too short: status", code, 1)
     check("named layout, file too short: report",
           b"Unable To Read File: RENEGADE.DAT\n\nThe file is most like the wrong size.\n"
           b"It should be 11323 bytes long.\n" in out, repr(out))

@@ -49,6 +49,6 @@ std::string_view DescribeRuntimeError(int code) {
   }
 }
 
-void QuietStop() { throw RunStop{}; }
+void QuietStop() { throw RunStop{kExitSuccess}; }
 
 }  // namespace zolt

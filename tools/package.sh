@@ -17,12 +17,17 @@ tools/ensure_deps.sh package
 mkdir -p "${ZOLT_DIST_DIR:-dist}"
 dist=$(cd "${ZOLT_DIST_DIR:-dist}" && pwd)
 build=${ZOLT_PACKAGE_BUILD_DIR:-build-package}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=$(stat -c %Y CHANGELOG.md)
 fi
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 umask 022
-prefix_map="-ffile-prefix-map=$root=."
+# The paths of the sources and of the build, in what the compiler writes
+# (the debugging information, whose digest is the program's build ID), as
+# the same names wherever they are (for two that match, the last wins).
+prefix_map="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=build-package"
 
 # The Linux program with Debian's hardening flags, and its package.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
@@ -42,7 +47,7 @@ ZOLT_BUILD_DIR="$build/windows" tools/build_windows.sh -DCMAKE_BUILD_TYPE=RelWit
 docs=$build/windows-docs
 mkdir -p "$docs"
 python3 tools/readme_text.py README.md "$docs/README.txt" "zolt $version for Windows" \
-  "On Windows" "Options" "Exit statuses" "Licence"
+  "Windows" "On Windows" "Options" "Exit statuses" "Licence"
 sed 's/$/\r/' LICENSE >"$docs/LICENSE.txt"
 sed 's/$/\r/' CHANGELOG.md >"$docs/CHANGELOG.txt"
 zips=()

@@ -60,7 +60,9 @@ def plain(lines):
     def flush_table():
         if not table:
             return
-        header, rows = table[0], table[2:]
+        # A table without its header and separator lines is rows alone.
+        separated = len(table) > 1 and all(re.fullmatch(r":?-+:?", cell) for cell in table[1])
+        header, rows = (table[0], table[2:]) if separated else ([""] * len(table[0]), table)
         for row in rows:
             out.append(row[0])
             rest = row[1:]
@@ -92,7 +94,7 @@ def plain(lines):
     flush_table()
     while out and out[-1] == "":
         out.pop()
-    return out
+    return [line for i, line in enumerate(out) if line or i == 0 or out[i - 1]]  # one empty line at most
 
 
 def main():

@@ -91,7 +91,7 @@ std::vector<BaseChoice> ReadBases(FileSystem& files, const RunSettings& settings
   RecordReader reader(files, BaseListPath(settings.dataDir), layout.size);
   const std::uint64_t count = reader.WholeRecords();
   std::vector<BaseChoice> bases;
-  bases.reserve(count);
+  if (count <= bases.max_size()) bases.reserve(static_cast<std::size_t>(count));  // a 32-bit size_t too
   for (std::uint64_t i = 0; i < count; ++i) {
     const auto record = reader.Next();
     if (!record) break;  // the board shortened the file meanwhile

@@ -150,7 +150,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         // Breaks stay shut out while the other forms follow the bulletin: they are part of the run's result.
         WriteRenditions(line, settings, table, console, files, system);
         console.ReopenToBreaks();  // they were shut out once the bulletin went in place
-        resolver.Forget();  // the files just written may lie in a directory it has listed
+        resolver.Forget();         // the files just written may lie in a directory it has listed
       }
       if (line.preview && preview != nullptr) *preview = GatherPreview(settings, files);
       return kExitSuccess;

@@ -1,7 +1,8 @@
 #include "core/run_end.h"
-#include "core/dos_errors.h"
 
 #include <utility>
+
+#include "core/dos_errors.h"
 
 namespace zolt {
 namespace {

@@ -85,7 +85,9 @@ RecordReader::Outcome RecordReader::Fill() {
   return end_ < recordSize_ ? Outcome::kCutShort : Outcome::kRecord;
 }
 
-void RecordReader::FailCutShort() const { throw FatalError{dos::kDiskReadError, "reading " + path_ + ": a record is cut short"}; }
+void RecordReader::FailCutShort() const {
+  throw FatalError{dos::kDiskReadError, "reading " + path_ + ": a record is cut short"};
+}
 
 RecordReader::Result RecordReader::Read() {
   const Outcome outcome = Fill();

@@ -266,14 +266,14 @@ int WindowsFileSystem::DosError(int error, FileOperation operation, const std::s
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return dos::kFileExists;
     case ERROR_DEV_NOT_EXIST: return dos::kDriveNotReady;
-    case ERROR_IO_DEVICE:
-      return DeviceFault(operation);
+    case ERROR_IO_DEVICE: return DeviceFault(operation);
     default: break;
   }
   // The critical errors of DOS, in the same order: 19 (write-protected) is
   // 150, 21 (drive not ready) 152, 29 to 31 the write and read faults and
   // the general failure, 160 to 162.
-  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) return error - ERROR_WRITE_PROTECT + dos::kWriteProtected;
+  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE)
+    return error - ERROR_WRITE_PROTECT + dos::kWriteProtected;
   return dos::kAccessDenied;
 }
 

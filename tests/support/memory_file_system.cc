@@ -125,9 +125,7 @@ int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
-int MemoryFileSystem::Remove(const std::string& path) {
-  return files_.erase(Normal(path)) == 1 ? 0 : kFileNotFound;
-}
+int MemoryFileSystem::Remove(const std::string& path) { return files_.erase(Normal(path)) == 1 ? 0 : kFileNotFound; }
 
 int MemoryFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
   const std::string name = Normal(directory);

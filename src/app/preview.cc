@@ -71,13 +71,13 @@ BulletinPreview GatherPreview(const RunSettings& settings, FileSystem& files) {
 }
 
 int ShowPreview(const BulletinPreview& preview, PreviewScreen& screen) {
-  const std::vector<render::Page> pages = render::RenderPages(preview.bytes);
   const render::TextEncoding encoding = screen.Utf8() ? render::TextEncoding::kUtf8 : render::TextEncoding::kCp437;
   if (!screen.IsTerminal()) {
-    screen.Write(render::PlainText(pages, encoding));
+    screen.Write(render::PlainText(render::RenderPages(preview.bytes, render::Caller::kPlain), encoding));
     screen.Write(Notice(preview, encoding));
     return kExitSuccess;
   }
+  const std::vector<render::Page> pages = render::RenderPages(preview.bytes, render::Caller::kAnsi);
   bool keysCome = true;
   const std::vector<render::TerminalPage> drawn = render::TerminalPages(pages, encoding, kPrompt);
   for (const render::TerminalPage& page : drawn) {

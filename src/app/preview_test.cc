@@ -33,7 +33,7 @@ TEST(PreviewTest, PlainTextWhereNoTerminalIs) {
   std::string written;
   testing::MemoryPreviewScreen utf8(written, false, true);
   EXPECT_EQ(ShowPreview(Preview("%AO%CL|14ab\r\n|03\xCD%PA"), utf8), kExitSuccess);
-  EXPECT_EQ(written, "ab\n\xE2\x95\x90\n");  // no key is waited for
+  EXPECT_EQ(written, "ab\n\xE2\x95\x90\n-- pause --\n");  // no key is waited for
 
   written.clear();
   testing::MemoryPreviewScreen cp437(written, false, false);

@@ -35,6 +35,8 @@ SCREEN = [
     DOUBLE,
     " " * 16 + "Popular Files list created with ZOLT version 2.0",
 ]
+# The plain text marks where the board pauses: the bulletin's closing %PA.
+PLAIN = SCREEN + ["-- pause --"]
 PROMPT = b"(Press a key)"
 YELLOW, LIGHT_RED, CYAN, BLUE_BACK, DEFAULT_BACK = 93, 91, 36, 44, 49  # PC 14, 12, 3; background PC 1
 
@@ -57,7 +59,7 @@ class PreviewTest(harness.BoardTest):
         self.assertNotIn(b"Processing", run.stdout)
         # A Windows zolt writes code page 437 into a pipe unless the code page is UTF-8.
         encoding = "cp437" if harness.ON_WINDOWS else "utf-8"
-        self.assertTrue(run.stdout.endswith(("\n".join(SCREEN) + "\n").encode(encoding)), run.stdout)
+        self.assertTrue(run.stdout.endswith(("\n".join(PLAIN) + "\n").encode(encoding)), run.stdout)
         self.assertEqual(harness.file_states(root), before)
 
     def test_names_the_files_shown_in_place_of_the_bulletin(self):
@@ -115,7 +117,7 @@ class PreviewTest(harness.BoardTest):
         self.assertEqual(run.status, 0)
         self.assertNotIn(b"\x1b", run.sent)
         self.assertNotIn(PROMPT, run.sent)
-        self.assertTrue(run.sent.endswith(("\r\n".join(SCREEN) + "\r\n").encode()), run.sent[-200:])
+        self.assertTrue(run.sent.endswith(("\r\n".join(PLAIN) + "\r\n").encode()), run.sent[-200:])
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
     @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")

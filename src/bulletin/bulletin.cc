@@ -5,6 +5,7 @@
 #include "bulletin/row.h"
 #include "console/coloured_text.h"
 #include "core/run_end.h"
+#include "core/version.h"
 #include "files/replacement_file.h"
 #include "text/text.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kDoubleLine = '\xCD';  // code page 437: a double horizontal line
-constexpr std::string_view kCredit = "|09Popular Files list created with |15ZOLT |09version |152.0";
 
 // The widths count colour-code characters as ordinary ones, and only the
 // right-hand padding is trimmed, so a centred line keeps its leading spaces.
@@ -44,7 +44,7 @@ void WriteBulletin(const RunSettings& settings, const RankingTable& table, Conso
   line(Separator());
   for (std::size_t i = 1; i <= table.count(); ++i) line(BulletinRow(table.Ranked(i)).bytes());
   line(Separator());
-  line(CentredLine(kCredit, 92));
+  line(CentredLine("|09Popular Files list created with |15ZOLT |09version |15" + std::string(kRelease), 92));
   bulletin.Write("%PA");
   bulletin.Seal();
   // A break up to here leaves the old bulletin; from here on the new one

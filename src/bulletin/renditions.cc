@@ -46,7 +46,7 @@ std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
     FailFile(files, error, FileOperation::kRead, path);
   };
   FileInfo info;
-  if (const int error = files.Describe(handle, info); error != 0) fail(error);
+  if (const int error = files.GetHandleInfo(handle, info); error != 0) fail(error);
   if (info.kind != FileKind::kRegular || info.size > kMaxBulletinSize) {
     files.Close(handle);
     throw FatalError{kAccessDenied,

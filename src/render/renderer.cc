@@ -68,9 +68,7 @@ std::string WithoutColourCodes(std::string_view text) {
   plain.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
-    if (ch == kCtrlS) {
-      ++i;
-    } else if (ch == '^' && i + 1 < text.size() && IsDigit(text[i + 1])) {
+    if (ch == kCtrlS || (ch == '^' && i + 1 < text.size() && IsDigit(text[i + 1]))) {
       ++i;
     } else if (ch == '|' && i + 2 < text.size() && IsDigit(text[i + 1]) && IsDigit(text[i + 2])) {
       i += 2;

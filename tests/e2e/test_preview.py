@@ -64,15 +64,17 @@ class PreviewTest(harness.BoardTest):
 
     def test_names_the_files_shown_in_place_of_the_bulletin(self):
         root = self.written_board()
-        for name in ("topten.ANS", "TOPTEN.a3c", "OTHER.ans"):
+        # TOPTEN.a7c is never shown: the days of the week run from 0 to 6.
+        for name in ("topten.ANS", "TOPTEN.an1", "TOPTEN.a3c", "TOPTEN.a7c", "OTHER.ans"):
             with open(os.path.join(root, "BULL", name), "wb"):
                 pass
         run = self.zolt(root, "--preview")
         self.assertEqual(run.status, 0, run)
         self.assertTrue(run.stdout.endswith(
             b"\nCallers may be shown another file in place of BULL/TOPTEN.asc:\n"
-            b"  BULL/TOPTEN.a3c, to every caller on day 3 of the week\n"
-            b"  BULL/topten.ANS, to ANSI callers\n"
+            b"  BULL/TOPTEN.a3c, to every caller on Wednesdays\n"
+            b"  BULL/TOPTEN.an1, to ANSI callers, one time in 2\n"
+            b"  BULL/topten.ANS, to ANSI callers, one time in 2\n"
             b"A file left there from an older bulletin hides the new one from those callers.\n"), run.stdout)
 
     def test_alone_without_a_bulletin_says_what_writes_it(self):

@@ -85,7 +85,7 @@ class PreviewTest(harness.BoardTest):
                       run.stdout)
         self.assertFalse(os.path.exists(os.path.join(root, "BULL", "TOPTEN.asc")))
 
-    @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
+    @harness.posix_only("pseudo-terminals are POSIX; the Windows console preview is tested by windows.preview_in_the_console")
     def test_on_a_terminal_after_the_run_in_colour_waiting_at_the_pause(self):
         root = self.board(BOARD)
         # With --html the preview comes after a run.
@@ -112,7 +112,7 @@ class PreviewTest(harness.BoardTest):
         self.assertEqual(screen.pen(), 39, "colour not reset")
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
-    @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
+    @harness.posix_only("pseudo-terminals are POSIX; the Windows console preview is tested by windows.preview_in_the_console")
     def test_a_terminal_narrower_than_the_bulletin_gets_its_text(self):
         root = self.written_board()
         run = self.zolt_on_terminal(root, "--preview", rows=30, columns=60)
@@ -122,7 +122,7 @@ class PreviewTest(harness.BoardTest):
         self.assertTrue(run.sent.endswith(("\r\n".join(PLAIN) + "\r\n").encode()), run.sent[-200:])
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
-    @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
+    @harness.posix_only("pseudo-terminals are POSIX; the Windows console preview is tested by windows.preview_in_the_console")
     def test_pages_one_at_a_time_and_ctrl_c_at_a_pause(self):
         root = self.board(BOARD + [["bytes", "BULL/TOPTEN.asc", "first%PA%CL|14second\\x0D\\x0A%PAthird%PA"]])
         run = self.zolt_on_terminal(root, "--preview", keys=[(PROMPT, b"x"), (PROMPT, b"\x03")])

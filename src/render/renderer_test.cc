@@ -242,11 +242,12 @@ TEST(RendererTest, PausesAsTheBoardMakesThem) {
        Caller::kAnsi,
        {{PageEnd::kClear, 20}, {PageEnd::kPause, 23}}},
       {"so does a pause", Lines(20) + "%PA" + Lines(23), Caller::kAnsi, {{PageEnd::kPause, 20}, {PageEnd::kPause, 43}}},
-      {"a caller without ANSI pauses where the codes are taken out",
-       "a%|14PAb",
-       Caller::kPlain,
-       {{PageEnd::kPause, 0}, {PageEnd::kEndOfText, 0}}},
-      {"a caller with ANSI sees the text", "a%|14PAb", Caller::kAnsi, {{PageEnd::kEndOfText, 0}}},
+      // The README's examples of %PA, of a '%' before colour codes and PA, and of FF.
+      {"%PA pauses", "a%PAb", Caller::kAnsi, {{PageEnd::kPause, 0}, {PageEnd::kEndOfText, 0}}},
+      {"and without ANSI", "a%PAb", Caller::kPlain, {{PageEnd::kPause, 0}, {PageEnd::kEndOfText, 0}}},
+      {"a caller without ANSI pauses where the codes are taken out", "%|14PA", Caller::kPlain, {{PageEnd::kPause, 0}}},
+      {"a caller with ANSI sees the text", "%|14PA", Caller::kAnsi, {{PageEnd::kEndOfText, 0}}},
+      {"FF clears the screen", "a\fb", Caller::kAnsi, {{PageEnd::kClear, 0}, {PageEnd::kEndOfText, 0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

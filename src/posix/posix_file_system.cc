@@ -169,7 +169,8 @@ int PosixFileSystem::CreateBeside(const std::string& target, std::string& tempPa
   if (::stat(target.c_str(), &old) == 0) {
     // The owner first (which may clear the mode's special bits), then the mode.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM) {
-      (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // not ours to give: the group, if we may
+      // Not ours to give: the group, if we may; if not, the file keeps the process's.
+      [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
     mode = old.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
   }

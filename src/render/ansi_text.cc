@@ -98,9 +98,9 @@ std::string AnsiText(const std::vector<Page>& pages) {
 std::string AnsiFile(const std::vector<Page>& pages, const SauceFields& fields) {
   std::string file = AnsiText(pages);
   const auto size = static_cast<std::uint32_t>(file.size());
-  const std::vector<Screen> screens = FinalScreens(pages);
-  const auto rows =
-      static_cast<std::uint32_t>(screens.empty() ? 0 : std::min<std::size_t>(screens.back().rows.size(), 0xFFFF));
+  // The last screen's rows: those of its last page, none after a closing clear.
+  const std::size_t lastRows = pages.empty() || pages.back().end == PageEnd::kClear ? 0 : pages.back().RowCount();
+  const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(lastRows, 0xFFFF));
   file += '\x1a';
   file += "SAUCE00";
   AppendField(file, fields.title, 35, ' ');

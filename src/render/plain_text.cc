@@ -17,46 +17,34 @@ std::string RowText(const Row& row) {
   return bytes;
 }
 
-// One screen's rows, and where in them the text paused.
-struct PlainScreen {
-  std::vector<Row> rows;
-  std::vector<Position> pauses;
-};
-
-std::vector<PlainScreen> Screens(const std::vector<Page>& pages) {
-  std::vector<PlainScreen> screens(1);
-  for (const Page& page : pages) {
-    PlainScreen& screen = screens.back();
-    screen.rows.resize(page.firstRow);
-    screen.rows.insert(screen.rows.end(), page.rows.begin(), page.rows.end());
-    if (page.end == PageEnd::kPause) screen.pauses.push_back(page.cursor);
-    if (page.end == PageEnd::kClear) screens.emplace_back();
-  }
-  if (screens.back().rows.empty() && screens.back().pauses.empty()) screens.pop_back();
-  return screens;
-}
-
 }  // namespace
 
 std::string PlainText(const std::vector<Page>& pages, TextEncoding encoding) {
+  const std::vector<Screen> screens = FinalScreens(pages);
+  // Where each screen paused.
+  std::vector<std::vector<Position>> pauses(screens.size());
+  std::size_t on = 0;
+  for (const Page& page : pages) {
+    if (page.end == PageEnd::kPause) pauses[on].push_back(page.cursor);
+    if (page.end == PageEnd::kClear) ++on;
+  }
   std::string text;
   auto mark = [&text] {
     text += kPauseMark;
     text.push_back('\n');
   };
-  for (const PlainScreen& screen : Screens(pages)) {
+  for (std::size_t s = 0; s < screens.size(); ++s) {
+    const std::vector<Row>& rows = screens[s].rows;
+    const std::vector<Position>& paused = pauses[s];
     std::size_t pause = 0;
-    for (std::size_t r = 0; r < screen.rows.size(); ++r) {
-      for (; pause < screen.pauses.size() && screen.pauses[pause].row == r && screen.pauses[pause].column == 0;
-           ++pause) {
-        mark();
-      }
-      const std::string bytes = RowText(screen.rows[r]);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (; pause < paused.size() && paused[pause].row == r && paused[pause].column == 0; ++pause) mark();
+      const std::string bytes = RowText(rows[r]);
       text += encoding == TextEncoding::kUtf8 ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes);
       text.push_back('\n');
-      for (; pause < screen.pauses.size() && screen.pauses[pause].row == r; ++pause) mark();
+      for (; pause < paused.size() && paused[pause].row == r; ++pause) mark();
     }
-    for (; pause < screen.pauses.size(); ++pause) mark();
+    for (; pause < paused.size(); ++pause) mark();
   }
   return text;
 }

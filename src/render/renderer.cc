@@ -258,7 +258,14 @@ std::vector<Page> RenderPages(std::string_view bulletin, Caller caller) {
 std::vector<Screen> FinalScreens(const std::vector<Page>& pages) {
   std::vector<Screen> screens;
   Screen screen;
-  for (const Page& page : pages) {
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (screen.rows.capacity() == 0) {
+      // Room for the screen's rows at once: its last page has them all.
+      std::size_t last = i;
+      while (last + 1 < pages.size() && pages[last].end != PageEnd::kClear) ++last;
+      screen.rows.reserve(pages[last].RowCount());
+    }
+    const Page& page = pages[i];
     screen.rows.resize(page.firstRow);
     screen.rows.insert(screen.rows.end(), page.rows.begin(), page.rows.end());
     screen.cursor = page.cursor;

@@ -535,10 +535,24 @@ def _passed(result):
             len(result.expectedFailures) - len(result.unexpectedSuccesses))
 
 
+def _default_signal_actions():
+    """Gives back the default action of every signal the tests send or a job meets, as a shell does for a
+    job it starts: a suite started in the background of a shell (which ignores SIGINT and SIGQUIT there) or
+    under nohup (SIGHUP) would otherwise hand the ignoring on to every program it runs."""
+    for number in (signal.SIGHUP, signal.SIGQUIT, signal.SIGTERM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
+                   signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU):
+        if signal.getsignal(number) == signal.SIG_IGN:
+            signal.signal(number, signal.SIG_DFL)
+    if signal.getsignal(signal.SIGINT) == signal.SIG_IGN:
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+
+
 def main():
     """Runs the calling module's tests: `test_x.py ZOLT MAKE_BOARD [unittest arguments]`. The status is 0 when
     they pass, 125 when every one was skipped, 1 otherwise."""
     global ZOLT, MAKE_BOARD
+    if not ON_WINDOWS:
+        _default_signal_actions()
     if len(sys.argv) < 3:
         print("usage: %s ZOLT MAKE_BOARD [unittest arguments]" % sys.argv[0], file=sys.stderr)
         return 2

@@ -17,7 +17,7 @@ FILES = [
     ("BOMB.ZIP", "800", r"\x1b[2J\x07bell\x00nul\x16\x19\x1a\x0d\x0aend\x7f\x01\x03|14ok",
      b" [2J bell nul     end \x01\x03|14ok"),
     ("CTRL.ZIP", "700", r"a\x05b\x08c\x09d\x0be\x0cf\x0eg\x0fh\xcd", b"a b c d e f g h\xcd"),
-    ("FULL.ZIP", "600", "%" * 60, b"%|03" * 60),
+    ("FULL.ZIP", "600", "%" * 60, b"%|03" * 57),  # 25 bytes before: 57 fit in 255
 ]
 
 

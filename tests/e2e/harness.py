@@ -287,7 +287,11 @@ class Job:
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self._drain, daemon=True)
         self.reader.start()
-        self.pid = int(self.next_event("the job to start").split()[1])
+        try:
+            self.pid = int(self.next_event("the job to start").split()[1])
+        except BaseException:
+            self.close()
+            raise
 
     @staticmethod
     def _shell(argv, cwd, foreground, stdout_path, stdout_fd, slave, variables, stack_bytes, status_write,
@@ -445,8 +449,8 @@ class Job:
             pass
         os.close(self.slave)
         os.close(self.commands)
+        self.reader.join(5)  # it ends once no process holds the terminal
         os.close(self.master)
-        self.reader.join(DEADLINE)
         os.close(self.events)
         self.shell = None
 

@@ -214,6 +214,22 @@ class TerminalRun:
         return terminal_screen.replay(self.sent, self.rows, self.columns, self.encoding)
 
 
+def process_state(pid):
+    """Where a process is, for a failure that says why a wait ran out: its state, the kernel function it
+    sleeps in and its system call (Linux's /proc; "unknown" elsewhere)."""
+    def read_proc(name):
+        try:
+            with open("/proc/%d/%s" % (pid, name)) as f:
+                return f.read().strip()
+        except OSError:
+            return "?"
+    state = read_proc("stat")
+    if state == "?":
+        return "state unknown"
+    return "state %s, sleeping in %s, system call %s" % (state.rsplit(")", 1)[1].split()[0], read_proc("wchan"),
+                                                         read_proc("syscall").split(" ")[0])
+
+
 def run_on_terminal(arguments, cwd, rows=25, columns=80, locale="C.UTF-8", term="xterm", keys=(),
                     timeout=DEADLINE):
     """Runs `arguments` in `cwd` with a pseudo-terminal of `rows` x `columns` as its controlling terminal and
@@ -230,11 +246,12 @@ def run_on_terminal(arguments, cwd, rows=25, columns=80, locale="C.UTF-8", term=
         deadline = time.monotonic() + timeout
         while True:
             if time.monotonic() > deadline:
+                state = process_state(child.pid)
                 child.kill()
                 child.wait()
                 awaited = " (still awaiting %r to type %r)" % waiting[0] if waiting else ""
-                raise AssertionError("%s did not end within %d seconds%s; it sent %r" % (
-                    arguments[0], timeout, awaited, sent[-300:]))
+                raise AssertionError("%s did not end within %d seconds%s (%s); it sent %r" % (
+                    arguments[0], timeout, awaited, state, sent[-300:]))
             if waiting and waiting[0][0] in sent[mark:]:
                 os.write(master, waiting.pop(0)[1])
                 mark = len(sent)
@@ -422,8 +439,8 @@ class Job:
         while self.status is None:
             left = deadline - time.monotonic()
             if left <= 0 or self._event(left) is None and self.status is None:
-                raise AssertionError("waited %d seconds for %s to end; it shows %r" % (
-                    timeout, os.path.basename(self.argv[0]), self.text_shown()[-300:]))
+                raise AssertionError("waited %d seconds for %s to end (%s); it shows %r" % (
+                    timeout, os.path.basename(self.argv[0]), process_state(self.pid), self.text_shown()[-300:]))
         time.sleep(0.05)  # the last of its output, for the reader
         return self.status
 

@@ -230,11 +230,19 @@ def process_state(pid):
                                                          read_proc("syscall").split(" ")[0])
 
 
+def reading_keys(terminal):
+    """Whether the program on `terminal` (a pseudo-terminal's program side) reads its keys one by one: the
+    terminal has left its line-by-line mode, so a key typed now reaches the program as it is, not the
+    terminal's own line editing and echo (keys typed before the program takes the terminal are). Under
+    Wine the console's modes tell nothing: always true there."""
+    return ON_WINDOWS or not termios.tcgetattr(terminal)[3] & termios.ICANON
+
+
 def run_on_terminal(arguments, cwd, rows=25, columns=80, locale="C.UTF-8", term="xterm", keys=(),
                     timeout=DEADLINE):
     """Runs `arguments` in `cwd` with a pseudo-terminal of `rows` x `columns` as its controlling terminal and
     its standard input, output and error. `keys` are (awaited, typed) pairs of bytes: once the output since
-    the keys before holds `awaited`, `typed` is typed."""
+    the keys before holds `awaited`, and the program reads keys itself, `typed` is typed."""
     master, slave = os.openpty()
     try:
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
@@ -252,7 +260,7 @@ def run_on_terminal(arguments, cwd, rows=25, columns=80, locale="C.UTF-8", term=
                 awaited = " (still awaiting %r to type %r)" % waiting[0] if waiting else ""
                 raise AssertionError("%s did not end within %d seconds%s (%s); it sent %r" % (
                     arguments[0], timeout, awaited, state, sent[-300:]))
-            if waiting and waiting[0][0] in sent[mark:]:
+            if waiting and waiting[0][0] in sent[mark:] and reading_keys(slave):
                 os.write(master, waiting.pop(0)[1])
                 mark = len(sent)
             ready, _, _ = select.select([master], [], [], 0.1)

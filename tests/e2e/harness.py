@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The end-to-end tests' harness: boards written by make_board into a fresh
-directory for each test, zolt run on them with a timeout (through pipes, or on
-a pseudo-terminal whose output is replayed through pyte), checksums of a
-board's files, and the exit status 125 that tells CTest a test was skipped.
+directory for each test, zolt run on them with a timeout (through pipes, on a
+pseudo-terminal whose output is replayed through pyte, or as a job of a small
+job-control shell), waits that end at a deadline saying what they waited for,
+checksums of a board's files, and the exit status 125 that tells CTest a test
+was skipped.
 
 A test module is a unittest module that ends with
 

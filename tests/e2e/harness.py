@@ -43,6 +43,9 @@ SKIPPED = 125
 # How long any wait of the harness lasts before it fails, saying what it waited for: far beyond what a run
 # needs, so that a machine busy with other builds still passes.
 DEADLINE = 60
+# How long CTest lets one case run (a module may set CTEST_TIMEOUT): far beyond the waits, for a machine
+# that stalls for minutes under others' work.
+CASE_TIMEOUT = 10 * DEADLINE
 # A second user ("nobody" on Debian), with a group of the same number, for runs as someone else than root.
 OTHER_USER = 65534
 # The hidden file a replacement is written to before it takes the file's name.
@@ -614,7 +617,7 @@ def _listed_cases(script):
         suite = unittest.defaultTestLoader.loadTestsFromModule(module)
     except BaseException as error:
         print("harness: %s is listed as one case: %s" % (script, error), file=sys.stderr)
-        return [], 120
+        return [], CASE_TIMEOUT
     finally:
         sys.path.pop(0)
 
@@ -625,13 +628,13 @@ def _listed_cases(script):
         else:
             yield test.id().split(".", 1)[1]  # without the module's name
 
-    return list(ids(suite)), getattr(module, "CTEST_TIMEOUT", 120)
+    return list(ids(suite)), getattr(module, "CTEST_TIMEOUT", CASE_TIMEOUT)
 
 
 def write_ctest_cases(out, target_os, zolt, make_board_tool, scripts):
     lines = []
 
-    def add(name, command, timeout=120, serial=False):
+    def add(name, command, timeout=CASE_TIMEOUT, serial=False):
         lines.append("add_test(%s %s)" % (_cmake_word(name), " ".join(_cmake_word(word) for word in command)))
         lines.append("set_tests_properties(%s PROPERTIES SKIP_RETURN_CODE %d TIMEOUT %d%s ENVIRONMENT %s)" %
                      (_cmake_word(name), SKIPPED, timeout, " RUN_SERIAL TRUE" if serial else "",

@@ -21,7 +21,6 @@ import harness
 
 # Held system calls and signals sent meanwhile: run alone, not beside other tests.
 CTEST_RUN_SERIAL = True
-CTEST_TIMEOUT = 300
 
 OLD = b"old bulletin\r\n"
 # A sanitizer build's leak check cannot work under strace (ptrace): it is left out there.

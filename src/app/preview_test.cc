@@ -32,7 +32,7 @@ TEST(PreviewTest, PlainTextWhereNoTerminalIs) {
   std::string written;
   testing::MemoryPreviewScreen utf8(written, false, true);
   EXPECT_EQ(ShowPreview(Preview("%AO%CL|14ab\r\n|03\xCD%PA"), utf8), kExitSuccess);
-  EXPECT_EQ(written, "ab\n\xE2\x95\x90\n");  // no key is waited for
+  EXPECT_EQ(written, "ab\n\xE2\x95\x90\n-- pause --\n");  // no key is waited for
 
   written.clear();
   testing::MemoryPreviewScreen cp437(written, false, false);
@@ -87,18 +87,22 @@ TEST(PreviewTest, ABreakBeforeAPageEndsThePreview) {
 
 TEST(PreviewTest, NamesTheFilesShownInstead) {
   const std::vector<render::DisplayFile> files = {
-      {"topten.ANS", render::DisplayKind::kAnsi, false, std::nullopt},
-      {"TOPTEN.avt", render::DisplayKind::kAvatar, true, std::nullopt},
-      {"TOPTEN.a3c", render::DisplayKind::kText, false, 3},
-      {"TOPTEN.r1p", render::DisplayKind::kRip, true, 1},
+      {"topten.ANS", render::DisplayKind::kAnsi, false, std::nullopt, "", 2},
+      {"TOPTEN.an1", render::DisplayKind::kAnsi, false, std::nullopt, "", 2},
+      {"TOPTEN.a31", render::DisplayKind::kAnsi, false, 3, "TOPTEN.an1", 1},
+      {"TOPTEN.avt", render::DisplayKind::kAvatar, true, std::nullopt, "", 1},
+      {"TOPTEN.a0c", render::DisplayKind::kText, false, 0, "", 1},
+      {"TOPTEN.r6p", render::DisplayKind::kRip, true, 6, "TOPTEN.rip", 1},
   };
   const std::string notice =
       "\n"
       "Callers may be shown another file in place of BULL/TOPTEN.asc:\n"
-      "  BULL/topten.ANS, to ANSI callers\n"
+      "  BULL/topten.ANS, to ANSI callers, one time in 2\n"
+      "  BULL/TOPTEN.an1, to ANSI callers, one time in 2\n"
+      "  BULL/TOPTEN.a31, to ANSI callers on Wednesdays, in place of BULL/TOPTEN.an1\n"
       "  BULL/TOPTEN.avt, to Avatar callers (releases before 1.25)\n"
-      "  BULL/TOPTEN.a3c, to every caller on day 3 of the week\n"
-      "  BULL/TOPTEN.r1p, to RIP callers on day 1 of the week (releases before 1.25)\n"
+      "  BULL/TOPTEN.a0c, to every caller on Sundays\n"
+      "  BULL/TOPTEN.r6p, to RIP callers on Saturdays, in place of BULL/TOPTEN.rip (releases before 1.25)\n"
       "A file left there from an older bulletin hides the new one from those callers.\n";
   std::string written;
   testing::MemoryPreviewScreen plain(written, false);

@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <ctime>
 #include <new>
 #include <ostream>
 #include <string>
@@ -71,11 +72,24 @@ void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, co
   console.SetColour(Colour::kLightGrey);
 }
 
+// The date of this machine's day, as CCYYMMDD.
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  char date[9] = {};
+  if (const std::tm* local = std::localtime(&now);
+      local == nullptr || std::strftime(date, sizeof date, "%Y%m%d", local) != 8) {
+    return "";
+  }
+  return date;
+}
+
 // The other forms of the bulletin that the line asks for, in paths of this
 // machine (`system`, not resolved as the board's paths are).
 void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table, Console& console,
                      FileSystem& files, FileSystem& system) {
-  if (!line.ansiFile.empty()) WriteAnsiFile(ReadBulletin(settings, files), line.ansiFile, console, system);
+  if (!line.ansiFile.empty()) {
+    WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), line.ansiFile, console, system);
+  }
   if (!line.htmlFile.empty()) WriteWebPage(ListOf(settings, table), line.htmlFile, console, system);
 }
 

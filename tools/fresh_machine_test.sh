@@ -58,6 +58,7 @@ trap cleanup EXIT
 root=$work/root
 mkdir "$root"
 tar -C "$root" -xf "$tarball"
+chmod 755 "$root"  # a system's / as any user sees it (the root was made in a private temporary directory)
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 git clone -q --no-hardlinks "$repo" "$root/root/zolt"
 git -C "$root/root/zolt" checkout -q "$(git -C "$repo" rev-parse HEAD)"

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "core/run_settings.h"
 #include "files/file_system.h"
 #include "memory_console.h"
+#include "memory_file_system.h"
 #include "screen_checks.h"
 
 namespace zolt {
@@ -26,17 +26,20 @@ class Dialog : public ::testing::Test {
   Dialog() { settings_.dataDir = std::string_view("data/"); }
 
   void WriteBases(const std::vector<BaseFields>& bases) {
-    testing::WriteBytes(dir_ / "data" / "FBASES.DAT", testing::FileBaseListBytes(bases));
+    files_.AddFile("data/FBASES.DAT", testing::FileBaseListBytes(bases));
   }
-  std::string Saved(std::string_view name) const { return testing::ReadBytes(dir_ / name); }
+  // The bytes of the file the set-up saved as `name`.
+  std::string Saved(std::string_view name) const {
+    if (!files_.HasFile(name)) ADD_FAILURE() << name << " was not saved";
+    return files_.Bytes(name);
+  }
   std::vector<std::string> Excluded() const {
     std::vector<std::string> names;
     for (const auto& entry : settings_.exclusions.entries) names.push_back(entry.str());
     return names;
   }
 
-  testing::ScratchDir dir_;
-  testing::CurrentDir inBoard_{dir_.path()};
+  testing::MemoryFileSystem files_;
   RunSettings settings_;
 };
 
@@ -44,7 +47,7 @@ TEST_F(Dialog, RetriedAnswersRewriteTheirPromptRow) {
   // An empty name, then a name; a count of 0, one that is not a number, two
   // empty lines and the start of an answer, where the keys run out.
   MemoryConsole console("\rTOPTEN\r0\rabc\r\r\r7");
-  EXPECT_THROW(RunConfigurationDialog(settings_, console, SystemFileSystem()), InputEnded);
+  EXPECT_THROW(RunConfigurationDialog(settings_, console, files_), InputEnded);
 
   EXPECT_EQ(console.Row(1), "I need to know the name of the bulletin you want created.");
   EXPECT_EQ(console.Row(2), "Please do not include a path or extension, e.g., BULLETMP");
@@ -62,7 +65,7 @@ TEST_F(Dialog, RetriedAnswersRewriteTheirPromptRow) {
                                       {1, 6, Colour::kCyan},
                                       {1, 8, Colour::kYellow},
                                   });
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
+  EXPECT_FALSE(files_.HasFile("ZOLT.CFG"));
 }
 
 // A name that would make a path or a hidden file is asked again with the
@@ -81,26 +84,26 @@ TEST_F(Dialog, NameThatIsAPathIsAskedAgainSayingWhy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     MemoryConsole console(c.typed + "\r");
-    EXPECT_THROW(RunConfigurationDialog(settings_, console, SystemFileSystem()), InputEnded);
+    EXPECT_THROW(RunConfigurationDialog(settings_, console, files_), InputEnded);
     EXPECT_EQ(console.Row(3), ":");
     EXPECT_EQ(console.Row(4), c.reason);
     EXPECT_EQ(console.ColourAt(1, 4), Colour::kLightRed);
   }
   MemoryConsole console("/abs/X\rTOP.TXT\r");
-  EXPECT_THROW(RunConfigurationDialog(settings_, console, SystemFileSystem()), InputEnded);
+  EXPECT_THROW(RunConfigurationDialog(settings_, console, files_), InputEnded);
   EXPECT_EQ(console.Row(3), ": TOP.TXT");
   EXPECT_EQ(console.Row(4), "");
   EXPECT_EQ(console.Row(5), "Enter the number of popular files to include.");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
+  EXPECT_FALSE(files_.HasFile("ZOLT.CFG"));
 }
 
 TEST_F(Dialog, BasesAreReadInTheBoardsLayout) {
   settings_.layout = HostLayout::k1x;
-  testing::WriteBytes(
-      dir_ / "data" / "FBASES.DAT",
+  files_.AddFile(
+      "data/FBASES.DAT",
       testing::FileBaseListBytes({{"|10Uploads", "UPLOADS", "", 0}, {"Games", "GAMES", "", 0}}, HostLayout::k1x));
   MemoryConsole console("TOPTEN\r12\rny");
-  RunConfigurationDialog(settings_, console, SystemFileSystem());
+  RunConfigurationDialog(settings_, console, files_);
   EXPECT_EQ(console.Row(1), "Should the list include Uploads?  (Y/N) : No");
   EXPECT_EQ(console.Row(2), "Should the list include Games?  (Y/N) : Yes");
   EXPECT_EQ(Saved("ZOLT.OFF"), "UPLOADS\r\n");
@@ -113,7 +116,7 @@ TEST_F(Dialog, AnswersAreEchoedAndSaved) {
   // Keys that a Y/N question ignores: Enter, 'x', and a key without a
   // character whose scan code (0x59) is the code of 'Y'.
   MemoryConsole console("TOPTEN\r12\ry\rx\0Yn N"s);
-  RunConfigurationDialog(settings_, console, SystemFileSystem());
+  RunConfigurationDialog(settings_, console, files_);
   EXPECT_EQ(console.KeysLeft(), 0u);
 
   EXPECT_EQ(Saved("TOP10.CFG"), "TOPTEN\r\n12\r\n");
@@ -163,11 +166,11 @@ TEST_F(Dialog, ExclusionFileHoldsExactlyTheBasesAnsweredNo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::WriteBytes(dir_ / "ZOLT.OFF", "OLD\r\n");  // from an earlier set-up
+    files_.AddFile("ZOLT.OFF", "OLD\r\n");  // from an earlier set-up
     settings_.exclusions.entries.assign(1, "OLD");
     WriteBases(c.bases);
     MemoryConsole console("TOP\r5\r" + c.answers);
-    RunConfigurationDialog(settings_, console, SystemFileSystem());
+    RunConfigurationDialog(settings_, console, files_);
     std::string off;
     for (const std::string& name : c.excluded) off += name + "\r\n";
     EXPECT_EQ(Saved("ZOLT.OFF"), off);
@@ -179,7 +182,7 @@ TEST_F(Dialog, ExclusionFileHoldsExactlyTheBasesAnsweredNo) {
 TEST_F(Dialog, NoBasesLeaveOnlyAnEmptyLine) {
   WriteBases({});
   MemoryConsole console("TOP\r5\r");
-  RunConfigurationDialog(settings_, console, SystemFileSystem());
+  RunConfigurationDialog(settings_, console, files_);
   EXPECT_EQ(console.Row(1), "");
   EXPECT_EQ(console.screen().row(), 2);
   EXPECT_EQ(console.screen().column(), 1);
@@ -190,13 +193,13 @@ TEST_F(Dialog, NoBasesLeaveOnlyAnEmptyLine) {
 TEST_F(Dialog, MissingBaseListStopsWithNothingSaved) {
   MemoryConsole console("TOP\r5\r");
   try {
-    RunConfigurationDialog(settings_, console, SystemFileSystem());
+    RunConfigurationDialog(settings_, console, files_);
     FAIL() << "a missing base list was accepted";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.status, kExitReportedStop);
   }
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.OFF"));
+  EXPECT_FALSE(files_.HasFile("ZOLT.CFG"));
+  EXPECT_FALSE(files_.HasFile("ZOLT.OFF"));
   EXPECT_EQ(console.Row(1), "File Not Found: FBASES.DAT");
 }
 

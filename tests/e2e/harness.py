@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The end-to-end tests' harness: boards written by make_board into a fresh
-directory for each test, zolt run on them with a timeout (through pipes, or on
-a pseudo-terminal whose output is replayed through pyte), checksums of a
-board's files, and the exit status 125 that tells CTest a test was skipped.
+directory for each test, zolt run on them with a timeout (through pipes, on a
+pseudo-terminal whose output is replayed through pyte, or as a job of a small
+job-control shell), waits that end at a deadline saying what they waited for,
+checksums of a board's files, and the exit status 125 that tells CTest a test
+was skipped.
 
 A test module is a unittest module that ends with
 
@@ -41,6 +43,9 @@ SKIPPED = 125
 # How long any wait of the harness lasts before it fails, saying what it waited for: far beyond what a run
 # needs, so that a machine busy with other builds still passes.
 DEADLINE = 60
+# How long CTest lets one case run (a module may set CTEST_TIMEOUT): far beyond the waits, for a machine
+# that stalls for minutes under others' work.
+CASE_TIMEOUT = 10 * DEADLINE
 # A second user ("nobody" on Debian), with a group of the same number, for runs as someone else than root.
 OTHER_USER = 65534
 # The hidden file a replacement is written to before it takes the file's name.
@@ -214,11 +219,35 @@ class TerminalRun:
         return terminal_screen.replay(self.sent, self.rows, self.columns, self.encoding)
 
 
+def process_state(pid):
+    """Where a process is, for a failure that says why a wait ran out: its state, the kernel function it
+    sleeps in and its system call (Linux's /proc; "unknown" elsewhere)."""
+    def read_proc(name):
+        try:
+            with open("/proc/%d/%s" % (pid, name)) as f:
+                return f.read().strip()
+        except OSError:
+            return "?"
+    state = read_proc("stat")
+    if state == "?":
+        return "state unknown"
+    return "state %s, sleeping in %s, system call %s" % (state.rsplit(")", 1)[1].split()[0], read_proc("wchan"),
+                                                         read_proc("syscall").split(" ")[0])
+
+
+def reading_keys(terminal):
+    """Whether the program on `terminal` (a pseudo-terminal's program side) reads its keys one by one: the
+    terminal has left its line-by-line mode, so a key typed now reaches the program as it is, not the
+    terminal's own line editing and echo (keys typed before the program takes the terminal are). Under
+    Wine the console's modes tell nothing: always true there."""
+    return ON_WINDOWS or not termios.tcgetattr(terminal)[3] & termios.ICANON
+
+
 def run_on_terminal(arguments, cwd, rows=25, columns=80, locale="C.UTF-8", term="xterm", keys=(),
                     timeout=DEADLINE):
     """Runs `arguments` in `cwd` with a pseudo-terminal of `rows` x `columns` as its controlling terminal and
     its standard input, output and error. `keys` are (awaited, typed) pairs of bytes: once the output since
-    the keys before holds `awaited`, `typed` is typed."""
+    the keys before holds `awaited`, and the program reads keys itself, `typed` is typed."""
     master, slave = os.openpty()
     try:
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
@@ -230,12 +259,13 @@ def run_on_terminal(arguments, cwd, rows=25, columns=80, locale="C.UTF-8", term=
         deadline = time.monotonic() + timeout
         while True:
             if time.monotonic() > deadline:
+                state = process_state(child.pid)
                 child.kill()
                 child.wait()
                 awaited = " (still awaiting %r to type %r)" % waiting[0] if waiting else ""
-                raise AssertionError("%s did not end within %d seconds%s; it sent %r" % (
-                    arguments[0], timeout, awaited, sent[-300:]))
-            if waiting and waiting[0][0] in sent[mark:]:
+                raise AssertionError("%s did not end within %d seconds%s (%s); it sent %r" % (
+                    arguments[0], timeout, awaited, state, sent[-300:]))
+            if waiting and waiting[0][0] in sent[mark:] and reading_keys(slave):
                 os.write(master, waiting.pop(0)[1])
                 mark = len(sent)
             ready, _, _ = select.select([master], [], [], 0.1)
@@ -287,7 +317,11 @@ class Job:
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self._drain, daemon=True)
         self.reader.start()
-        self.pid = int(self.next_event("the job to start").split()[1])
+        try:
+            self.pid = int(self.next_event("the job to start").split()[1])
+        except BaseException:
+            self.close()
+            raise
 
     @staticmethod
     def _shell(argv, cwd, foreground, stdout_path, stdout_fd, slave, variables, stack_bytes, status_write,
@@ -418,8 +452,8 @@ class Job:
         while self.status is None:
             left = deadline - time.monotonic()
             if left <= 0 or self._event(left) is None and self.status is None:
-                raise AssertionError("waited %d seconds for %s to end; it shows %r" % (
-                    timeout, os.path.basename(self.argv[0]), self.text_shown()[-300:]))
+                raise AssertionError("waited %d seconds for %s to end (%s); it shows %r" % (
+                    timeout, os.path.basename(self.argv[0]), process_state(self.pid), self.text_shown()[-300:]))
         time.sleep(0.05)  # the last of its output, for the reader
         return self.status
 
@@ -445,8 +479,8 @@ class Job:
             pass
         os.close(self.slave)
         os.close(self.commands)
+        self.reader.join(5)  # it ends once no process holds the terminal
         os.close(self.master)
-        self.reader.join(DEADLINE)
         os.close(self.events)
         self.shell = None
 
@@ -535,10 +569,24 @@ def _passed(result):
             len(result.expectedFailures) - len(result.unexpectedSuccesses))
 
 
+def _default_signal_actions():
+    """Gives back the default action of every signal the tests send or a job meets, as a shell does for a
+    job it starts: a suite started in the background of a shell (which ignores SIGINT and SIGQUIT there) or
+    under nohup (SIGHUP) would otherwise hand the ignoring on to every program it runs."""
+    for number in (signal.SIGHUP, signal.SIGQUIT, signal.SIGTERM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
+                   signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU):
+        if signal.getsignal(number) == signal.SIG_IGN:
+            signal.signal(number, signal.SIG_DFL)
+    if signal.getsignal(signal.SIGINT) == signal.SIG_IGN:
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+
+
 def main():
     """Runs the calling module's tests: `test_x.py ZOLT MAKE_BOARD [unittest arguments]`. The status is 0 when
     they pass, 125 when every one was skipped, 1 otherwise."""
     global ZOLT, MAKE_BOARD
+    if not ON_WINDOWS:
+        _default_signal_actions()
     if len(sys.argv) < 3:
         print("usage: %s ZOLT MAKE_BOARD [unittest arguments]" % sys.argv[0], file=sys.stderr)
         return 2
@@ -569,7 +617,7 @@ def _listed_cases(script):
         suite = unittest.defaultTestLoader.loadTestsFromModule(module)
     except BaseException as error:
         print("harness: %s is listed as one case: %s" % (script, error), file=sys.stderr)
-        return [], 120
+        return [], CASE_TIMEOUT
     finally:
         sys.path.pop(0)
 
@@ -580,13 +628,13 @@ def _listed_cases(script):
         else:
             yield test.id().split(".", 1)[1]  # without the module's name
 
-    return list(ids(suite)), getattr(module, "CTEST_TIMEOUT", 120)
+    return list(ids(suite)), getattr(module, "CTEST_TIMEOUT", CASE_TIMEOUT)
 
 
 def write_ctest_cases(out, target_os, zolt, make_board_tool, scripts):
     lines = []
 
-    def add(name, command, timeout=120, serial=False):
+    def add(name, command, timeout=CASE_TIMEOUT, serial=False):
         lines.append("add_test(%s %s)" % (_cmake_word(name), " ".join(_cmake_word(word) for word in command)))
         lines.append("set_tests_properties(%s PROPERTIES SKIP_RETURN_CODE %d TIMEOUT %d%s ENVIRONMENT %s)" %
                      (_cmake_word(name), SKIPPED, timeout, " RUN_SERIAL TRUE" if serial else "",

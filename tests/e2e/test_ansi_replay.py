@@ -19,7 +19,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 import harness
@@ -159,18 +158,18 @@ class AnsiReplayTest(unittest.TestCase):
         socket = os.path.join(self.scratch, "tmux.socket")
         done = os.path.join(self.scratch, "shown")
         # tmux takes UTF-8; the file's code page 437 glyphs are turned into it on the way.
-        command = "iconv -f CP437 -t UTF-8 %s && touch %s && sleep 30" % (self.as_read, done)
+        # The pane stays until the server is killed, however long the capture takes to come.
+        command = "iconv -f CP437 -t UTF-8 %s && touch %s && sleep 3600" % (self.as_read, done)
         subprocess.run([tmux, "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
-                        "-c", self.root, command], check=True, timeout=30,
+                        "-c", self.root, command], check=True, timeout=harness.DEADLINE,
                        env=harness.environment("C.UTF-8", TERM="xterm"))
         try:
-            deadline = time.monotonic() + 20
-            while not os.path.exists(done) and time.monotonic() < deadline:
-                time.sleep(0.05)
+            harness.wait_for(lambda: os.path.exists(done), "tmux to show the ANSI file")
             captured = subprocess.run([tmux, "-S", socket, "capture-pane", "-p", "-e", "-t", "0"],
-                                      stdout=subprocess.PIPE, check=True, timeout=30).stdout.decode("utf-8")
+                                      stdout=subprocess.PIPE, check=True,
+                                      timeout=harness.DEADLINE).stdout.decode("utf-8")
         finally:
-            subprocess.run([tmux, "-S", socket, "kill-server"], timeout=30)
+            subprocess.run([tmux, "-S", socket, "kill-server"], timeout=harness.DEADLINE)
         rows = parse_sgr_lines(captured.split("\n"))
         self.check_cells(lambda r, c: rows[r - 1][c - 1] if r <= len(rows) and c <= len(rows[r - 1])
                          else (" ", 7, 0))

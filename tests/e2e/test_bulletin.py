@@ -16,37 +16,11 @@ import signal
 import sys
 
 import harness
-from bulletins import after_title, bulletin, top
+from bulletins import (COOL_BBS, COOL_BOARD_BULLETIN, after_title, bulletin, cool_board, cool_board_screen,
+                       top)
 
-# "|10Downloaded from Cool BBS" is 27 characters: 42 - 13 = 29 spaces before it in 84 columns.
-COOL_BBS = b" " * 29 + b"|10Downloaded from Cool BBS"
-
-
-# Five bases: colour codes in their names, one list in its own directory (with
-# a decoy of the same name in the data directory), one excluded, one list
-# missing, one empty list with a 12-character name. Ties on 12 downloads and
-# a five-digit count.
-MAIN_BOARD = [
-    ["system", "DATA/", "BULL/", "|09Cool ^3BBS"],
-    ["dir", "BULL"],
-    ["text", "ZOLT.CFG", "TOPTEN", "10"],
-    ["text", "ZOLT.OFF", "PRIVATE"],
-    ["text", "TWO.CFG", "TopTwo.txt", "2"],
-    ["base", "|10Uploads", "UPLOADS"],
-    ["base", "|14Games ^3and more", "GAMES", "4", "GAMES/"],
-    ["base", "^3Private", "PRIVATE"],
-    ["base", "CD-ROM", "CDROM"],
-    ["base", "Empty", "EMPTYEMPTYXX"],
-    ["file", "DATA/UPLOADS.DIR", "NEW.ZIP", "3", "New things"],
-    ["file", "DATA/UPLOADS.DIR", "OLD.ZIP", "0", "Never fetched"],
-    ["file", "DATA/UPLOADS.DIR", "BIG.ARJ", "65535", "Five digits"],
-    ["file", "GAMES/GAMES.DIR", "ALPHA.ZIP", "12", "tie a"],
-    ["file", "GAMES/GAMES.DIR", "DOOM.ZIP", "12", "Doom \\xB3 shareware"],
-    ["file", "GAMES/GAMES.DIR", "BETA.ZIP", "12", "tie b"],
-    ["file", "DATA/GAMES.DIR", "DECOY.ZIP", "5000", "not the list of this base"],
-    ["file", "DATA/PRIVATE.DIR", "SECRET.ZIP", "999", "Only when included"],
-    ["text", "DATA/EMPTYEMPTYXX.DIR"],
-]
+# The main board, with a second configuration of its own and an empty list of a 12-character name.
+MAIN_BOARD = cool_board("EMPTYEMPTYXX") + [["text", "TWO.CFG", "TopTwo.txt", "2"]]
 
 
 class BulletinTest(harness.BoardTest):
@@ -54,28 +28,8 @@ class BulletinTest(harness.BoardTest):
         root = self.board(MAIN_BOARD)
         run = self.zolt(root)
         self.assertEqual(run.status, 0, run)
-        # "Files: " starts at column 28 whatever the length of the list name.
-        self.assertEqual(after_title(run.stdout),
-                         b"Processing: UPLOADS        Files: 3\n"
-                         b"Processing: GAMES          Files: 3\n"
-                         b"Processing: PRIVATE        Files: Not Processed\n"
-                         b"Processing: CDROM          Files: None\n"
-                         b"Processing: EMPTYEMPTYXX   Files: 0\n"
-                         b"\n"
-                         b"Total of 4 file bases.\n"
-                         b"1 file bases were not included in your file list.\n"
-                         b"\n"
-                         b"Writing output file: BULL/TOPTEN.ASC\n"
-                         b"\n"
-                         b"\n")
-        # Five files were downloaded, so the 10 asked for become 5.
-        self.assertEqual(harness.read(os.path.join(root, "BULL", "TOPTEN.asc")),
-                         bulletin(top(5), COOL_BBS,
-                                  [b"|14BIG.ARJ |12[65535] |03Five digits",
-                                   b"|14DOOM.ZIP |12[  12] |03Doom \xb3 shareware",
-                                   b"|14BETA.ZIP |12[  12] |03tie b",
-                                   b"|14ALPHA.ZIP |12[  12] |03tie a",
-                                   b"|14NEW.ZIP |12[   3] |03New things"]))
+        self.assertEqual(after_title(run.stdout), cool_board_screen("EMPTYEMPTYXX"))
+        self.assertEqual(harness.read(os.path.join(root, "BULL", "TOPTEN.asc")), COOL_BOARD_BULLETIN)
         self.assertEqual(os.listdir(os.path.join(root, "BULL")), ["TOPTEN.asc"])
 
     def test_second_configuration_of_the_same_board(self):

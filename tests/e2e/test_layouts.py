@@ -10,54 +10,12 @@ import os
 import sys
 
 import harness
-from bulletins import after_title, bulletin
+from bulletins import COOL_BOARD_BULLETIN, after_title, bulletin, cool_board, cool_board_screen
 
-# Every text fits the smallest capacities of any layout (list names of 8,
-# descriptions of 50, the board name of 40).
-BOARD = [
-    ["system", "DATA/", "BULL/", "|09Cool ^3BBS"],
-    ["dir", "BULL"],
-    ["text", "ZOLT.CFG", "TOPTEN", "10"],
-    ["text", "ZOLT.OFF", "PRIVATE"],
-    ["base", "|10Uploads", "UPLOADS"],
-    ["base", "|14Games ^3and more", "GAMES", "4", "GAMES/"],
-    ["base", "^3Private", "PRIVATE"],
-    ["base", "CD-ROM", "CDROM"],
-    ["base", "Empty", "EMPTYXX"],
-    ["file", "DATA/UPLOADS.DIR", "NEW.ZIP", "3", "New things"],
-    ["file", "DATA/UPLOADS.DIR", "OLD.ZIP", "0", "Never fetched"],
-    ["file", "DATA/UPLOADS.DIR", "BIG.ARJ", "65535", "Five digits"],
-    ["file", "GAMES/GAMES.DIR", "ALPHA.ZIP", "12", "tie a"],
-    ["file", "GAMES/GAMES.DIR", "DOOM.ZIP", "12", "Doom \\xB3 shareware"],
-    ["file", "GAMES/GAMES.DIR", "BETA.ZIP", "12", "tie b"],
-    ["file", "DATA/GAMES.DIR", "DECOY.ZIP", "5000", "not the list of this base"],
-    ["file", "DATA/PRIVATE.DIR", "SECRET.ZIP", "999", "Only when included"],
-    ["text", "DATA/EMPTYXX.DIR"],
-]
-
-BOARD_SCREEN = (b"Processing: UPLOADS        Files: 3\n"
-                b"Processing: GAMES          Files: 3\n"
-                b"Processing: PRIVATE        Files: Not Processed\n"
-                b"Processing: CDROM          Files: None\n"
-                b"Processing: EMPTYXX        Files: 0\n"
-                b"\n"
-                b"Total of 4 file bases.\n"
-                b"1 file bases were not included in your file list.\n"
-                b"\n"
-                b"Writing output file: BULL/TOPTEN.ASC\n"
-                b"\n"
-                b"\n")
-
-# Five files downloaded: "|09Top |155 |09Popular Files" is 28 characters, so
-# 46 - 14 = 32 spaces before it in 92 columns; "|10Downloaded from Cool BBS"
-# is 27, so 42 - 13 = 29 spaces in 84 columns.
-BOARD_BULLETIN = bulletin(b" " * 32 + b"|09Top |155 |09Popular Files",
-                          b" " * 29 + b"|10Downloaded from Cool BBS",
-                          [b"|14BIG.ARJ |12[65535] |03Five digits",
-                           b"|14DOOM.ZIP |12[  12] |03Doom \xb3 shareware",
-                           b"|14BETA.ZIP |12[  12] |03tie b",
-                           b"|14ALPHA.ZIP |12[  12] |03tie a",
-                           b"|14NEW.ZIP |12[   3] |03New things"])
+# List names of 8 characters at most, as every layout holds.
+BOARD = cool_board("EMPTYXX")
+BOARD_SCREEN = cool_board_screen("EMPTYXX")
+BOARD_BULLETIN = COOL_BOARD_BULLETIN
 
 # The size of RENEGADE.DAT that each layout writes by default, and the size of
 # one file record.

@@ -15,7 +15,6 @@ import harness
 
 # Held system calls and signals sent meanwhile: run alone, not beside other tests.
 CTEST_RUN_SERIAL = True
-CTEST_TIMEOUT = 300
 
 # No base, so the set-up asks the name and the count only.
 BOARD = [["system", "DATA/", "BULL/", "Board"], ["dir", "BULL"], ["bytes", "DATA/FBASES.DAT", ""]]

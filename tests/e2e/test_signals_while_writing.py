@@ -21,7 +21,6 @@ import harness
 
 # Held system calls and signals sent meanwhile: run alone, not beside other tests.
 CTEST_RUN_SERIAL = True
-CTEST_TIMEOUT = 300
 
 OLD = b"old bulletin\r\n"
 # A sanitizer build's leak check cannot work under strace (ptrace): it is left out there.
@@ -66,8 +65,10 @@ class SignalsWhileWritingTest(harness.BoardTest):
 
     def signal_while_slowed(self, root, call, number):
         """Runs zolt under strace with `call` held for 1.5 s on entry, sends `number` to zolt while it is
-        held, and gives zolt's ending."""
-        strace = subprocess.Popen([harness.strace_or_skip(), "-f", "-qq", "-o", "/dev/null", "-e", f"trace={call}",
+        held, and gives zolt's ending. strace stops zolt at that call alone (a seccomp filter), so zolt in a
+        tracing stop is zolt held there, however long the machine took to get it there."""
+        strace = subprocess.Popen([harness.strace_or_skip(), "-f", "-qq", "--seccomp-bpf", "-o", "/dev/null",
+                                   "-e", f"trace={call}",
                                    "-e", f"inject={call}:delay_enter=1500000", harness.ZOLT],
                                   cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                   stderr=subprocess.STDOUT, env=TRACED_ENV)
@@ -75,17 +76,34 @@ class SignalsWhileWritingTest(harness.BoardTest):
             children = []
 
             def started():
+                # strace forks short-lived children of its own to try what the system supports, before the
+                # one that runs zolt: zolt's is the child that runs zolt's program file.
                 try:
                     with open(f"/proc/{strace.pid}/task/{strace.pid}/children") as f:
-                        children[:] = [int(pid) for pid in f.read().split()]
+                        pids = [int(pid) for pid in f.read().split()]
                 except OSError:
-                    pass
-                return bool(children)
+                    return False
+                for pid in pids:
+                    try:
+                        if os.path.samefile(f"/proc/{pid}/exe", harness.ZOLT):
+                            children[:] = [pid]
+                            return True
+                    except OSError:
+                        pass
+                return False
 
             harness.wait_for(started, "strace to start zolt")
+
+            def held():
+                try:
+                    with open(f"/proc/{children[0]}/stat") as f:
+                        state = f.read().rsplit(")", 1)[1].split()[0]
+                except OSError:
+                    return True  # ended already: the checks say how
+                return state == "t" and harness.temp_files(root)
+
             # The new bulletin is complete in its temporary file by the time fsync is called.
-            harness.wait_for(lambda: harness.temp_files(root), "zolt to write its temporary file")
-            time.sleep(0.3)
+            harness.wait_for(held, f"zolt to be held in {call} with its temporary file written")
             try:
                 os.kill(children[0], number)
             except ProcessLookupError:
@@ -104,14 +122,9 @@ class SignalsWhileWritingTest(harness.BoardTest):
         cases.append((signal.SIGINT, "exit 255"))
         for number, wanted in cases:
             with self.subTest(signal.Signals(number).name):
-                # strace now and then loses a signal sent to a program it holds: such a run ends as a
-                # complete one, and is tried again.
-                for _ in range(5):
-                    root = self.fresh()
-                    got = self.signal_while_slowed(root, "fsync", number)
-                    self.assertEqual(harness.temp_files(root), [])
-                    if (got, bulletin_state(root)) != ("exit 0", "new"):
-                        break
+                root = self.fresh()
+                got = self.signal_while_slowed(root, "fsync", number)
+                self.assertEqual(harness.temp_files(root), [])
                 self.assertEqual(got, wanted)
                 self.assertEqual(bulletin_state(root), "old")
 

@@ -13,6 +13,7 @@
 #include "app/platform.h"
 #include "console/break_signal.h"
 #include "core/run_end.h"
+#include "render/screen.h"
 #include "windows/console_control.h"
 #include "windows/console_key_input.h"
 #include "windows/console_output.h"
@@ -21,8 +22,6 @@
 
 namespace zolt {
 namespace {
-
-constexpr int kColumns = 80;
 
 // The PC colour of each ANSI colour number (ANSI has red where the PC has blue).
 constexpr WORD kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -36,7 +35,7 @@ bool IsConsole(HANDLE handle) {
 bool IsWideConsole(HANDLE output) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   return IsConsole(output) && ::GetConsoleScreenBufferInfo(output, &info) &&
-         info.srWindow.Right - info.srWindow.Left + 1 >= kColumns;
+         info.srWindow.Right - info.srWindow.Left + 1 >= render::kColumns;
 }
 
 // The preview on a console: in colour, one page at a time, waiting for a key

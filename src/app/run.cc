@@ -154,6 +154,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
     try {
       PrepareScreen(console);
       LoadHostSettings(settings, console, files);
+      resolver.LearnBoardPaths(settings.dataDir, settings.bulletinDir);
       if (PreviewAlone(line)) {
         resolver.RequireDrive(settings.bulletinDir);
         FindBulletin(settings, console, files, line.arguments);

@@ -33,6 +33,10 @@ int ResolvingFileSystem::Resolve(const std::string& path, std::string& resolved)
   return error;
 }
 
+int ResolvingFileSystem::Identify(const std::string& path, FileIdentity& identity) {
+  return inner().Identify(ResolveUnlessInner(path), identity);
+}
+
 int ResolvingFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
   const int error = inner().CreateBeside(ResolveUnlessInner(target), tempPath, handle);
   if (error == 0) {

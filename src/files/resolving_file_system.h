@@ -22,6 +22,7 @@ class ResolvingFileSystem : public ForwardingFileSystem {
   int OpenRead(const std::string& path, FileHandle& handle) override;
   int GetPathInfo(const std::string& path, FileInfo& info) override;
   int Resolve(const std::string& path, std::string& resolved) override;
+  int Identify(const std::string& path, FileIdentity& identity) override;
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;

@@ -144,6 +144,14 @@ int PosixFileSystem::Resolve(const std::string& path, std::string& resolved) {
   return ELOOP;
 }
 
+int PosixFileSystem::Identify(const std::string& path, FileIdentity& identity) {
+  struct stat status {};
+  identity = FileIdentity{};
+  if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
+  identity = {true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return 0;
+}
+
 int PosixFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
   const std::string dir = DirectoryPart(target);
   const std::string base = target.substr(dir.size());

@@ -15,6 +15,8 @@ class PosixFileSystem : public FileSystem {
   // Follows symbolic links, relative ones from the link's own directory;
   // more than 40 of them in a row is ELOOP.
   int Resolve(const std::string& path, std::string& resolved) override;
+  // The device and the inode.
+  int Identify(const std::string& path, FileIdentity& identity) override;
   // The temporary file is ".NAME.zolt-PID-XXXXXX" beside `target`, and an
   // ending signal removes it (see signals.h) until it is renamed or removed.
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;

@@ -129,6 +129,26 @@ int WindowsFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
   return 0;
 }
 
+int WindowsFileSystem::Identify(const std::string& path, FileIdentity& identity) {
+  identity = FileIdentity{};
+  // No access asked: only the file's information is read. Directories open too.
+  const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    return MeansMissing(error) ? 0 : static_cast<int>(error);
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool read = ::GetFileInformationByHandle(file, &information) != 0;
+  const int error = read ? 0 : LastError();
+  ::CloseHandle(file);
+  if (read) {
+    identity = {true, information.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  }
+  return error;
+}
+
 int WindowsFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
   const auto cut = std::find_if(target.rbegin(), target.rend(), IsSeparator).base();
   const std::string dir(target.begin(), cut);

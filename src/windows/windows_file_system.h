@@ -23,6 +23,8 @@ class WindowsFileSystem : public FileSystem {
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
   int GetHandleInfo(FileHandle handle, FileInfo& info) override;
   int GetPathInfo(const std::string& path, FileInfo& info) override;
+  // The volume's serial number and the file's index on it.
+  int Identify(const std::string& path, FileIdentity& identity) override;
   // The new file takes the old one's hidden, system and archive attributes
   // (read-only comes with Rename); its access rights are the ones its
   // directory gives.

@@ -56,8 +56,9 @@ class FileSystem {
   virtual int GetPathInfo(const std::string& path, FileInfo& info) = 0;
   // The path of the file that `path` names once symbolic links are followed,
   // so that a replacement goes to the file a link points to and the link
-  // stays. A path that names nothing (yet) is its own. Systems without links
-  // keep this default: the path itself.
+  // stays. A path that names nothing (yet) is its own. A link that another
+  // user planted (owned by neither this user nor root) is not followed: an
+  // error. Systems without links keep this default: the path itself.
   virtual int Resolve(const std::string& path, std::string& resolved) {
     resolved = path;
     return 0;

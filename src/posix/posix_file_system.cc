@@ -134,6 +134,9 @@ int PosixFileSystem::Resolve(const std::string& path, std::string& resolved) {
       resolved = current;
       return 0;
     }
+    // As the kernel's protected links: a link that another user planted
+    // must not steer what this user (root, say) writes.
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) return EPERM;
     std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
     const ssize_t size = ::readlink(current.c_str(), target.data(), target.size());
     if (size < 0) return errno;

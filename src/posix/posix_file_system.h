@@ -13,7 +13,9 @@ class PosixFileSystem : public FileSystem {
   int GetHandleInfo(FileHandle handle, FileInfo& info) override;
   int GetPathInfo(const std::string& path, FileInfo& info) override;
   // Follows symbolic links, relative ones from the link's own directory;
-  // more than 40 of them in a row is ELOOP.
+  // more than 40 of them in a row is ELOOP. Only links owned by the user the
+  // program runs as, or by root, are followed (the rule of the kernel's
+  // protected links): any other is EPERM.
   int Resolve(const std::string& path, std::string& resolved) override;
   // The device and the inode.
   int Identify(const std::string& path, FileIdentity& identity) override;

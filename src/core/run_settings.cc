@@ -13,7 +13,7 @@ void ExclusionList::Clear() {
 }
 
 std::optional<std::size_t> ExclusionList::Find(std::string_view listName) const {
-  if (listName.size() > ShortText<12>::kCapacity) return std::nullopt;  // no entry is longer
+  if (listName.size() > kListNameSize) return std::nullopt;  // no entry is longer
   const auto found = firstOf_.find(std::string(listName));
   if (found == firstOf_.end()) return std::nullopt;
   return found->second;

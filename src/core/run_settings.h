@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/record_limits.h"
 #include "text/short_text.h"
 
 namespace zolt {
@@ -29,10 +30,10 @@ class ExclusionList {
   // The index of the first entry equal to `listName` byte for byte (letter
   // case counts); nothing when none is.
   std::optional<std::size_t> Find(std::string_view listName) const;
-  const std::vector<ShortText<12>>& entries() const { return entries_; }
+  const std::vector<ShortText<kListNameSize>>& entries() const { return entries_; }
 
  private:
-  std::vector<ShortText<12>> entries_;
+  std::vector<ShortText<kListNameSize>> entries_;
   std::unordered_map<std::string, std::size_t> firstOf_;  // an entry's text: the index of its first line
 };
 

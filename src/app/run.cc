@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/output_paths.h"
 #include "board/host_settings.h"
 #include "bulletin/bulletin.h"
 #include "bulletin/renditions.h"
@@ -144,6 +145,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
     try {
       PrepareScreen(console);
       LoadHostSettings(settings, console, files);
+      resolver.LearnBoardPaths(settings.dataDir, settings.bulletinDir);
       if (PreviewAlone(line)) {
         resolver.RequireDrive(settings.bulletinDir);
         FindBulletin(settings, console, files, line.classic);
@@ -152,6 +154,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         resolver.RequireDrive(settings.dataDir);
         resolver.RequireDrive(settings.bulletinDir);
         RunConfigurationStage(settings, console, files, line.classic);
+        RequireOutputsOfTheirOwn(line, settings, files, system);
         const RankingTable table = ScanFileBases(settings, console, files);
         WriteBulletin(settings, table, console, files);
         // Breaks stay shut out while the other forms follow the bulletin: they are part of the run's result.

@@ -157,6 +157,39 @@ TEST_F(RunTest, AFailureToWriteAnotherFormComesAfterTheBulletinIsInPlace) {
   EXPECT_FALSE(preview_);
 }
 
+// An --ansi or --html file that is a file of the run, by any path, is
+// refused before anything is written.
+TEST_F(RunTest, OutputsThatAreFilesOfTheRunAreRefused) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--html=RENEGADE.DAT"}, "zolt: --html=RENEGADE.DAT is RENEGADE.DAT, which the run reads"},
+      {{"--html=DATA/../DATA/FBASES.DAT"},
+       "zolt: --html=DATA/../DATA/FBASES.DAT is DATA/FBASES.DAT, which the run reads"},
+      {{"--html=./DATA/FILES.DIR"}, "zolt: --html=./DATA/FILES.DIR is DATA/FILES.DIR, which the run reads"},
+      {{"--html=ZOLT.CFG"}, "zolt: --html=ZOLT.CFG is ZOLT.CFG, which the run reads"},
+      {{"--html=ZOLT.OFF"}, "zolt: --html=ZOLT.OFF is ZOLT.OFF, which the run reads"},  // not there yet
+      {{"--html=BULL/TOPTEN.asc"}, "zolt: --html=BULL/TOPTEN.asc is BULL/TOPTEN.asc, which the run writes"},
+      {{"--ansi=BULL/TOPTEN.asc"}, "zolt: --ansi=BULL/TOPTEN.asc is BULL/TOPTEN.asc, which the run writes"},
+      {{"--ansi=top.out", "--html=./top.out"}, "zolt: --html=./top.out is --ansi=top.out, which the run writes"},
+  };
+  WriteBoard();
+  const std::string system = testing::ReadBytes("RENEGADE.DAT");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    MemoryConsole console;
+    EXPECT_EQ(RunStages(ReadCommandLine(c.arguments), console, SystemFileSystem()), kExitUsage);
+    EXPECT_NE(console.transcript().find(c.message + "\n"), std::string::npos) << console.transcript();
+    EXPECT_EQ(console.transcript().find("Processing"), std::string::npos);
+    EXPECT_EQ(testing::ReadBytes("RENEGADE.DAT"), system);
+    EXPECT_FALSE(std::filesystem::exists("BULL/TOPTEN.asc"));
+    EXPECT_FALSE(std::filesystem::exists("top.out"));
+  }
+  // Another name in the same directory is a file of its own.
+  EXPECT_EQ(RunWith({"--ansi=BULL/TOPTEN.ans", "--html=DATA/top.html"}), kExitSuccess);
+}
+
 TEST_F(RunTest, APreviewAloneFindsTheBulletinWithoutAScan) {
   WriteBoard();
   std::filesystem::remove("DATA/FBASES.DAT");  // a scan would stop on it

@@ -87,7 +87,7 @@ void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& file
 void LoadExclusions(RunSettings& settings, FileSystem& files) {
   if (!FileExists(files, settings.exclusionFileName)) return;
   const std::vector<std::string> lines = ReadTextLines(files, settings.exclusionFileName);
-  settings.exclusions.entries.clear();
+  settings.exclusions.Clear();
   for (const std::string& line : lines) AddExclusion(settings, line);
 }
 

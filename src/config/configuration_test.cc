@@ -19,7 +19,7 @@ namespace {
 
 std::vector<std::string> Names(const RunSettings& settings) {
   std::vector<std::string> names;
-  for (const auto& entry : settings.exclusions.entries) names.push_back(entry.str());
+  for (const auto& entry : settings.exclusions.entries()) names.push_back(entry.str());
   return names;
 }
 
@@ -138,7 +138,7 @@ TEST_F(ConfigFiles, ExclusionFileReplacesTheListLineByLine) {
 
   Write("ZOLT.OFF", "");
   LoadExclusions(settings_, files_);
-  EXPECT_TRUE(settings_.exclusions.entries.empty());
+  EXPECT_TRUE(settings_.exclusions.entries().empty());
 
   // Hand-edited: a trailing space does not keep the name from excluding its base.
   Write("ZOLT.OFF", "\xEF\xBB\xBFPRIVATE \r\n");
@@ -240,7 +240,7 @@ TEST_F(ConfigurationStage, MissingBaseListEndsTheRunAfterLoading) {
   Write("ZOLT.OFF", "GAMES\r\n");
   ASSERT_EQ(Stopped(), kExitReportedStop);
   EXPECT_EQ(console_.Row(1), "File Not Found: FBASES.DAT");
-  EXPECT_TRUE(settings_.exclusions.entries.empty());
+  EXPECT_TRUE(settings_.exclusions.entries().empty());
 }
 
 TEST_F(ConfigurationStage, SetUpRunsWhenAskedForAndItsAnswersAreLoaded) {

@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "board/host_settings.h"
 #include "board/records.h"
 #include "config/configuration.h"
+#include "console/coloured_text.h"
 #include "console/console.h"
 #include "core/record_limits.h"
 #include "core/run_settings.h"
@@ -117,9 +119,48 @@ bool AskYesNo(Console& console) {
   }
 }
 
+// The bases that share each list name, by their place in `bases`.
+std::unordered_map<std::string, std::vector<std::size_t>> BasesByListName(const std::vector<BaseChoice>& bases) {
+  std::unordered_map<std::string, std::vector<std::size_t>> byName;
+  for (std::size_t i = 0; i < bases.size(); ++i) byName[bases[i].listName.str()].push_back(i);
+  return byName;
+}
+
+// The exclusion file holds list names, so the answer for base `i` reaches
+// every base with the same list name: says so when it reaches others. A No
+// names the bases it also leaves out (those not answered No already); a Yes
+// after a No for the same list name says that the base stays out.
+void TellSharedListName(Console& console, const std::vector<BaseChoice>& bases, std::size_t i,
+                        const std::vector<std::size_t>& sharing) {
+  std::vector<std::size_t> named;
+  for (const std::size_t j : sharing) {
+    if (j == i) continue;
+    if (bases[i].included ? j < i && !bases[j].included : j > i || bases[j].included) named.push_back(j);
+  }
+  if (named.empty()) return;
+  const auto writeNames = [&](const std::vector<std::size_t>& which) {
+    for (std::size_t k = 0; k < which.size(); ++k) {
+      if (k > 0) WriteColoured(console, {{Colour::kCyan, ", "}});
+      WriteColoured(console, {{Colour::kLightRed, bases[which[k]].shownName}});
+    }
+  };
+  const std::string listName = bases[i].listName.str();
+  if (bases[i].included) {
+    WriteColoured(console, {{Colour::kLightRed, bases[i].shownName}, {Colour::kCyan, " stays left out: "}});
+    writeNames(named);
+    WriteColoured(console, {{Colour::kCyan, named.size() == 1 ? ", answered No, has" : ", answered No, have"},
+                            {Colour::kCyan, " the same list name, " + listName + ".\n"}});
+  } else {
+    WriteColoured(console, {{Colour::kCyan, "This also leaves out "}});
+    writeNames(named);
+    WriteColoured(console, {{Colour::kCyan, named.size() == 1 ? ": it has" : ": they have"},
+                            {Colour::kCyan, " the same list name, " + listName + ".\n"}});
+  }
+}
+
 void SaveExclusions(FileSystem& files, RunSettings& settings, const std::vector<BaseChoice>& bases) {
   ReplacementFile file(files, settings.exclusionFileName);
-  settings.exclusions.entries.clear();
+  settings.exclusions.Clear();
   for (const BaseChoice& base : bases) {
     if (base.included) continue;
     file.Write(base.listName);
@@ -140,8 +181,10 @@ void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem&
 
   RequireBaseList(settings, console, files);
   std::vector<BaseChoice> bases = ReadBases(files, settings);
+  const auto byListName = BasesByListName(bases);
   bool anyExcluded = false;
-  for (BaseChoice& base : bases) {
+  for (std::size_t i = 0; i < bases.size(); ++i) {
+    BaseChoice& base = bases[i];
     console.SetColour(Colour::kCyan);
     console.Write("Should the list include ");
     console.SetColour(Colour::kLightRed);
@@ -152,6 +195,7 @@ void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem&
     console.SetColour(Colour::kYellow);
     console.Write(base.included ? "Yes" : "No");
     console.NewLine();
+    TellSharedListName(console, bases, i, byListName.at(base.listName.str()));
     anyExcluded = anyExcluded || !base.included;
   }
   console.NewLine();

@@ -35,7 +35,7 @@ class Dialog : public ::testing::Test {
   }
   std::vector<std::string> Excluded() const {
     std::vector<std::string> names;
-    for (const auto& entry : settings_.exclusions.entries) names.push_back(entry.str());
+    for (const auto& entry : settings_.exclusions.entries()) names.push_back(entry.str());
     return names;
   }
 
@@ -95,6 +95,40 @@ TEST_F(Dialog, NameThatIsAPathIsAskedAgainSayingWhy) {
   EXPECT_EQ(console.Row(4), "");
   EXPECT_EQ(console.Row(5), "Enter the number of popular files to include.");
   EXPECT_FALSE(files_.HasFile("ZOLT.CFG"));
+}
+
+// The exclusion file holds list names: an answer that reaches other bases
+// with the same list name says which, before the next question.
+TEST_F(Dialog, AnswerForASharedListNameNamesTheOtherBases) {
+  WriteBases({{"Third", "OTHER", "ALT/", 4}, {"|10Fourth", "OTHER", "", 0}, {"Games", "GAMES", "", 0}});
+  const std::string also = "This also leaves out ";
+  const struct {
+    std::string answers;
+    std::vector<std::string> rows;
+    std::string saved;
+  } cases[] = {
+      {"NYN",
+       {"Should the list include Third?  (Y/N) : No", also + "Fourth: it has the same list name, OTHER.",
+        "Should the list include Fourth?  (Y/N) : Yes",
+        "Fourth stays left out: Third, answered No, has the same list name, OTHER.",
+        "Should the list include Games?  (Y/N) : No", ""},
+       "OTHER\r\nGAMES\r\n"},
+      {"YNY",
+       {"Should the list include Third?  (Y/N) : Yes", "Should the list include Fourth?  (Y/N) : No",
+        also + "Third: it has the same list name, OTHER.", "Should the list include Games?  (Y/N) : Yes", ""},
+       "OTHER\r\n"},
+      {"NNY",
+       {"Should the list include Third?  (Y/N) : No", also + "Fourth: it has the same list name, OTHER.",
+        "Should the list include Fourth?  (Y/N) : No", "Should the list include Games?  (Y/N) : Yes", ""},
+       "OTHER\r\nOTHER\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    MemoryConsole console("TOPTEN\r5\r" + c.answers);
+    RunConfigurationDialog(settings_, console, files_);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(console.Row(static_cast<int>(i + 1)), c.rows[i]);
+    EXPECT_EQ(Saved("ZOLT.OFF"), c.saved);
+  }
 }
 
 TEST_F(Dialog, BasesAreReadInTheBoardsLayout) {
@@ -166,8 +200,10 @@ TEST_F(Dialog, ExclusionFileHoldsExactlyTheBasesAnsweredNo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    files_.AddFile("ZOLT.OFF", "OLD\r\n");  // from an earlier set-up
-    settings_.exclusions.entries.assign(1, "OLD");
+    files_.AddFile("ZOLT.OFF", "OLD
+");  // from an earlier set-up
+    settings_.exclusions.Clear();
+    settings_.exclusions.Add("OLD");
     WriteBases(c.bases);
     MemoryConsole console("TOP\r5\r" + c.answers);
     RunConfigurationDialog(settings_, console, files_);

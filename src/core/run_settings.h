@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/record_limits.h"
@@ -18,9 +19,22 @@ namespace zolt {
 enum class HostLayout : std::uint8_t { k1990s, kY2k, k1x };
 
 // Bases left out of the scan, by their list name (first 12 bytes), in the
-// order they were added. It grows as needed: a board may have any number of bases.
-struct ExclusionList {
-  std::vector<ShortText<kListNameSize>> entries;
+// order they were added: entry i is line i + 1 of the exclusion file. It grows
+// as needed (a board may have any number of bases), and a name is looked up
+// in one step, however many entries there are.
+class ExclusionList {
+ public:
+  // Appends the first 12 bytes of `listName`.
+  void Add(std::string_view listName);
+  void Clear();
+  // The index of the first entry equal to `listName` byte for byte (letter
+  // case counts); nothing when none is.
+  std::optional<std::size_t> Find(std::string_view listName) const;
+  const std::vector<ShortText<kListNameSize>>& entries() const { return entries_; }
+
+ private:
+  std::vector<ShortText<kListNameSize>> entries_;
+  std::unordered_map<std::string, std::size_t> firstOf_;  // an entry's text: the index of its first line
 };
 
 struct RunSettings {

@@ -26,6 +26,16 @@ struct FileInfo {
   std::uint64_t size = 0;
 };
 
+// What tells one file from another, whatever path reaches it: the volume and
+// the file's number on it. Two paths name one file when both identities
+// exist and are equal.
+struct FileIdentity {
+  bool exists = false;
+  std::uint64_t volume = 0;
+  std::uint64_t number = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -46,10 +56,19 @@ class FileSystem {
   virtual int GetPathInfo(const std::string& path, FileInfo& info) = 0;
   // The path of the file that `path` names once symbolic links are followed,
   // so that a replacement goes to the file a link points to and the link
-  // stays. A path that names nothing (yet) is its own. Systems without links
-  // keep this default: the path itself.
+  // stays. A path that names nothing (yet) is its own. A link that another
+  // user planted (owned by neither this user nor root) is not followed: an
+  // error. Systems without links keep this default: the path itself.
   virtual int Resolve(const std::string& path, std::string& resolved) {
     resolved = path;
+    return 0;
+  }
+  // Fills `identity` for the file or directory that `path` names, links
+  // followed; a path that names nothing gives 0 and `exists` false. Systems
+  // that cannot tell files apart keep this default, which identifies none.
+  virtual int Identify(const std::string& path, FileIdentity& identity) {
+    (void)path;
+    identity = FileIdentity{};
     return 0;
   }
   // Creates a new, empty file in the directory of `target`, with a name of
@@ -103,6 +122,7 @@ class ForwardingFileSystem : public FileSystem {
   int GetHandleInfo(FileHandle handle, FileInfo& info) override { return inner_.GetHandleInfo(handle, info); }
   int GetPathInfo(const std::string& path, FileInfo& info) override { return inner_.GetPathInfo(path, info); }
   int Resolve(const std::string& path, std::string& resolved) override { return inner_.Resolve(path, resolved); }
+  int Identify(const std::string& path, FileIdentity& identity) override { return inner_.Identify(path, identity); }
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override {
     return inner_.CreateBeside(target, tempPath, handle);
   }

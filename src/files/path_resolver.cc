@@ -52,18 +52,61 @@ std::string PathResolver::Resolve(std::string_view stored, FileInfo* seen) {
   std::string path(stored);
   std::replace(path.begin(), path.end(), '\\', '/');
   std::string root;
-  std::string_view rest = path;
+  std::string rest;
   if (const std::optional<char> letter = DriveLetter(stored)) {
     root = DriveDirectory(*letter, stored);
-    rest.remove_prefix(2);
-    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  } else if (rest.front() == '/') {
+    rest = WithinDrive(std::string_view(path).substr(2));
+  } else if (path.front() == '/' && boardDrive_) {
+    root = DriveDirectory(*boardDrive_, stored);
+    rest = WithinDrive(path);
+  } else if (path.front() == '/') {
     root = "/";
-    rest.remove_prefix(1);
+    rest = path.substr(1);
+  } else if (const std::vector<std::string_view> parts = Components(path);
+             boardDrive_ && std::find(parts.begin(), parts.end(), "..") != parts.end()) {
+    root = DriveDirectory(*boardDrive_, stored);
+    const std::vector<std::string>& here = Here();
+    std::string absolute;  // a drive named by a relative directory lies below the current one
+    if (root.front() != '/') {
+      for (const std::string& part : here) absolute += "/" + part;
+    }
+    absolute += "/" + root;
+    const std::vector<std::string_view> drive = Components(absolute);
+    if (here.size() >= drive.size() && std::equal(drive.begin(), drive.end(), here.begin())) {
+      std::string place;  // the current directory's, from the drive's root
+      for (std::size_t i = drive.size(); i < here.size(); ++i) place += here[i] + "/";
+      rest = WithinDrive(place + path);
+    } else {
+      root.clear();  // the current directory is not on that drive: the path is taken as it is
+      rest = path;
+    }
+  } else {
+    rest = path;
   }
   std::string resolved = Match(std::move(root), rest, *seen);
   last_.emplace(std::string(stored), resolved);
   return resolved;
+}
+
+std::string PathResolver::WithinDrive(std::string_view rest) {
+  std::vector<std::string_view> kept;
+  bool directory = !rest.empty() && rest.back() == '/';
+  for (const std::string_view part : Components(rest)) {
+    directory = part == "." || part == "..";
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();  // at the root, ".." is the root
+    } else if (part != ".") {
+      kept.push_back(part);
+    }
+  }
+  if (!rest.empty() && rest.back() == '/') directory = true;
+  std::string within;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) within += '/';
+    within += kept[i];
+  }
+  if (directory && !within.empty()) within += '/';
+  return within;
 }
 
 std::string PathResolver::ResolveOrKeep(std::string_view stored) {
@@ -79,6 +122,17 @@ void PathResolver::RequireDrive(std::string_view stored) {
   if (const std::optional<char> letter = DriveLetter(stored)) DriveDirectory(*letter, stored);
 }
 
+void PathResolver::LearnBoardPaths(std::string_view dataDir, std::string_view bulletinDir) {
+  if (files_.NativeDosPaths()) return;
+  for (const std::string_view stored : {dataDir, bulletinDir}) {
+    const std::optional<char> letter = DriveLetter(stored);
+    if (!letter) continue;
+    if (!boardDrive_) boardDrive_ = letter;
+    if (drives_.contains(*letter)) continue;
+    if (std::optional<std::string> inferred = Infer(stored.substr(2))) drives_[*letter] = std::move(*inferred);
+  }
+}
+
 void PathResolver::Forget() {
   listings_.clear();
   last_.reset();
@@ -87,12 +141,10 @@ void PathResolver::Forget() {
 
 const std::string& PathResolver::DriveDirectory(char letter, std::string_view stored) {
   if (const auto known = drives_.find(letter); known != drives_.end()) return known->second;
-  std::optional<std::string> inferred = Infer(stored.substr(2));
-  if (!inferred) throw UnmappedDrive{letter, std::string(stored)};
-  return drives_[letter] = std::move(*inferred);
+  throw UnmappedDrive{letter, std::string(stored)};
 }
 
-std::optional<std::string> PathResolver::Infer(std::string_view afterDrive) {
+const std::vector<std::string>& PathResolver::Here() {
   if (!here_) {
     std::string current;
     here_.emplace();
@@ -100,7 +152,11 @@ std::optional<std::string> PathResolver::Infer(std::string_view afterDrive) {
       for (const std::string_view part : Components(current)) here_->emplace_back(part);
     }
   }
-  const std::vector<std::string>& here = *here_;
+  return *here_;
+}
+
+std::optional<std::string> PathResolver::Infer(std::string_view afterDrive) {
+  const std::vector<std::string>& here = Here();
   const std::vector<std::string_view> path = Components(afterDrive);
   for (std::size_t k = std::min(here.size(), path.size()); k >= 1; --k) {
     const std::size_t above = here.size() - k;

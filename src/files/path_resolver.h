@@ -7,11 +7,20 @@
 //   - a backslash separates directories, as a slash does;
 //   - "X:" at the start of a path stands for the directory mounted as drive X:
 //     the one a DriveMapping names, or else the one the current directory
-//     reveals: when its last components equal, ignoring letter case, the
-//     first components of the path after the drive (the board runs in
-//     /srv/dosbox/c/RENEGADE, the data path is C:\RENEGADE\DATA\), the drive
-//     is the directory above them; the longest such match wins, and a drive
-//     found so stays for the rest of the run;
+//     reveals for a path of the board's system record (LearnBoardPaths): when
+//     its last components equal, ignoring letter case, the first components
+//     of the path after the drive (the board runs in /srv/dosbox/c/RENEGADE,
+//     the data path is C:\RENEGADE\DATA\), the drive is the directory above
+//     them; the longest such match wins. Any other path reveals nothing: a
+//     base on D:\RENEGADE\CDROM\ is not on C:;
+//   - a path that starts with a separator and has no drive is on the board's
+//     own drive (that of its system record's paths), as DOS takes it on the
+//     current drive; a board whose system record names no drive has paths of
+//     this machine, and such a path starts at its root;
+//   - on a drive, "." and ".." are taken as DOS takes them, and ".." stops at
+//     the drive's root: no path on a drive leaves the directory that stands
+//     for it. A relative path that holds ".." is taken from the current
+//     directory's place on the board's drive, so it cannot leave it either;
 //   - a component that does not exist exactly as written is matched ignoring
 //     ASCII letter case in its directory, as DOS would: the exact name wins
 //     when it exists, and of several names that differ only in case the
@@ -62,8 +71,13 @@ class PathResolver {
   // Resolve, except that a path on an unknown drive comes back as it is.
   std::string ResolveOrKeep(std::string_view stored);
   // Throws UnmappedDrive unless `stored` has no drive or its drive is known
-  // (mapped, or revealed by the current directory). Reads no directory.
+  // (mapped, or revealed by LearnBoardPaths). Reads no directory.
   void RequireDrive(std::string_view stored);
+  // The paths of the board's system record (its data and bulletin
+  // directories): the drives they are on that no mapping names are inferred
+  // from the current directory where it reveals them, and the first drive
+  // they name becomes the board's own. Never throws.
+  void LearnBoardPaths(std::string_view dataDir, std::string_view bulletinDir);
   // Drops the listings and results kept so far: for after the program has
   // added, renamed or removed a file itself, or changed directory.
   void Forget();
@@ -79,11 +93,16 @@ class PathResolver {
 
   const std::string& DriveDirectory(char letter, std::string_view stored);
   std::optional<std::string> Infer(std::string_view afterDrive);
+  const std::vector<std::string>& Here();
+  // `rest` (after a drive's directory, '/' separators) with "." and ".."
+  // taken as DOS takes them, never above the drive's root.
+  static std::string WithinDrive(std::string_view rest);
   std::string Match(std::string resolved, std::string_view rest, FileInfo& seen);
   const Listing& ListingOf(const std::string& directory);
 
   FileSystem& files_;
   std::unordered_map<char, std::string> drives_;  // each directory ends in '/'
+  std::optional<char> boardDrive_;                // the drive of the system record's paths
   std::optional<std::vector<std::string>> here_;  // the current directory's components, once read
   std::unordered_map<std::string, Listing> listings_;
   // The last path resolved: an existence check and the open after it ask for

@@ -90,17 +90,79 @@ TEST_F(PathResolverTest, PathsWithoutADriveStartHereOrAtTheRoot) {
   EXPECT_EQ(resolver.Resolve(Root() + "BOARD/DATA/FBASES.DAT"), Root() + "board/data/fbases.dat");
 }
 
-TEST_F(PathResolverTest, TheCurrentDirectoryRevealsADrive) {
+TEST_F(PathResolverTest, TheCurrentDirectoryRevealsTheSystemRecordsDrive) {
   File("c/rg/rg/data/fbases.dat");
   File("c/files/games.dir");
   File("c/rg/data/decoy.dat");
   const testing::CurrentDir inBoard(root_ / "c/rg/rg");
   PathResolver resolver(files_, {});
+  EXPECT_THROW(resolver.RequireDrive("C:\\RG\\RG\\DATA\\"), UnmappedDrive);  // not before the system record's paths
   // Both "RG" and "RG\RG" end the current directory: the longer match wins.
+  resolver.LearnBoardPaths("C:\\RG\\RG\\DATA\\", "C:\\RG\\RG\\BULL\\");
   EXPECT_EQ(resolver.Resolve("C:\\RG\\RG\\DATA\\FBASES.DAT"), Root() + "c/rg/rg/data/fbases.dat");
   // Drive C: is known from then on, for paths that reveal nothing.
   EXPECT_EQ(resolver.Resolve("C:\\FILES\\GAMES.DIR"), Root() + "c/files/games.dir");
   resolver.RequireDrive("c:\\ANYTHING");
+}
+
+// Only the system record's paths reveal a drive: a base's list on another
+// drive whose path also starts with the board's directory is not on C:.
+TEST_F(PathResolverTest, OnlyTheSystemRecordRevealsDrives) {
+  File("c/rg/data/fbases.dat");
+  File("c/rg/cdrom/cdrom.dir");
+  const testing::CurrentDir inBoard(root_ / "c/rg");
+  PathResolver resolver(files_, {});
+  resolver.LearnBoardPaths("C:\\RG\\DATA\\", "E:\\BULL\\");  // E:\BULL does not lead here
+  for (const std::string stored : {"D:\\RG\\CDROM\\CDROM.DIR", "E:\\BULL\\TOPTEN.asc"}) {
+    try {
+      resolver.Resolve(stored);
+      ADD_FAILURE() << stored << " was resolved";
+    } catch (const UnmappedDrive& drive) {
+      EXPECT_EQ(drive.letter, stored[0]);
+      EXPECT_EQ(drive.path, stored);
+    }
+  }
+  EXPECT_EQ(resolver.Resolve("C:\\RG\\CDROM\\CDROM.DIR"), Root() + "c/rg/cdrom/cdrom.dir");
+}
+
+// DOS stops ".." at a drive's root, and takes a path that starts with a
+// separator on the current drive: no stored path leaves the drive.
+TEST_F(PathResolverTest, PathsStayOnTheirDrive) {
+  Dir("c/rg/data");
+  Dir("c/out");
+  Dir("d/files");
+  const testing::CurrentDir inBoard(root_ / "c/rg");
+  PathResolver resolver(files_, {{'D', (root_ / "d").string()}});
+  resolver.LearnBoardPaths("C:\\RG\\DATA\\", "C:\\RG\\BULL\\");
+  struct Case {
+    std::string stored, resolved;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\..\\out\\", "c/out/"},
+      {"C:\\..\\..\\..\\..\\..\\..\\..\\..\\ETC\\PASSWD", "c/ETC/PASSWD"},
+      {"C:\\RG\\..\\..\\OUT\\X", "c/out/X"},
+      {"C:\\RG\\.\\DATA\\..\\..\\..\\", "c/"},
+      {"C:..\\RG\\DATA\\..", "c/rg/"},
+      {"D:\\..\\FILES\\", "d/files/"},
+      {"\\ETC\\", "c/ETC/"},  // on the board's drive, not at this machine's root
+      {"/ETC/PASSWD", "c/ETC/PASSWD"},
+      {"\\..\\..\\OUT\\", "c/out/"},
+      {"..\\..\\..\\..\\ETC\\", "c/ETC/"},  // from the current directory, C:\RG
+      {"DATA\\..\\..\\OUT\\", "c/out/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resolver.Resolve(c.stored), Root() + c.resolved) << c.stored;
+  // A relative path without ".." stays relative, as it was.
+  EXPECT_EQ(resolver.Resolve("DATA\\FBASES.DAT"), "data/FBASES.DAT");
+}
+
+// A board whose system record names no drive has this machine's paths.
+TEST_F(PathResolverTest, WithoutADriveInTheSystemRecordPathsAreThisMachines) {
+  Dir("board/data");
+  const testing::CurrentDir inBoard(root_ / "board");
+  PathResolver resolver(files_, {});
+  resolver.LearnBoardPaths(Root() + "board/data/", "BULL/");
+  EXPECT_EQ(resolver.Resolve(Root() + "board/data/../data/X"), Root() + "board/data/../data/X");
+  EXPECT_EQ(resolver.Resolve("../board/data/"), "../board/data/");
 }
 
 TEST_F(PathResolverTest, AMappedDriveWinsOverTheCurrentDirectory) {
@@ -124,11 +186,6 @@ TEST_F(PathResolverTest, ADriveNothingRevealsIsUnmapped) {
       EXPECT_EQ(drive.path, stored);
     }
   }
-  // The current directory ends in "renegade": a path on another drive that
-  // starts there reveals that drive too.
-  EXPECT_THROW(resolver.RequireDrive("E:\\DATA\\RENEGADE\\"), UnmappedDrive);
-  EXPECT_NO_THROW(resolver.RequireDrive("F:\\RENEGADE\\DATA\\"));
-  EXPECT_EQ(resolver.Resolve("F:\\RENEGADE\\"), Root() + "c/renegade/");
   EXPECT_NO_THROW(resolver.RequireDrive("DATA\\"));
   EXPECT_EQ(resolver.ResolveOrKeep("D:\\FILES\\"), "D:\\FILES\\");
 }

@@ -2,8 +2,12 @@
 
 namespace zolt {
 
-std::string ResolvingFileSystem::ResolveUnlessTemporary(const std::string& path) {
-  return tempPaths_.contains(path) ? path : resolver_.Resolve(path);
+bool ResolvingFileSystem::IsInnerPath(const std::string& path) const {
+  return tempPaths_.contains(path) || resolved_.contains(path);
+}
+
+std::string ResolvingFileSystem::ResolveUnlessInner(const std::string& path) {
+  return IsInnerPath(path) ? path : resolver_.Resolve(path);
 }
 
 int ResolvingFileSystem::OpenRead(const std::string& path, FileHandle& handle) {
@@ -11,6 +15,7 @@ int ResolvingFileSystem::OpenRead(const std::string& path, FileHandle& handle) {
 }
 
 int ResolvingFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
+  if (IsInnerPath(path)) return inner().GetPathInfo(path, info);
   // The resolver has mostly looked at the path already.
   FileInfo seen;
   const std::string resolved = resolver_.Resolve(path, &seen);
@@ -23,11 +28,17 @@ int ResolvingFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
 
 // The board's path made this machine's first, then its links followed.
 int ResolvingFileSystem::Resolve(const std::string& path, std::string& resolved) {
-  return inner().Resolve(resolver_.Resolve(path), resolved);
+  const int error = inner().Resolve(ResolveUnlessInner(path), resolved);
+  if (error == 0) resolved_.insert(resolved);
+  return error;
+}
+
+int ResolvingFileSystem::Identify(const std::string& path, FileIdentity& identity) {
+  return inner().Identify(ResolveUnlessInner(path), identity);
 }
 
 int ResolvingFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
-  const int error = inner().CreateBeside(resolver_.Resolve(target), tempPath, handle);
+  const int error = inner().CreateBeside(ResolveUnlessInner(target), tempPath, handle);
   if (error == 0) {
     tempPaths_.insert(tempPath);
     resolver_.Forget();
@@ -36,14 +47,14 @@ int ResolvingFileSystem::CreateBeside(const std::string& target, std::string& te
 }
 
 int ResolvingFileSystem::Rename(const std::string& from, const std::string& to) {
-  const int error = inner().Rename(ResolveUnlessTemporary(from), resolver_.Resolve(to));
+  const int error = inner().Rename(ResolveUnlessInner(from), ResolveUnlessInner(to));
   if (error == 0) tempPaths_.erase(from);
   resolver_.Forget();
   return error;
 }
 
 int ResolvingFileSystem::Remove(const std::string& path) {
-  const int error = inner().Remove(ResolveUnlessTemporary(path));
+  const int error = inner().Remove(ResolveUnlessInner(path));
   if (error == 0) tempPaths_.erase(path);
   resolver_.Forget();
   return error;
@@ -60,7 +71,7 @@ int ResolvingFileSystem::EnterDirectory(const std::string& path) {
 }
 
 int ResolvingFileSystem::DosError(int error, FileOperation operation, const std::string& path) {
-  return inner().DosError(error, operation, tempPaths_.contains(path) ? path : resolver_.ResolveOrKeep(path));
+  return inner().DosError(error, operation, IsInnerPath(path) ? path : resolver_.ResolveOrKeep(path));
 }
 
 }  // namespace zolt

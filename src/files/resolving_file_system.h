@@ -12,8 +12,8 @@
 namespace zolt {
 
 // Every path handed in is resolved before the call reaches `inner`; the
-// temporary files it creates are paths of `inner` already and pass as they
-// are. Creating, renaming or removing a file makes the resolver forget what
+// temporary files it creates, and the paths Resolve gives, are paths of
+// `inner` already and pass as they are. Creating, renaming or removing a file makes the resolver forget what
 // it has listed. Resolving may throw UnmappedDrive.
 class ResolvingFileSystem : public ForwardingFileSystem {
  public:
@@ -22,6 +22,7 @@ class ResolvingFileSystem : public ForwardingFileSystem {
   int OpenRead(const std::string& path, FileHandle& handle) override;
   int GetPathInfo(const std::string& path, FileInfo& info) override;
   int Resolve(const std::string& path, std::string& resolved) override;
+  int Identify(const std::string& path, FileIdentity& identity) override;
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
@@ -32,12 +33,16 @@ class ResolvingFileSystem : public ForwardingFileSystem {
   int DosError(int error, FileOperation operation, const std::string& path) override;
 
  private:
-  // `path` as `inner` names it: a temporary file of CreateBeside as it is,
-  // any other path resolved.
-  std::string ResolveUnlessTemporary(const std::string& path);
+  // True for a path of `inner` that this file system gave out: a temporary
+  // file of CreateBeside, or what Resolve gave.
+  bool IsInnerPath(const std::string& path) const;
+  // `path` as `inner` names it: one of IsInnerPath as it is, any other
+  // resolved.
+  std::string ResolveUnlessInner(const std::string& path);
 
   PathResolver& resolver_;
   std::unordered_set<std::string> tempPaths_;  // made by CreateBeside, not yet renamed or removed
+  std::unordered_set<std::string> resolved_;   // given by Resolve
 };
 
 }  // namespace zolt

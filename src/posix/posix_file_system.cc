@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,15 +50,25 @@ constexpr std::size_t kMaxNameLength = 255;
 // What follows the file's own name in the name of its temporary file.
 constexpr char kTempMark[] = ".zolt-";
 
+// True when the file open as `fd` is still the one at `path`.
+bool StillAt(int fd, const std::string& path) {
+  struct stat open {};
+  struct stat there {};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &there) == 0 && open.st_dev == there.st_dev &&
+         open.st_ino == there.st_ino;
+}
+
 // Removes the temporary files that runs which are gone left in `dir`: the
 // names that start with `stem`, then a process id and "-" and six
-// characters, where no process of that id is alive. Files of live runs,
-// and names of any other form, stay.
+// characters, whose lock can be taken. A live run holds the lock on its
+// temporary file for as long as the file lives (CreateBeside), whatever
+// process-id namespace or machine it runs in; the lock goes with the run.
+// Names of any other form, and files that cannot be opened, stay.
 void RemoveDeadRunsFiles(const std::string& dir, const std::string& stem) {
   DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
   if (listing == nullptr) return;  // creating the new file reports what is wrong
   const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
-  std::vector<std::string> dead;
+  std::vector<std::string> candidates;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name(entry->d_name);
     if (!name.starts_with(stem)) continue;
@@ -66,12 +76,27 @@ void RemoveDeadRunsFiles(const std::string& dir, const std::string& stem) {
     const std::size_t dash = rest.find('-');
     if (dash == 0 || dash > 9 || dash == std::string_view::npos || rest.size() != dash + 7) continue;
     if (!std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dash), isDigit)) continue;
-    const auto pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
-    if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) dead.emplace_back(name);
+    candidates.emplace_back(name);
   }
   ::closedir(listing);
-  for (const std::string& name : dead) ::unlink((dir + name).c_str());
+  for (const std::string& name : candidates) {
+    const std::string path = dir + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat status {};
+    // Removed while locked, and only if it is still the file that was locked.
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        StillAt(fd, path)) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
 }
+
+// Tries to take the lock of a temporary file just made at `path`, open as
+// `fd`; false when a clean-up of another run holds it or removed the file
+// first (then another name is tried).
+bool LockNewFile(int fd, const std::string& path) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillAt(fd, path); }
 
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -135,6 +160,9 @@ int PosixFileSystem::Resolve(const std::string& path, std::string& resolved) {
       resolved = current;
       return 0;
     }
+    // As the kernel's protected links: a link that another user planted
+    // must not steer what this user (root, say) writes.
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) return EPERM;
     std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
     const ssize_t size = ::readlink(current.c_str(), target.data(), target.size());
     if (size < 0) return errno;
@@ -143,6 +171,14 @@ int PosixFileSystem::Resolve(const std::string& path, std::string& resolved) {
     current = target.front() == '/' ? target : DirectoryPart(current) + target;
   }
   return ELOOP;
+}
+
+int PosixFileSystem::Identify(const std::string& path, FileIdentity& identity) {
+  struct stat status {};
+  identity = FileIdentity{};
+  if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
+  identity = {true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return 0;
 }
 
 int PosixFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
@@ -155,16 +191,35 @@ int PosixFileSystem::CreateBeside(const std::string& target, std::string& tempPa
   const std::string stem = "." + base.substr(0, room) + kTempMark;
   RemoveDeadRunsFiles(dir, stem);
 
-  std::string pattern = dir + stem + pid + "-XXXXXX";
+  std::string pattern;
   int fd = -1;
-  {
-    // Created and registered with no signal in between, so that an ending
-    // signal never leaves it behind.
-    const SignalsHeld held;
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    RemoveOnEnd(pattern);
+  int lock = -1;
+  for (int attempt = 0;; ++attempt) {
+    pattern = dir + stem + pid + "-XXXXXX";
+    {
+      // Created and registered with no signal in between, so that an ending
+      // signal never leaves it behind.
+      const SignalsHeld held;
+      fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (fd < 0) return errno;
+      RemoveOnEnd(pattern);
+    }
+    if (LockNewFile(fd, pattern)) {
+      // Held through a second descriptor of the same open file, which stays
+      // open once the handle is closed, until the file is renamed or removed.
+      lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      if (lock >= 0) break;
+      const int error = errno;
+      ::close(fd);
+      Remove(pattern);
+      return error;
+    }
+    // Another run's clean-up took the new file first, and removes it.
+    ::close(fd);
+    KeepOnEnd(pattern);
+    if (attempt == 100) return EAGAIN;
   }
+  locks_[pattern] = lock;
   struct stat old {};
   mode_t mode = NewFileMode();
   if (::stat(target.c_str(), &old) == 0) {
@@ -212,13 +267,22 @@ int PosixFileSystem::Close(FileHandle handle) {
 int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return errno;
   KeepOnEnd(from);
+  Unlock(from);
   return 0;
 }
 
 int PosixFileSystem::Remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
   KeepOnEnd(path);
+  Unlock(path);
   return 0;
+}
+
+void PosixFileSystem::Unlock(const std::string& tempPath) {
+  const auto held = locks_.find(tempPath);
+  if (held == locks_.end()) return;
+  ::close(held->second);
+  locks_.erase(held);
 }
 
 int PosixFileSystem::List(const std::string& directory, std::vector<std::string>& names) {

@@ -2,6 +2,9 @@
 // to the DOS error numbers that batch files know.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "files/file_system.h"
 
 namespace zolt {
@@ -13,10 +16,17 @@ class PosixFileSystem : public FileSystem {
   int GetHandleInfo(FileHandle handle, FileInfo& info) override;
   int GetPathInfo(const std::string& path, FileInfo& info) override;
   // Follows symbolic links, relative ones from the link's own directory;
-  // more than 40 of them in a row is ELOOP.
+  // more than 40 of them in a row is ELOOP. Only links owned by the user the
+  // program runs as, or by root, are followed (the rule of the kernel's
+  // protected links): any other is EPERM.
   int Resolve(const std::string& path, std::string& resolved) override;
+  // The device and the inode.
+  int Identify(const std::string& path, FileIdentity& identity) override;
   // The temporary file is ".NAME.zolt-PID-XXXXXX" beside `target`, and an
   // ending signal removes it (see signals.h) until it is renamed or removed.
+  // It is locked (flock) until then, even once its handle is closed; the
+  // clean-up removes only files whose lock it can take, so a live run's
+  // file stays whatever process-id namespace or machine the run is in.
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
   int Sync(FileHandle handle) override;
@@ -30,6 +40,12 @@ class PosixFileSystem : public FileSystem {
   // found"; EIO is a write fault, a read fault or a hardware failure by the
   // operation; an errno not in the table is "file access denied".
   int DosError(int error, FileOperation operation, const std::string& path) override;
+
+ private:
+  // Releases the lock of a temporary file of CreateBeside, if it has one.
+  void Unlock(const std::string& tempPath);
+
+  std::unordered_map<std::string, int> locks_;  // a temporary file's path: the descriptor holding its lock
 };
 
 }  // namespace zolt

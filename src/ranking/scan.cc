@@ -11,6 +11,7 @@
 #include "core/run_settings.h"
 #include "files/file_exists.h"
 #include "files/record_reader.h"
+#include "ranking/exclusion_report.h"
 #include "text/text.h"
 
 namespace zolt {
@@ -85,6 +86,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
   // Wide enough for any board: a count of bases never wraps.
   std::uint32_t basesRead = 0;
   std::uint32_t basesSkipped = 0;
+  ExclusionReport exclusions(settings.exclusions);
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
   while (const auto record = bases.Next()) {
     ++basesRead;
@@ -96,7 +98,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     WriteColoured(console, {{Colour::kCyan, "Files: "}});
     console.SetColour(Colour::kLightRed);
 
-    if (!IsIncluded(settings, base.listName)) {
+    if (exclusions.LeftOut(base)) {
       WriteColoured(console, {{Colour::kWhite, "Not Processed"}});
       ++basesSkipped;
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
@@ -118,7 +120,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     WriteColoured(console, {{Colour::kYellow, Counted(basesSkipped)},
                             {Colour::kLightBlue, " file bases were not included in your file list.\n"}});
   }
-  console.SetColour(Colour::kLightGrey);
+  exclusions.Write(console, settings.exclusionFileName);
   return table;
 }
 

@@ -14,7 +14,8 @@ class FileSystem;
 
 // Returns the table, sized by requestedCount, and sets requestedCount to the
 // number of files it holds. A base whose file list is missing shows "None";
-// an excluded base is not opened. File lists are streamed, never held in
+// an excluded base is not opened. After the totals, the exclusion lines that
+// left out several bases or none are named (ExclusionReport). File lists are streamed, never held in
 // memory. Failing to open, read or close the base list or an existing file
 // list is a FatalError.
 // REQUIRES: requestedCount > 0, the exclusions loaded.

@@ -36,7 +36,7 @@ class ScanTest : public ::testing::Test {
 
   void Bases(const std::vector<BaseFields>& bases) { files_.AddFile("DATA/FBASES.DAT", FileBaseListBytes(bases)); }
   void List(std::string_view path, const std::vector<FileFields>& files) { files_.AddFile(path, FileListBytes(files)); }
-  void Exclude(std::string_view listName) { settings_.exclusions.entries.emplace_back(listName); }
+  void Exclude(std::string_view listName) { settings_.exclusions.Add(listName); }
   RankingTable Scan() { return ScanFileBases(settings_, console_, files_); }
 
   testing::MemoryFileSystem files_;
@@ -54,6 +54,39 @@ std::vector<std::string> Listing(const RankingTable& table) {
     rows.push_back(std::to_string(table.entry(i).downloads) + " " + table.entry(i).fileName.str());
   }
   return rows;
+}
+
+// Matching stays byte for byte; after the totals the screen names each line
+// that left out several bases, and each that left out none, with the list
+// name it may have meant.
+TEST_F(ScanTest, ExclusionLinesThatLeaveOutSeveralBasesOrNoneAreNamed) {
+  Bases({{"Third", "OTHER", "ALT/", 4},
+         {"|10Fourth", "OTHER", "", 0},
+         {"Private", "PRIVATE", "", 0},
+         {"Games", "GAMES", "", 0},
+         {"Own", "Mixed.Dir", "", 0}});
+  for (const char* line : {"OTHER", "private", " PRIVATE", "PRIVATE.DIR", "GAMES", "", "NOWHERE", "OTHER", "MIXED"}) {
+    Exclude(line);
+  }
+  settings_.exclusionFileName = "TOP10.OFF";
+  Scan();
+  EXPECT_EQ(console_.transcript(),
+            "\n"
+            "Processing: OTHER          Files: Not Processed\n"
+            "Processing: OTHER          Files: Not Processed\n"
+            "Processing: PRIVATE        Files: None\n"
+            "Processing: GAMES          Files: Not Processed\n"
+            "Processing: Mixed.Dir      Files: None\n"
+            "\n"
+            "Total of 2 file bases.\n"
+            "3 file bases were not included in your file list.\n"
+            "Line 1 of TOP10.OFF, \"OTHER\", leaves out 2 bases: Third, Fourth.\n"
+            "Line 2 of TOP10.OFF, \"private\", matches no base; did you mean PRIVATE?\n"
+            "Line 3 of TOP10.OFF, \" PRIVATE\", matches no base; did you mean PRIVATE?\n"
+            "Line 4 of TOP10.OFF, \"PRIVATE.DIR\", matches no base; did you mean PRIVATE?\n"
+            "Line 7 of TOP10.OFF, \"NOWHERE\", matches no base.\n"
+            "Line 8 of TOP10.OFF, \"OTHER\", leaves out 2 bases: Third, Fourth.\n"
+            "Line 9 of TOP10.OFF, \"MIXED\", matches no base; did you mean Mixed.Dir?\n");
 }
 
 TEST_F(ScanTest, ShowsEveryBaseAndRanksTheDownloadedFiles) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "core/dos_errors.h"
 #include "windows/wide_text.h"
@@ -58,6 +60,50 @@ std::string UniqueSuffix() {
   std::uint64_t bits = state;
   for (int i = 0; i < 6; ++i, bits /= 36) suffix.push_back(kDigits[bits % 36]);
   return suffix;
+}
+
+// The byte range that a run's lock on its temporary file covers: far past
+// any end the file reaches, so that the lock never stands in a write's way.
+constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
+// Takes the lock of the file open as `file`, without waiting.
+bool TakeLock(HANDLE file) {
+  OVERLAPPED where{};
+  where.Offset = kLockOffsetLow;
+  where.OffsetHigh = kLockOffsetHigh;
+  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where) != 0;
+}
+
+// Removes the temporary files of `base` in `dir` that runs which are gone
+// left: ".BASE.zolt-" and six letters and digits, whose lock can be taken
+// (a live run holds it). A file is marked for deletion while locked.
+void RemoveDeadRunsFiles(const std::string& dir, const std::string& base) {
+  const std::string stem = "." + base + ".zolt-";
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = ::FindFirstFileW(SystemPath(dir + stem + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> candidates;
+  do {
+    const std::string name = WideToCp437(entry.cFileName);
+    const std::string_view rest = std::string_view(name).substr(std::min(name.size(), stem.size()));
+    const bool ours = name.size() == stem.size() + 6 && std::all_of(rest.begin(), rest.end(), [](char ch) {
+                        return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z');
+                      });
+    if (ours && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) candidates.push_back(dir + name);
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+  for (const std::string& path : candidates) {
+    const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ | DELETE, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    if (TakeLock(file)) {
+      FILE_DISPOSITION_INFO disposition{};
+      disposition.DeleteFile = TRUE;
+      ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+    ::CloseHandle(file);
+  }
 }
 
 }  // namespace
@@ -132,6 +178,26 @@ int WindowsFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
   return 0;
 }
 
+int WindowsFileSystem::Identify(const std::string& path, FileIdentity& identity) {
+  identity = FileIdentity{};
+  // No access asked: only the file's information is read. Directories open too.
+  const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    return MeansMissing(error) ? 0 : static_cast<int>(error);
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool read = ::GetFileInformationByHandle(file, &information) != 0;
+  const int error = read ? 0 : LastError();
+  ::CloseHandle(file);
+  if (read) {
+    identity = {true, information.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  }
+  return error;
+}
+
 int WindowsFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
   const auto cut = std::find_if(target.rbegin(), target.rend(), IsSeparator).base();
   const std::string dir(target.begin(), cut);
@@ -141,17 +207,38 @@ int WindowsFileSystem::CreateBeside(const std::string& target, std::string& temp
       old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0 && (old & kKeptAttributes) != 0) {
     attributes = old & kKeptAttributes;
   }
+  RemoveDeadRunsFiles(dir, base);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = dir + "." + base + ".zolt-" + UniqueSuffix();
     const HANDLE file = ::CreateFileW(SystemPath(candidate).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                       attributes, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return static_cast<int>(error);
+      continue;
+    }
+    // The lock is held through a handle of its own, which stays open once the
+    // writing handle is closed, until the file is renamed or removed.
+    const HANDLE lock = ::CreateFileW(SystemPath(candidate).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (lock == INVALID_HANDLE_VALUE) {
+      const int error = LastError();
+      ::CloseHandle(file);
+      ::DeleteFileW(SystemPath(candidate).c_str());
+      return error;
+    }
+    // Another run's clean-up may have taken the new file first: it is
+    // deleted then, and another name is tried.
+    FILE_STANDARD_INFO standard{};
+    if (TakeLock(lock) && ::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) &&
+        !standard.DeletePending) {
+      locks_[candidate] = reinterpret_cast<FileHandle>(lock);
       tempPath = candidate;
       handle = reinterpret_cast<FileHandle>(file);
       return 0;
     }
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return static_cast<int>(error);
+    ::CloseHandle(lock);
+    ::CloseHandle(file);
   }
   return ERROR_FILE_EXISTS;
 }
@@ -187,11 +274,22 @@ int WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
     return error;
   }
   if (readOnly) ::SetFileAttributesW(target.c_str(), ::GetFileAttributesW(target.c_str()) | FILE_ATTRIBUTE_READONLY);
+  Unlock(from);
   return 0;
 }
 
 int WindowsFileSystem::Remove(const std::string& path) {
-  return ::DeleteFileW(SystemPath(path).c_str()) ? 0 : LastError();
+  // The file goes once its last handle, the lock's among them, is closed.
+  const int error = ::DeleteFileW(SystemPath(path).c_str()) ? 0 : LastError();
+  Unlock(path);
+  return error;
+}
+
+void WindowsFileSystem::Unlock(const std::string& tempPath) {
+  const auto held = locks_.find(tempPath);
+  if (held == locks_.end()) return;
+  ::CloseHandle(Handle(held->second));
+  locks_.erase(held);
 }
 
 int WindowsFileSystem::List(const std::string& directory, std::vector<std::string>& names) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "files/file_system.h"
 
@@ -23,9 +24,14 @@ class WindowsFileSystem : public FileSystem {
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
   int GetHandleInfo(FileHandle handle, FileInfo& info) override;
   int GetPathInfo(const std::string& path, FileInfo& info) override;
+  // The volume's serial number and the file's index on it.
+  int Identify(const std::string& path, FileIdentity& identity) override;
   // The new file takes the old one's hidden, system and archive attributes
   // (read-only comes with Rename); its access rights are the ones its
-  // directory gives.
+  // directory gives. It is ".NAME.zolt-XXXXXX" beside `target`, and it is
+  // locked (a byte range far past its end, through a second handle) until it
+  // is renamed or removed; the temporary files of `target` that earlier runs
+  // left are removed when their lock can be taken, so a live run's stay.
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
   int Sync(FileHandle handle) override;
@@ -44,6 +50,12 @@ class WindowsFileSystem : public FileSystem {
   // full disk is 101, the device faults 19 to 31 are 150 to 162, and a
   // code not in the table is "file access denied".
   int DosError(int error, FileOperation operation, const std::string& path) override;
+
+ private:
+  // Releases the lock of a temporary file of CreateBeside, if it has one.
+  void Unlock(const std::string& tempPath);
+
+  std::unordered_map<std::string, FileHandle> locks_;  // a temporary file's path: the handle holding its lock
 };
 
 }  // namespace zolt

@@ -231,5 +231,44 @@ TEST(WindowsFileSystemTest, AReplacedFileKeepsItsAttributes) {
   EXPECT_EQ(::GetFileAttributesW(Wide(dir / "FIRST.asc").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
+// A run holds the lock of its temporary file while it lives; a later run
+// removes the temporary files whose lock it can take, and only those.
+TEST(WindowsFileSystemTest, OnlyUnlockedTemporaryFilesOfEarlierRunsAreRemoved) {
+  ScratchDir dir;
+  const std::string bulletin = (dir / "TOPTEN.asc").string();
+  WriteBytes(dir / "TOPTEN.asc", "old");
+  for (const char* name : {".TOPTEN.asc.zolt-dead01", ".TOPTEN.asc.zolt-live01", ".OTHER.asc.zolt-dead02"}) {
+    WriteBytes(dir / name, "partial");
+  }
+  // Held as a live run (in another session, say) holds its own: far past the file's end.
+  const HANDLE live = ::CreateFileW(Wide(dir / ".TOPTEN.asc.zolt-live01").c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(live, INVALID_HANDLE_VALUE);
+  OVERLAPPED where{};
+  where.Offset = 0xFFFFFFFE;
+  where.OffsetHigh = 0x7FFFFFFF;
+  ASSERT_TRUE(::LockFileEx(live, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where));
+
+  WindowsFileSystem files;
+  {
+    ReplacementFile file(files, bulletin);
+    file.Write("new");
+    file.Seal();  // the writing handle is closed: the lock stays with the file
+    WindowsFileSystem other;
+    std::string temp;
+    FileHandle handle = 0;
+    ASSERT_EQ(other.CreateBeside(bulletin, temp, handle), 0);
+    other.Close(handle);
+    other.Remove(temp);
+    file.Commit();
+  }
+  ::CloseHandle(live);
+  EXPECT_EQ(ReadBytes(dir / "TOPTEN.asc"), "new");
+  EXPECT_FALSE(std::filesystem::exists(dir / ".TOPTEN.asc.zolt-dead01"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".TOPTEN.asc.zolt-live01"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".OTHER.asc.zolt-dead02"));
+}
+
 }  // namespace
 }  // namespace zolt

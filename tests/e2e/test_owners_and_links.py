@@ -87,6 +87,27 @@ class OwnersAndLinksTest(harness.BoardTest):
                                     "the board user cannot read it: %r" % seen.stderr)
 
     @root_only
+    def test_root_never_follows_a_link_the_board_user_planted(self):
+        # The bulletin's path, and those of --ansi and --html: the root-only file stays as it was.
+        for label, link, options in (("bulletin", "BULL/TOPTEN.asc", []),
+                                     ("ANSI file", "BULL/TOPTEN.ans", ["--ansi=BULL/TOPTEN.ans"]),
+                                     ("web page", "page.html", ["--html=page.html"])):
+            with self.subTest(label):
+                root = self.board(BOARD, label.replace(" ", "_"))
+                secret = os.path.join(self.scratch, label.replace(" ", "_") + ".secret")
+                with open(secret, "wb") as f:
+                    f.write(b"root's own")
+                os.chmod(secret, 0o600)
+                os.symlink(secret, os.path.join(root, link))
+                os.lchown(os.path.join(root, link), BOARD_USER, BOARD_USER)
+                run = self.zolt(root, *options)
+                self.assertEqual(run.status, 5, run)
+                self.assertIn(("Runtime error 5: File access denied (opening %s)\n" % link).encode(), run.stdout)
+                self.assertEqual(harness.read(secret), b"root's own")
+                self.assertTrue(os.path.islink(os.path.join(root, link)))
+                self.assertEqual(harness.temp_files(root), [])
+
+    @root_only
     def test_board_user_through_a_link_into_a_directory_only_it_may_write(self):
         # The file the link points to is replaced there.
         program = self.zolt_for(BOARD_USER)

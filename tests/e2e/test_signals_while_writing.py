@@ -10,6 +10,7 @@ random moments of whole runs never leaves a torn bulletin, a changed board
 file or a temporary file behind.
 """
 
+import fcntl
 import os
 import random
 import signal
@@ -145,17 +146,22 @@ class SignalsWhileWritingTest(harness.BoardTest):
         self.assertEqual(harness.temp_files(root), [])
 
     def test_leftover_temporary_files(self):
-        # A dead run's temporary file goes, a live run's stays, and so do files of other names.
+        # A run holds the lock of its temporary file while it lives: an unlocked one is a dead run's and goes,
+        # whatever its process id; a locked one stays, even with the id of no process here (a run in another
+        # process-id namespace, or on another machine); so do files of other names.
         root = self.fresh()
         dead = subprocess.Popen(["true"])
         dead.wait()
         bull = os.path.join(root, "BULL")
-        leftovers = {f".TOPTEN.asc.zolt-{dead.pid}-a1B2c3": False, f".TOPTEN.asc.zolt-{os.getpid()}-a1B2c3": True,
-                     f".OTHER.asc.zolt-{dead.pid}-a1B2c3": True, ".TOPTEN.asc.zolt-x1-a1B2c3": True}
+        locked = f".TOPTEN.asc.zolt-{dead.pid}-d4E5f6"
+        leftovers = {f".TOPTEN.asc.zolt-{dead.pid}-a1B2c3": False, f".TOPTEN.asc.zolt-{os.getpid()}-a1B2c3": False,
+                     locked: True, f".OTHER.asc.zolt-{dead.pid}-a1B2c3": True, ".TOPTEN.asc.zolt-x1-a1B2c3": True}
         for name in leftovers:
             with open(os.path.join(bull, name), "wb") as f:
                 f.write(b"partial")
-        run = self.zolt(root)
+        with open(os.path.join(bull, locked), "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            run = self.zolt(root)
         self.assertEqual(run.status, 0, run)
         self.assertEqual({name: os.path.exists(os.path.join(bull, name)) for name in leftovers}, leftovers)
 

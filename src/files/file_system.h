@@ -21,9 +21,22 @@ enum class FileOperation { kOpen, kRead, kWrite, kClose, kReplace };
 
 enum class FileKind { kMissing, kRegular, kDirectory, kOther };
 
+// Which file a handle or path reaches, whatever the way there (links, hard
+// links, other spellings of the path, drive mappings): two that reach the
+// same file on one machine are equal. All zero where the system does not
+// say; such a file equals nothing, itself included.
+struct FileIdentity {
+  std::uint64_t volume = 0;  // the device, or the volume's serial number
+  std::uint64_t high = 0;    // the file's number on it, in up to 128 bits
+  std::uint64_t low = 0;
+  bool known() const { return volume != 0 || high != 0 || low != 0; }
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 struct FileInfo {
   FileKind kind = FileKind::kMissing;
   std::uint64_t size = 0;
+  FileIdentity identity;  // from Describe; Look may leave it unknown
 };
 
 class FileSystem {

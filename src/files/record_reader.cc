@@ -53,6 +53,7 @@ void RecordReader::Open() {
   }
   open_ = true;
   sizeAtOpen_ = info.size;
+  identity_ = info.identity;
 }
 
 void RecordReader::SetRecordSize(std::size_t recordSize) {

@@ -73,6 +73,8 @@ class RecordReader {
   std::uint64_t WholeRecords();
   // The file's size in bytes when it was opened.
   std::uint64_t SizeAtOpen() const { return sizeAtOpen_; }
+  // Which file was opened (unknown where the file system does not say).
+  const FileIdentity& identity() const { return identity_; }
   // Reads records of `recordSize` bytes from now on, for a file whose record
   // size follows from its size. REQUIRES: recordSize > 0, nothing read yet,
   // and a caller's buffer holds a record of the new size.
@@ -94,6 +96,7 @@ class RecordReader {
   std::string path_;
   std::size_t recordSize_ = 0;
   std::uint64_t sizeAtOpen_ = 0;
+  FileIdentity identity_;
   FileHandle handle_ = -1;
   bool open_ = false;
   std::optional<RecordBlock> ownBuffer_;  // none when reading into the caller's

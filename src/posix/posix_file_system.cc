@@ -25,6 +25,8 @@ FileInfo InfoOf(const struct stat& status) {
               : S_ISDIR(status.st_mode) ? FileKind::kDirectory
                                         : FileKind::kOther;
   info.size = static_cast<std::uint64_t>(status.st_size);
+  info.identity.volume = static_cast<std::uint64_t>(status.st_dev);
+  info.identity.low = static_cast<std::uint64_t>(status.st_ino);
   return info;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "files/file_system.h"
 #include "memory_console.h"
 #include "screen_checks.h"
+#include "test_platform.h"
 
 namespace zolt {
 
@@ -251,6 +253,80 @@ TEST_F(ScanTest, AY2kListIsReadInItsOwnRecordSize) {
   const RankingTable table = Scan();
   EXPECT_EQ(Listing(table), std::vector<std::string>{"500 F40.ZIP"});
   EXPECT_NE(console_.transcript().find("Files: 73\n"), std::string::npos);
+}
+
+// Two bases that reach one file list, whichever way, rank its files once;
+// the second one's line names the base that read it.
+TEST_F(ScanTest, AListThatTwoBasesReachIsReadOnce) {
+  namespace fs = std::filesystem;
+  const std::string longName(40, 'L');
+  struct Case {
+    const char* how;
+    std::string firstName;
+    BaseFields second;
+    void (*link)(const fs::path& board);  // makes the second way to the list, if any
+    std::string secondLine;
+    bool posixOnly = false;  // Windows makes symbolic links for administrators only
+  };
+  const Case cases[] = {
+      {"the same path",
+       "|09Up^3loads",
+       {"Mirror", "UPLOADS", "", 0},
+       nullptr,
+       "Processing: UPLOADS        Files: Same list as Uploads"},
+      {"another spelling of its directory",
+       "|09Up^3loads",
+       {"Mirror", "UPLOADS", "./DATA/", 4},
+       nullptr,
+       "Processing: UPLOADS        Files: Same list as Uploads"},
+      {"a hard link",
+       "|09Up^3loads",
+       {"Mirror", "MIRROR", "", 0},
+       [](const fs::path& board) { fs::create_hard_link(board / "DATA/UPLOADS.DIR", board / "DATA/MIRROR.DIR"); },
+       "Processing: MIRROR         Files: Same list as Uploads"},
+      {"a link to its directory",
+       "|09Up^3loads",
+       {"Mirror", "UPLOADS", "LINKED/", 4},
+       [](const fs::path& board) { fs::create_directory_symlink(board / "DATA", board / "LINKED"); },
+       "Processing: UPLOADS        Files: Same list as Uploads",
+       true},
+      {"the same path, a long name cut to the row",
+       longName,
+       {"Mirror", "UPLOADS", "", 0},
+       nullptr,
+       "Processing: UPLOADS        Files: Same list as " + std::string(32, 'L')},
+      {"the same path, a name of colour codes only",
+       "|09^3",
+       {"Mirror", "UPLOADS", "", 0},
+       nullptr,
+       "Processing: UPLOADS        Files: Same list as UPLOADS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (c.posixOnly && testing::kOnWindows) continue;
+    fs::remove_all(dir_ / "DATA");
+    fs::remove_all(dir_ / "LINKED");
+    console_.SetWindow(1, 5, 80, 25);
+    console_.ClearWindow();
+    const std::size_t before = console_.transcript().size();
+    Bases({{c.firstName, "UPLOADS", "", 0}, c.second, Base("OTHER")});
+    List("DATA/UPLOADS.DIR", {{"S.ZIP", "", 7}, {"T.ZIP", "", 3}});
+    List("DATA/OTHER.DIR", {{"U.ZIP", "", 5}});
+    if (c.link != nullptr) c.link(dir_.path());
+
+    const RankingTable table = Scan();
+
+    EXPECT_EQ(console_.transcript().substr(before),
+              "\n"
+              "Processing: UPLOADS        Files: 2\n" +
+                  c.secondLine +
+                  "\n"
+                  "Processing: OTHER          Files: 1\n"
+                  "\n"
+                  "Total of 3 file bases.\n");
+    EXPECT_EQ(Listing(table), (std::vector<std::string>{"7 S.ZIP", "5 U.ZIP", "3 T.ZIP"}));
+    testing::ExpectColours(console_, {{34, 7, Colour::kCyan}, {35, 7, Colour::kWhite}, {35, 8, Colour::kLightRed}});
+  }
 }
 
 struct BrokenBoard {

@@ -57,6 +57,32 @@ std::string UniqueSuffix() {
   return suffix;
 }
 
+// FILE_ID_INFO, which the headers declare for Windows 8 and later only.
+struct FileIdInformation {
+  ULONGLONG volumeSerialNumber;
+  BYTE fileId[16];
+};
+
+// The file's 128-bit ID where the system has one (Windows 8 on; ReFS's IDs
+// do not fit the older 64 bits), else the volume's serial number and the
+// 64-bit file index.
+FileIdentity IdentityOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& file) {
+  FileIdentity identity;
+  FileIdInformation id{};
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    identity.volume = id.volumeSerialNumber;
+    for (int i = 7; i >= 0; --i) {
+      identity.low = identity.low << 8 | id.fileId[i];
+      identity.high = identity.high << 8 | id.fileId[8 + i];
+    }
+    if (identity.high != 0 || identity.low != 0) return identity;
+  }
+  identity.volume = file.dwVolumeSerialNumber;
+  identity.high = 0;
+  identity.low = (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
+  return identity;
+}
+
 }  // namespace
 
 FileSystem& SystemFileSystem() {
@@ -104,12 +130,13 @@ int WindowsFileSystem::Describe(FileHandle handle, FileInfo& info) {
   ::SetLastError(NO_ERROR);
   const DWORD type = ::GetFileType(Handle(handle));
   if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return LastError();
-  info = FileInfo{FileKind::kOther, 0};
+  info = FileInfo{FileKind::kOther, 0, {}};
   if (type != FILE_TYPE_DISK) return 0;
   BY_HANDLE_FILE_INFORMATION file{};
   if (!::GetFileInformationByHandle(Handle(handle), &file)) return LastError();
   info.kind = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kDirectory : FileKind::kRegular;
   info.size = (static_cast<std::uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
+  info.identity = IdentityOf(Handle(handle), file);
   return 0;
 }
 

@@ -57,7 +57,9 @@ std::string UniqueSuffix() {
   return suffix;
 }
 
-// FILE_ID_INFO, which the headers declare for Windows 8 and later only.
+// FILE_ID_INFO and its class, FileIdInfo (18), which the headers declare
+// for Windows 8 and later only.
+constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
 struct FileIdInformation {
   ULONGLONG volumeSerialNumber;
   BYTE fileId[16];
@@ -69,7 +71,7 @@ struct FileIdInformation {
 FileIdentity IdentityOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& file) {
   FileIdentity identity;
   FileIdInformation id{};
-  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+  if (::GetFileInformationByHandleEx(handle, kFileIdInfo, &id, sizeof id)) {
     identity.volume = id.volumeSerialNumber;
     for (int i = 7; i >= 0; --i) {
       identity.low = identity.low << 8 | id.fileId[i];

@@ -50,6 +50,16 @@ class FileSystem {
   virtual int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) = 0;
   // What the open file is, and its size now.
   virtual int Describe(FileHandle handle, FileInfo& info) = 0;
+  // A hint that `length` bytes from `offset` of the open file will be read
+  // soon, so that the system can start fetching them from the disk; returns
+  // at once, and never changes what a read gives. Nothing is reported: a
+  // system that cannot take the hint reads as it would have. Systems
+  // without such a hint keep this default, which does nothing.
+  virtual void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) {
+    (void)handle;
+    (void)offset;
+    (void)length;
+  }
   // What `path` names. A path that does not exist gives 0 and kMissing; any
   // other failure to look it up is an error.
   virtual int Look(const std::string& path, FileInfo& info) = 0;

@@ -48,6 +48,10 @@ class RecordReader {
   // REQUIRES: recordSize > 0, buffer.size() >= recordSize, the buffer
   // outlives the reader and nothing else uses it meanwhile.
   RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize, std::span<std::uint8_t> buffer);
+  // The same for `path` opened already (OpenRead): the reader takes `opened`
+  // over and closes it, also when the file is refused.
+  RecordReader(FileSystem& files, std::string_view path, FileHandle opened, std::size_t recordSize,
+               std::span<std::uint8_t> buffer);
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
   ~RecordReader();  // closes quietly when Close was not called
@@ -85,8 +89,8 @@ class RecordReader {
   const std::string& path() const { return path_; }
 
  private:
-  // Opens the file; the buffer is already chosen.
-  void Open();
+  // Opens the file, or takes `opened`; the buffer is already chosen.
+  void Open(std::optional<FileHandle> opened = std::nullopt);
   // Reads until the buffer holds a whole record or the file ends; returns
   // kRecord when one is waiting, else what the end of the file holds.
   Outcome Fill();

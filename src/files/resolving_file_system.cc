@@ -16,6 +16,10 @@ int ResolvingFileSystem::Read(FileHandle handle, std::span<std::uint8_t> into, s
 
 int ResolvingFileSystem::Describe(FileHandle handle, FileInfo& info) { return inner_.Describe(handle, info); }
 
+void ResolvingFileSystem::Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) {
+  inner_.Prefetch(handle, offset, length);
+}
+
 int ResolvingFileSystem::Look(const std::string& path, FileInfo& info) {
   // The resolver has mostly looked at the path already.
   FileInfo seen;

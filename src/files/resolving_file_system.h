@@ -22,6 +22,7 @@ class ResolvingFileSystem : public FileSystem {
   int OpenRead(const std::string& path, FileHandle& handle) override;
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
   int Describe(FileHandle handle, FileInfo& info) override;
+  void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) override;
   int Look(const std::string& path, FileInfo& info) override;
   int Resolve(const std::string& path, std::string& resolved) override;
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;

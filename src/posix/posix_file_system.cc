@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -113,6 +114,13 @@ int PosixFileSystem::Describe(FileHandle handle, FileInfo& info) {
   if (::fstat(Descriptor(handle), &status) != 0) return errno;
   info = InfoOf(status);
   return 0;
+}
+
+void PosixFileSystem::Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) {
+  constexpr auto kMost = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  if (offset >= kMost || length == 0) return;
+  (void)::posix_fadvise(Descriptor(handle), static_cast<off_t>(offset),
+                        static_cast<off_t>(std::min(length, kMost - offset)), POSIX_FADV_WILLNEED);
 }
 
 int PosixFileSystem::Look(const std::string& path, FileInfo& info) {

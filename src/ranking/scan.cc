@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "core/run_settings.h"
 #include "files/file_exists.h"
 #include "files/record_reader.h"
+#include "ranking/read_ahead.h"
 #include "text/text.h"
 
 namespace zolt {
@@ -48,8 +50,10 @@ std::size_t OfferRecords(std::span<const std::uint8_t> records, const FileRecord
 constexpr auto kPulseInterval = std::chrono::milliseconds(50);
 
 // Reads every record of the base's open file list, offering the downloaded
-// ones; returns the number of records.
-std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, RankingTable& table, Console& console) {
+// ones and telling the read-ahead how far it has come; returns the number of
+// records.
+std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, RankingTable& table,
+                           ListReadAhead& readAhead, Console& console) {
   std::uint64_t filesInBase = 0;
   auto nextPulse = std::chrono::steady_clock::now() + kPulseInterval;
   // A block at a time: a few hundred records, and no system call, allocation
@@ -60,6 +64,7 @@ std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, R
                                     ? OfferRecords<CountField::Width::kUnsigned16>(records, layout, table)
                                     : OfferRecords<CountField::Width::kSigned32>(records, layout, table);
     filesInBase += inBlock;
+    readAhead.Read(records.size());
     if (const auto now = std::chrono::steady_clock::now(); now >= nextPulse) {
       console.Pulse();
       nextPulse = now + kPulseInterval;
@@ -119,6 +124,7 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
   std::uint32_t basesSkipped = 0;
   ListsRead listsRead;
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
+  ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir));
   while (const auto record = bases.Next()) {
     ++basesRead;
     const FileBaseRecord base = DecodeFileBaseRecord(*record, layout.fileBase);
@@ -135,12 +141,17 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
-      RecordReader list(files, path, layout.file.size, buffer.bytes());
-      if (const std::string* sharer = listsRead.Claim(list.identity(), Called(base))) {
-        list.Close();
+      std::optional<RecordReader> list;
+      if (const auto opened = readAhead.Take(basesRead - 1, path)) {
+        list.emplace(files, path, *opened, layout.file.size, buffer.bytes());
+      } else {
+        list.emplace(files, path, layout.file.size, buffer.bytes());
+      }
+      if (const std::string* sharer = listsRead.Claim(list->identity(), Called(base))) {
+        list->Close();
         WriteColoured(console, {{Colour::kWhite, "Same list as " + sharer->substr(0, kSharerColumns)}});
       } else {
-        console.WriteNumber(static_cast<std::int64_t>(ScanFileList(list, layout.file, table, console)));
+        console.WriteNumber(static_cast<std::int64_t>(ScanFileList(*list, layout.file, table, readAhead, console)));
       }
     }
     console.NewLine();

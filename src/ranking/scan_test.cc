@@ -381,6 +381,7 @@ TEST_F(ScanTest, ABreakInsideALongListIsActedOnSoon) {
   EXPECT_THROW(ScanFileBases(settings_, console_, files), BreakStop);
   ClearBreak();
   EXPECT_LT(files.reads, 12);
+  EXPECT_EQ(files.openHandles(), 0);  // the lists opened ahead too
 }
 
 }  // namespace

@@ -58,6 +58,10 @@ class FaultyFileSystem : public FileSystem {
     if (const int error = Fault(Call::kDescribe)) return error;
     return real_.Describe(handle, info);
   }
+  // A hint, passed on as it is: neither logged nor failed.
+  void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) override {
+    real_.Prefetch(handle, offset, length);
+  }
   int Look(const std::string& path, FileInfo& info) override {
     if (const int error = Fault(Call::kLook)) return error;
     return real_.Look(path, info);

@@ -142,6 +142,10 @@ int WindowsFileSystem::Describe(FileHandle handle, FileInfo& info) {
   return 0;
 }
 
+void WindowsFileSystem::Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) {
+  prefetcher_.Add(Handle(handle), offset, length);
+}
+
 int WindowsFileSystem::Look(const std::string& path, FileInfo& info) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/file_system.h"
+#include "windows/prefetcher.h"
 
 namespace zolt {
 
@@ -22,6 +23,8 @@ class WindowsFileSystem : public FileSystem {
   int OpenRead(const std::string& path, FileHandle& handle) override;
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
   int Describe(FileHandle handle, FileInfo& info) override;
+  // Read on the Prefetcher's threads (see prefetcher.h).
+  void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) override;
   int Look(const std::string& path, FileInfo& info) override;
   // The new file takes the old one's hidden, system and archive attributes
   // (read-only comes with Rename); its access rights are the ones its
@@ -44,6 +47,9 @@ class WindowsFileSystem : public FileSystem {
   // full disk is 101, the device faults 19 to 31 are 150 to 162, and a
   // code not in the table is "file access denied".
   int DosError(int error, FileOperation operation, const std::string& path) override;
+
+ private:
+  Prefetcher prefetcher_;
 };
 
 }  // namespace zolt

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
+#include "core/version.h"
 #include "files/file_exists.h"
 #include "files/path_resolver.h"
 #include "files/resolving_file_system.h"
@@ -26,7 +27,8 @@ namespace {
 void PrepareScreen(Console& console) {
   console.SetColour(Colour::kLightGrey);
   console.ClearScreen();
-  WriteColoured(console, {{Colour::kYellow, "Zoltmark"}, {Colour::kCyan, " - "}, {Colour::kLightRed, "Version 2.0"}});
+  const std::string version = "Version " + std::string(kRelease);
+  WriteColoured(console, {{Colour::kYellow, "Zoltmark"}, {Colour::kCyan, " - "}, {Colour::kLightRed, version}});
   console.SetWindow(1, 5, 80, 25);
   console.ClearWindow();
 }
@@ -136,9 +138,11 @@ int Program(std::span<const std::string> arguments, std::ostream& out, std::ostr
     status = RunStages(line, *console, files, &preview);
   }
   if (!preview) return status;
+  // A break during the preview ends only the preview: the run's result (the
+  // new bulletin in place) is what the status tells.
   const std::unique_ptr<PreviewScreen> screen = makePreviewScreen();
-  const int shown = ShowPreview(*preview, *screen);
-  return shown != kExitSuccess ? shown : status;
+  ShowPreview(*preview, *screen);
+  return status;
 }
 
 int RunStages(const CommandLine& line, Console& console, FileSystem& system, std::optional<BulletinPreview>* preview) {

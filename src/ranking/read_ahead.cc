@@ -89,7 +89,7 @@ bool ListReadAhead::OpenNext() {
         lists_.pop_back();
         continue;
       }
-      if (files_.Describe(list.handle, info) != 0 || info.kind != FileKind::kRegular) {
+      if (files_.GetHandleInfo(list.handle, info) != 0 || info.kind != FileKind::kRegular) {
         files_.Close(list.handle);
         lists_.pop_back();
         continue;

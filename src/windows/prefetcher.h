@@ -7,9 +7,7 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
-#include <deque>
 
 namespace zolt {
 
@@ -18,33 +16,22 @@ class Prefetcher {
   Prefetcher() = default;
   Prefetcher(const Prefetcher&) = delete;
   Prefetcher& operator=(const Prefetcher&) = delete;
-  // Drops what waits, lets the reads under way end and waits for the threads.
+  // Drops what waits and tells the threads to end, without waiting for them:
+  // this runs as the program ends, where waiting for a thread can deadlock.
   ~Prefetcher();
 
   // Reads `length` bytes from `offset` of the open `file` soon, on another
   // thread, through a new handle of the same file (its own file pointer, so
   // that the caller's reads go on where they were). Returns at once; a hint
-  // that finds kMostWaiting others waiting, or that cannot get a handle or a
+  // that finds many others waiting, or that cannot get a handle or a
   // thread, is dropped.
   void Add(HANDLE file, std::uint64_t offset, std::uint64_t length);
 
  private:
-  struct Job {
-    HANDLE file;  // our own, closed once read
-    std::uint64_t offset;
-    std::uint64_t length;
-  };
-  static constexpr std::size_t kThreads = 4;
-  static constexpr std::size_t kMostWaiting = 16;
-  static DWORD WINAPI Work(void* self);
-  void Run();
-
-  SRWLOCK lock_ = SRWLOCK_INIT;
-  CONDITION_VARIABLE wake_ = CONDITION_VARIABLE_INIT;
-  std::deque<Job> jobs_;
-  bool stopping_ = false;
-  std::array<HANDLE, kThreads> threads_{};
-  std::size_t started_ = 0;
+  // What the threads share; made at the first hint and never freed, since
+  // the threads may outlive this object.
+  struct Shared;
+  Shared* shared_ = nullptr;
 };
 
 }  // namespace zolt

@@ -1,6 +1,7 @@
 #include "windows/prefetcher.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <new>
 
@@ -16,7 +17,8 @@ constexpr DWORD kChunk = 64 * 1024;
 constexpr SIZE_T kStack = 64 * 1024;
 
 struct Job {
-  HANDLE file;  // the thread's own, closed once read
+  HANDLE source;  // the caller's handle the hint was given for
+  HANDLE file;    // the thread's own, closed once read
   std::uint64_t offset;
   std::uint64_t length;
 };
@@ -25,24 +27,35 @@ struct Job {
 
 struct Prefetcher::Shared {
   SRWLOCK lock = SRWLOCK_INIT;
-  CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;      // a job waits, or the end
+  CONDITION_VARIABLE finished = CONDITION_VARIABLE_INIT;  // a thread is done with a job
   std::deque<Job> jobs;
   bool stopping = false;
   std::size_t started = 0;
+  // Per thread: the source of the job it reads (nullptr: none), and whether
+  // that job is to stop.
+  std::array<HANDLE, kThreads> reading{};
+  std::array<bool, kThreads> cancelled{};
 
-  bool Stopping() {
-    ::AcquireSRWLockShared(&lock);
-    const bool stop = stopping;
-    ::ReleaseSRWLockShared(&lock);
-    return stop;
-  }
-
-  static DWORD WINAPI Work(void* shared) {
-    static_cast<Shared*>(shared)->Run();
+  struct Start {
+    Shared* shared;
+    std::size_t slot;
+  };
+  static DWORD WINAPI Work(void* start) {
+    const Start how = *static_cast<Start*>(start);
+    delete static_cast<Start*>(start);
+    how.shared->Run(how.slot);
     return 0;
   }
 
-  void Run() {
+  bool GoOn(std::size_t slot) {
+    ::AcquireSRWLockShared(&lock);
+    const bool go = !stopping && !cancelled[slot];
+    ::ReleaseSRWLockShared(&lock);
+    return go;
+  }
+
+  void Run(std::size_t slot) {
     auto* const buffer = new (std::nothrow) std::uint8_t[kChunk];
     for (;;) {
       ::AcquireSRWLockExclusive(&lock);
@@ -53,10 +66,12 @@ struct Prefetcher::Shared {
       }
       const Job job = jobs.front();
       jobs.pop_front();
+      reading[slot] = job.source;
+      cancelled[slot] = false;
       ::ReleaseSRWLockExclusive(&lock);
 
       std::uint64_t done = 0;
-      while (buffer != nullptr && done < job.length && !Stopping()) {
+      while (buffer != nullptr && done < job.length && GoOn(slot)) {
         // A read at an offset of its own, on a handle of its own.
         OVERLAPPED at{};
         const std::uint64_t offset = job.offset + done;
@@ -68,6 +83,10 @@ struct Prefetcher::Shared {
         done += got;
       }
       ::CloseHandle(job.file);
+      ::AcquireSRWLockExclusive(&lock);
+      reading[slot] = nullptr;
+      ::ReleaseSRWLockExclusive(&lock);
+      ::WakeAllConditionVariable(&finished);
     }
     delete[] buffer;
   }
@@ -92,11 +111,15 @@ void Prefetcher::Add(HANDLE file, std::uint64_t offset, std::uint64_t length) {
   const bool room = !shared.stopping && shared.jobs.size() < kMostWaiting;
   // Threads start as hints come, up to kThreads, and stay until the end.
   if (room && shared.started < kThreads && shared.started <= shared.jobs.size()) {
-    const HANDLE thread =
-        ::CreateThread(nullptr, kStack, &Shared::Work, &shared, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    auto* const start = new (std::nothrow) Shared::Start{&shared, shared.started};
+    const HANDLE thread = start == nullptr ? nullptr
+                                           : ::CreateThread(nullptr, kStack, &Shared::Work, start,
+                                                            STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread != nullptr) {
       ++shared.started;
       ::CloseHandle(thread);  // the thread runs on; nothing waits for it
+    } else {
+      delete start;
     }
   }
   const HANDLE own = room && shared.started > 0 ? ::ReOpenFile(file, GENERIC_READ, kShareAll, FILE_FLAG_SEQUENTIAL_SCAN)
@@ -104,7 +127,7 @@ void Prefetcher::Add(HANDLE file, std::uint64_t offset, std::uint64_t length) {
   bool queued = false;
   if (own != INVALID_HANDLE_VALUE) {
     try {
-      shared.jobs.push_back({own, offset, length});
+      shared.jobs.push_back({file, own, offset, length});
       queued = true;
     } catch (const std::bad_alloc&) {
       ::CloseHandle(own);
@@ -112,6 +135,26 @@ void Prefetcher::Add(HANDLE file, std::uint64_t offset, std::uint64_t length) {
   }
   ::ReleaseSRWLockExclusive(&shared.lock);
   if (queued) ::WakeConditionVariable(&shared.wake);
+}
+
+void Prefetcher::Forget(HANDLE file) {
+  if (shared_ == nullptr) return;
+  Shared& shared = *shared_;
+  ::AcquireSRWLockExclusive(&shared.lock);
+  for (auto job = shared.jobs.begin(); job != shared.jobs.end();) {
+    if (job->source != file) {
+      ++job;
+      continue;
+    }
+    ::CloseHandle(job->file);
+    job = shared.jobs.erase(job);
+  }
+  const auto readingIt = [&] { return std::find(shared.reading.begin(), shared.reading.end(), file); };
+  for (auto at = readingIt(); at != shared.reading.end(); at = readingIt()) {
+    shared.cancelled[static_cast<std::size_t>(at - shared.reading.begin())] = true;
+    ::SleepConditionVariableSRW(&shared.finished, &shared.lock, INFINITE, 0);
+  }
+  ::ReleaseSRWLockExclusive(&shared.lock);
 }
 
 }  // namespace zolt

@@ -26,6 +26,11 @@ class Prefetcher {
   // that finds many others waiting, or that cannot get a handle or a
   // thread, is dropped.
   void Add(HANDLE file, std::uint64_t offset, std::uint64_t length);
+  // Ends the hints given for `file`, which is about to be closed: those
+  // waiting are dropped, and one being read stops after its current read
+  // and closes its handle before this returns. So no handle of the file
+  // stays open once the caller's is closed.
+  void Forget(HANDLE file);
 
  private:
   // What the threads share; made at the first hint and never freed, since

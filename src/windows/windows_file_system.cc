@@ -202,7 +202,10 @@ int WindowsFileSystem::Sync(FileHandle handle) {
   return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ? 0 : static_cast<int>(error);
 }
 
-int WindowsFileSystem::Close(FileHandle handle) { return ::CloseHandle(Handle(handle)) ? 0 : LastError(); }
+int WindowsFileSystem::Close(FileHandle handle) {
+  prefetcher_.Forget(Handle(handle));
+  return ::CloseHandle(Handle(handle)) ? 0 : LastError();
+}
 
 int WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::wstring target = SystemPath(to);

@@ -32,6 +32,7 @@ class WindowsFileSystem : public FileSystem {
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
   int Sync(FileHandle handle) override;
+  // Ends the read-ahead's hints for the file first (Prefetcher::Forget).
   int Close(FileHandle handle) override;
   // Replaces `to` in one step, through to the disk; on failure `to` stays.
   // A read-only `to` is replaced too, and the new file is read-only.

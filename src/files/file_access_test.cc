@@ -21,19 +21,11 @@
 namespace zolt {
 namespace {
 
+using testing::FatalCode;
 using testing::FaultyFileSystem;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
-
-int FatalCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.code;
-  }
-  return 0;
-}
 
 // Asking the system for bytes ahead changes nothing the reads give: not
 // where they go on, nor past the end of the file.

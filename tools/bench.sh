@@ -4,20 +4,27 @@
 # benchmarks first and, after the
 # whole runs, times ways of reading the file lists (bench/list_reading).
 #
-# Usage: tools/bench.sh [--bases B] [--files F] [--rounds R] [--dir DIR] [--no-table] [--linear]
+# Usage: tools/bench.sh [--bases B] [--files F] [--rounds R] [--dir DIR] [--no-table] [--linear] [--cold]
 #   --bases, --files  the board's size (default 1000 bases x 2000 files)
 #   --rounds          timed runs of each command per case (default 5)
 #   --dir             where to write the board (default: a temporary directory, removed at the end)
 #   --no-table        skip the table and reading benchmarks
 #   --linear          then the same on ten times the bases (10 x the records, 10 x the disk space)
+#   --cold            also time every case from the disk: the page cache is dropped
+#                     (sync; echo 3 > /proc/sys/vm/drop_caches) before each timed run
+#                     of cat and of zolt, which needs root (without it, says so and
+#                     skips the cold runs); then compares ways of reading ahead
+#                     (bench/read_ahead), also from the disk
 #
 # For N = 10, 1000 and 65535 on random counts, then 65535 on counts that make
 # every file enter the table, cat and zolt run in turn (cat first, page cache
 # warmed), standard input from /dev/null, output into a file. Printed per
 # case: the median seconds of each, zolt's median over cat's and its target,
 # the peak resident set of zolt and its budget, the rows written, and "ok"
-# when both are within their targets. With --linear, zolt's medians on the
-# larger board over those on the first.
+# when both are within their targets. With --cold, each case then runs R
+# rounds of cat and zolt from the disk, in turn, and its line also gives
+# their medians, zolt's over cat's and the target for it. With --linear,
+# zolt's medians on the larger board over those on the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +34,7 @@ rounds=5
 board=
 table=yes
 linear=no
+cold=no
 while [ $# -gt 0 ]; do
   case "$1" in
     --bases) bases=$2; shift 2 ;;
@@ -35,9 +43,21 @@ while [ $# -gt 0 ]; do
     --dir) board=$2; shift 2 ;;
     --no-table) table=no; shift ;;
     --linear) linear=yes; shift ;;
-    *) echo "usage: tools/bench.sh [--bases B] [--files F] [--rounds R] [--dir DIR] [--no-table] [--linear]" >&2; exit 2 ;;
+    --cold) cold=yes; shift ;;
+    *) echo "usage: tools/bench.sh [--bases B] [--files F] [--rounds R] [--dir DIR] [--no-table] [--linear] [--cold]" >&2; exit 2 ;;
   esac
 done
+
+if [ "$cold" = yes ] && ! { [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; }; then
+  echo "--cold: dropping the page cache needs root (/proc/sys/vm/drop_caches); the cold runs are skipped" >&2
+  cold=no
+fi
+# Empties the page cache (and the cached directory entries and inodes), so
+# that the next run reads from the disk.
+drop_caches() {
+  sync
+  echo 3 >/proc/sys/vm/drop_caches
+}
 
 tools/ensure_deps.sh bench
 # The build type of a plain `cmake -S . -B build`, so the binary timed is the one a board gets.
@@ -74,8 +94,8 @@ zolt_s=
 # Times one case on the board in "$board" of $1 bases, generating it when its
 # size or order changed; prints its line of the table and leaves zolt's median
 # in zolt_s.
-run_case() {  # bases label order count target-ratio
-  local case_bases=$1 label=$2 order=$3 count=$4 target=$5
+run_case() {  # bases label order count target-ratio cold-target-ratio
+  local case_bases=$1 label=$2 order=$3 count=$4 target=$5 cold_target=$6
   if [ "$generated" != "$case_bases $order" ]; then
     rm -f "$board"/DATA/*.DIR
     "$make_big_board" "$board" --bases "$case_bases" --files "$files" --order "$order"
@@ -90,6 +110,17 @@ run_case() {  # bases label order count target-ratio
     "$peak_run" /dev/null cat "${lists[@]}" >>"$work/cat.txt"
     (cd "$board" && "$peak_run" "$work/console.txt" "$zolt") >>"$work/zolt.txt"
   done
+  : >"$work/cold-cat.txt"
+  : >"$work/cold-zolt.txt"
+  if [ "$cold" = yes ]; then
+    for ((round = 0; round < rounds; round++)); do
+      drop_caches
+      "$peak_run" /dev/null cat "${lists[@]}" >>"$work/cold-cat.txt"
+      drop_caches
+      (cd "$board" && "$peak_run" "$work/console.txt" "$zolt") >>"$work/zolt.txt"
+      tail -1 "$work/zolt.txt" >>"$work/cold-zolt.txt"
+    done
+  fi
   if awk '$3 != 0 { bad = 1 } END { exit !bad }' "$work/zolt.txt"; then
     echo "zolt failed on $label; its output:" >&2
     cat "$work/console.txt" >&2
@@ -97,16 +128,27 @@ run_case() {  # bases label order count target-ratio
   fi
   local rows
   rows=$(grep -c '^|14' "$board/BULL/TOPTEN.asc" || true)
-  local cat_s rss_kib
+  local cat_s rss_kib cold_cat_s=0 cold_zolt_s=0
   cat_s=$(cut -d' ' -f1 "$work/cat.txt" | median)
-  zolt_s=$(cut -d' ' -f1 "$work/zolt.txt" | median)
+  zolt_s=$(head -n "$rounds" "$work/zolt.txt" | cut -d' ' -f1 | median)
+  if [ "$cold" = yes ]; then
+    cold_cat_s=$(cut -d' ' -f1 "$work/cold-cat.txt" | median)
+    cold_zolt_s=$(cut -d' ' -f1 "$work/cold-zolt.txt" | median)
+  fi
+  # The peak over every run, warm and cold.
   rss_kib=$(cut -d' ' -f2 "$work/zolt.txt" | sort -n | tail -1)
   # The memory budget: 16 MB and 100 bytes per entry.
   awk -v l="$label" -v c="$cat_s" -v z="$zolt_s" -v t="$target" -v r="$rss_kib" -v n="$count" -v rows="$rows" \
+    -v cold="$cold" -v cc="$cold_cat_s" -v cz="$cold_zolt_s" -v ct="$cold_target" \
     'BEGIN {
     mb = r * 1024 / 1e6; budget = 16 + n * 100 / 1e6
-    printf "%-20s %7.3f %7.3f %6.2fx %6.1fx %8.1f %8.1f %6d  %s\n",
-      l, c, z, z / c, t, mb, budget, rows, (z / c <= t && mb <= budget) ? "ok" : "OVER"
+    ok = z / c <= t && mb <= budget
+    printf "%-20s %7.3f %7.3f %6.2fx %6.1fx", l, c, z, z / c, t
+    if (cold == "yes") {
+      printf " %8.3f %8.3f %6.2fx %6.1fx", cc, cz, cz / cc, ct
+      ok = ok && cz / cc <= ct
+    }
+    printf " %8.1f %8.1f %6d  %s\n", mb, budget, rows, ok ? "ok" : "OVER"
   }'
 }
 
@@ -117,15 +159,18 @@ run_cases() {  # bases result-array
   local -n medians=$2
   local records=$((case_bases * files))
   echo "== Whole run: $case_bases bases x $files files ($records records," \
-    "$((records * 146 / 1000000)) MB of file lists), medians of $rounds rounds"
-  printf '%-20s %7s %7s %7s %7s %8s %8s %6s\n' "case" "cat s" "zolt s" "ratio" "target" "peak MB" "budget" "rows"
-  run_case "$case_bases" "N=10 random" random 10 0.8
+    "$((records * 146 / 1000000)) MB of file lists), medians of $rounds rounds" \
+    "$([ "$cold" = yes ] && echo "in the page cache, then from the disk")"
+  printf '%-20s %7s %7s %7s %7s' "case" "cat s" "zolt s" "ratio" "target"
+  [ "$cold" = yes ] && printf ' %8s %8s %7s %7s' "cold cat" "cold zolt" "ratio" "target"
+  printf ' %8s %8s %6s\n' "peak MB" "budget" "rows"
+  run_case "$case_bases" "N=10 random" random 10 0.8 0.6
   medians+=("$zolt_s")
-  run_case "$case_bases" "N=1000 random" random 1000 0.8
+  run_case "$case_bases" "N=1000 random" random 1000 0.8 0.6
   medians+=("$zolt_s")
-  run_case "$case_bases" "N=65535 random" random 65535 1.0
+  run_case "$case_bases" "N=65535 random" random 65535 1.0 0.6
   medians+=("$zolt_s")
-  run_case "$case_bases" "N=65535 increasing" increasing 65535 1.3
+  run_case "$case_bases" "N=65535 increasing" increasing 65535 1.0 0.6
   medians+=("$zolt_s")
 }
 
@@ -135,6 +180,11 @@ if [ "$table" = yes ]; then
   echo
   echo "== Reading the same file lists: read(2) into one buffer, or mapped; medians of $rounds passes"
   "$build/bench/list_reading" "$rounds" 146 76 "$board"/DATA/*.DIR
+  if [ "$cold" = yes ]; then
+    echo
+    echo "== Reading the same file lists from the disk: in turn, or reading ahead; medians of $rounds passes"
+    "$build/bench/read_ahead" "$rounds" "$board"/DATA/*.DIR
+  fi
 fi
 if [ "$linear" = yes ]; then
   echo

@@ -28,7 +28,7 @@ Place PlaceOf(FileSystem& resolve, FileSystem& system, const std::string& path) 
   std::string resolved;
   if (resolve.Resolve(path, resolved) != 0) resolved = path;  // unreadable: the writing reports it
   Place place;
-  if (system.Identify(resolved, place.file) != 0 || place.file.exists) return place;
+  if (system.Identify(resolved, place.file) != 0 || place.file.known()) return place;
   const bool dos = system.NativeDosPaths();
   const auto separator = [dos](char ch) { return ch == '/' || (dos && (ch == '\\' || ch == ':')); };
   const auto cut = std::find_if(resolved.rbegin(), resolved.rend(), separator).base();
@@ -41,8 +41,8 @@ Place PlaceOf(FileSystem& resolve, FileSystem& system, const std::string& path) 
 }
 
 bool SamePlace(const Place& a, const Place& b) {
-  if (a.file.exists || b.file.exists) return a.file.exists && a.file == b.file;
-  return a.directory.exists && a.directory == b.directory && a.name == b.name;
+  if (a.file.known() || b.file.known()) return a.file.known() && a.file == b.file;
+  return a.directory.known() && a.directory == b.directory && a.name == b.name;
 }
 
 struct RunFile {

@@ -200,8 +200,7 @@ TEST_F(Dialog, ExclusionFileHoldsExactlyTheBasesAnsweredNo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    files_.AddFile("ZOLT.OFF", "OLD
-");  // from an earlier set-up
+    files_.AddFile("ZOLT.OFF", "OLD\r\n");  // from an earlier set-up
     settings_.exclusions.Clear();
     settings_.exclusions.Add("OLD");
     WriteBases(c.bases);

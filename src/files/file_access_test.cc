@@ -27,6 +27,33 @@ using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
+// Asking the system for bytes ahead changes nothing the reads give: not
+// where they go on, nor past the end of the file.
+TEST(PrefetchTest, ReadsGoOnAsTheyWould) {
+  ScratchDir dir;
+  std::string bytes(300 * 1024, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  WriteBytes(dir / "L.DIR", bytes);
+  FileSystem& files = SystemFileSystem();
+  FileHandle handle = -1;
+  ASSERT_EQ(files.OpenRead((dir / "L.DIR").string(), handle), 0);
+  std::string read(bytes.size() + 10, '\0');
+  std::size_t at = 0;
+  std::size_t got = 0;
+  ASSERT_EQ(files.Read(handle, std::span(reinterpret_cast<std::uint8_t*>(read.data()), 1000), got), 0);
+  at += got;
+  files.Prefetch(handle, 0, bytes.size());
+  files.Prefetch(handle, 4096, 1ull << 40);  // past the end
+  do {
+    ASSERT_EQ(files.Read(handle, std::span(reinterpret_cast<std::uint8_t*>(read.data()) + at, read.size() - at), got),
+              0);
+    at += got;
+  } while (got > 0);
+  EXPECT_EQ(files.Close(handle), 0);
+  read.resize(at);
+  EXPECT_TRUE(read == bytes);
+}
+
 TEST(RecordReaderTest, HandsOutWholeRecordsAcrossBlocks) {
   ScratchDir dir;
   // 1000 records of 146 bytes span several 64 KiB blocks; each record's

@@ -21,19 +21,22 @@ enum class FileOperation { kOpen, kRead, kWrite, kClose, kReplace };
 
 enum class FileKind { kMissing, kRegular, kDirectory, kOther };
 
+// Which file a handle or path reaches, whatever the way there (links, hard
+// links, other spellings of the path, drive mappings): two that reach the
+// same file on one machine are equal. All zero where the system does not
+// say; such a file equals nothing, itself included.
+struct FileIdentity {
+  std::uint64_t volume = 0;  // the device, or the volume's serial number
+  std::uint64_t high = 0;    // the file's number on it, in up to 128 bits
+  std::uint64_t low = 0;
+  bool known() const { return volume != 0 || high != 0 || low != 0; }
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 struct FileInfo {
   FileKind kind = FileKind::kMissing;
   std::uint64_t size = 0;
-};
-
-// What tells one file from another, whatever path reaches it: the volume and
-// the file's number on it. Two paths name one file when both identities
-// exist and are equal.
-struct FileIdentity {
-  bool exists = false;
-  std::uint64_t volume = 0;
-  std::uint64_t number = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+  FileIdentity identity;  // from GetHandleInfo; GetPathInfo may leave it unknown
 };
 
 class FileSystem {
@@ -49,6 +52,16 @@ class FileSystem {
   virtual int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) = 0;
   // Fills `info` with the kind of the open file and its size now.
   virtual int GetHandleInfo(FileHandle handle, FileInfo& info) = 0;
+  // A hint that `length` bytes from `offset` of the open file will be read
+  // soon, so that the system can start fetching them from the disk; returns
+  // at once, and never changes what a read gives. Nothing is reported: a
+  // system that cannot take the hint reads as it would have. Systems
+  // without such a hint keep this default, which does nothing.
+  virtual void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) {
+    (void)handle;
+    (void)offset;
+    (void)length;
+  }
   // Fills `info` with the kind and size of what `path` names, links
   // followed. A path that does not exist gives 0 and kMissing; any other
   // failure to look it up (a part that is not a directory, no access) is an
@@ -64,7 +77,7 @@ class FileSystem {
     return 0;
   }
   // Fills `identity` for the file or directory that `path` names, links
-  // followed; a path that names nothing gives 0 and `exists` false. Systems
+  // followed; a path that names nothing gives 0 and an unknown identity. Systems
   // that cannot tell files apart keep this default, which identifies none.
   virtual int Identify(const std::string& path, FileIdentity& identity) {
     (void)path;
@@ -120,6 +133,9 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.Read(handle, into, got);
   }
   int GetHandleInfo(FileHandle handle, FileInfo& info) override { return inner_.GetHandleInfo(handle, info); }
+  void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) override {
+    inner_.Prefetch(handle, offset, length);
+  }
   int GetPathInfo(const std::string& path, FileInfo& info) override { return inner_.GetPathInfo(path, info); }
   int Resolve(const std::string& path, std::string& resolved) override { return inner_.Resolve(path, resolved); }
   int Identify(const std::string& path, FileIdentity& identity) override { return inner_.Identify(path, identity); }

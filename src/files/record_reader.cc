@@ -39,9 +39,19 @@ RecordReader::RecordReader(FileSystem& files, std::string_view path, std::size_t
   Open();
 }
 
-void RecordReader::Open() {
-  if (const int error = files_.OpenRead(path_, handle_); error != 0)
+RecordReader::RecordReader(FileSystem& files, std::string_view path, FileHandle opened, std::size_t recordSize,
+                           std::span<std::uint8_t> buffer)
+    : files_(files), path_(path), memory_(buffer) {
+  SetRecordSize(recordSize);
+  Open(opened);
+}
+
+void RecordReader::Open(std::optional<FileHandle> opened) {
+  if (opened) {
+    handle_ = *opened;
+  } else if (const int error = files_.OpenRead(path_, handle_); error != 0) {
     FailFile(files_, error, FileOperation::kOpen, path_);
+  }
   FileInfo info;
   const int error = files_.GetHandleInfo(handle_, info);
   if (error != 0 || info.kind != FileKind::kRegular) {
@@ -51,6 +61,7 @@ void RecordReader::Open() {
   }
   open_ = true;
   sizeAtOpen_ = info.size;
+  identity_ = info.identity;
 }
 
 void RecordReader::SetRecordSize(std::size_t recordSize) {

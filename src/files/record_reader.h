@@ -48,6 +48,10 @@ class RecordReader {
   // REQUIRES: recordSize > 0, buffer.size() >= recordSize, the buffer
   // outlives the reader and nothing else uses it meanwhile.
   RecordReader(FileSystem& files, std::string_view path, std::size_t recordSize, std::span<std::uint8_t> buffer);
+  // The same for `path` opened already (OpenRead): the reader takes `opened`
+  // over and closes it, also when the file is refused.
+  RecordReader(FileSystem& files, std::string_view path, FileHandle opened, std::size_t recordSize,
+               std::span<std::uint8_t> buffer);
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
   ~RecordReader();  // closes quietly when Close was not called
@@ -73,6 +77,8 @@ class RecordReader {
   std::uint64_t WholeRecords();
   // The file's size in bytes when it was opened.
   std::uint64_t SizeAtOpen() const { return sizeAtOpen_; }
+  // Which file was opened (unknown where the file system does not say).
+  const FileIdentity& identity() const { return identity_; }
   // Reads records of `recordSize` bytes from now on, for a file whose record
   // size follows from its size. REQUIRES: recordSize > 0, nothing read yet,
   // and a caller's buffer holds a record of the new size.
@@ -83,8 +89,8 @@ class RecordReader {
   const std::string& path() const { return path_; }
 
  private:
-  // Opens the file; the buffer is already chosen.
-  void Open();
+  // Opens the file, or takes `opened`; the buffer is already chosen.
+  void Open(std::optional<FileHandle> opened = std::nullopt);
   // Reads until the buffer holds a whole record or the file ends; returns
   // kRecord when one is waiting, else what the end of the file holds.
   Outcome Fill();
@@ -94,6 +100,7 @@ class RecordReader {
   std::string path_;
   std::size_t recordSize_ = 0;
   std::uint64_t sizeAtOpen_ = 0;
+  FileIdentity identity_;
   FileHandle handle_ = -1;
   bool open_ = false;
   std::optional<RecordBlock> ownBuffer_;  // none when reading into the caller's

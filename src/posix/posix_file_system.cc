@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,8 @@ FileInfo InfoOf(const struct stat& status) {
               : S_ISDIR(status.st_mode) ? FileKind::kDirectory
                                         : FileKind::kOther;
   info.size = static_cast<std::uint64_t>(status.st_size);
+  info.identity.volume = static_cast<std::uint64_t>(status.st_dev);
+  info.identity.low = static_cast<std::uint64_t>(status.st_ino);
   return info;
 }
 
@@ -139,6 +142,13 @@ int PosixFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
   return 0;
 }
 
+void PosixFileSystem::Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) {
+  constexpr auto kMost = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  if (offset >= kMost || length == 0) return;
+  (void)::posix_fadvise(Descriptor(handle), static_cast<off_t>(offset),
+                        static_cast<off_t>(std::min(length, kMost - offset)), POSIX_FADV_WILLNEED);
+}
+
 int PosixFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
@@ -177,7 +187,8 @@ int PosixFileSystem::Identify(const std::string& path, FileIdentity& identity) {
   struct stat status {};
   identity = FileIdentity{};
   if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
-  identity = {true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  identity.volume = static_cast<std::uint64_t>(status.st_dev);
+  identity.low = static_cast<std::uint64_t>(status.st_ino);
   return 0;
 }
 

@@ -14,6 +14,9 @@ class PosixFileSystem : public FileSystem {
   int OpenRead(const std::string& path, FileHandle& handle) override;
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
   int GetHandleInfo(FileHandle handle, FileInfo& info) override;
+  // posix_fadvise's POSIX_FADV_WILLNEED: the kernel starts reading the range
+  // into the page cache and returns.
+  void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) override;
   int GetPathInfo(const std::string& path, FileInfo& info) override;
   // Follows symbolic links, relative ones from the link's own directory;
   // more than 40 of them in a row is ELOOP. Only links owned by the user the

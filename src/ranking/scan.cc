@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 #include "board/records.h"
 #include "console/coloured_text.h"
@@ -12,6 +14,7 @@
 #include "files/file_exists.h"
 #include "files/record_reader.h"
 #include "ranking/exclusion_report.h"
+#include "ranking/read_ahead.h"
 #include "text/text.h"
 
 namespace zolt {
@@ -48,11 +51,11 @@ std::size_t OfferRecords(std::span<const std::uint8_t> records, const FileRecord
 // pending and act on a break: well within the 100 ms that a user waits.
 constexpr auto kPulseInterval = std::chrono::milliseconds(50);
 
-// Reads every record of the base's file list through `buffer`, offering the
-// downloaded ones; returns the number of records.
-std::uint64_t ScanFileList(FileSystem& files, const std::string& path, const FileRecordLayout& layout,
-                           std::span<std::uint8_t> buffer, RankingTable& table, Console& console) {
-  RecordReader list(files, path, layout.size, buffer);
+// Reads every record of the base's open file list, offering the downloaded
+// ones and telling the read-ahead how far it has come; returns the number of
+// records.
+std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, RankingTable& table,
+                           ListReadAhead& readAhead, Console& console) {
   std::uint64_t filesInBase = 0;
   auto nextPulse = std::chrono::steady_clock::now() + kPulseInterval;
   // A block at a time: a few hundred records, and no system call, allocation
@@ -63,6 +66,7 @@ std::uint64_t ScanFileList(FileSystem& files, const std::string& path, const Fil
                                     ? OfferRecords<CountField::Width::kUnsigned16>(records, layout, table)
                                     : OfferRecords<CountField::Width::kSigned32>(records, layout, table);
     filesInBase += inBlock;
+    readAhead.Read(records.size());
     if (const auto now = std::chrono::steady_clock::now(); now >= nextPulse) {
       console.Pulse();
       nextPulse = now + kPulseInterval;
@@ -73,6 +77,40 @@ std::uint64_t ScanFileList(FileSystem& files, const std::string& path, const Fil
 }
 
 std::string Counted(std::uint32_t bases) { return InsertThousands(NumberText(static_cast<std::int32_t>(bases), 1)); }
+
+// The file lists read so far, by the file each one is, with the name of the
+// base that read it: two bases may reach one list (the same path twice, a
+// link, another spelling of the path), and its files are ranked once.
+class ListsRead {
+ public:
+  // The name of the base that read the file already, or else nothing, and
+  // the file is taken as `baseName`'s from now on. A file of unknown
+  // identity is never taken.
+  const std::string* Claim(const FileIdentity& identity, std::string_view baseName) {
+    if (!identity.known()) return nullptr;
+    const auto [at, added] = readBy_.try_emplace(identity, baseName);
+    return added ? nullptr : &at->second;
+  }
+
+ private:
+  struct Hash {
+    std::size_t operator()(const FileIdentity& id) const {
+      return std::hash<std::uint64_t>()(id.low ^ (id.high * 0x9E3779B97F4A7C15u) ^ (id.volume << 32 | id.volume >> 32));
+    }
+  };
+  std::unordered_map<FileIdentity, std::string, Hash> readBy_;
+};
+
+// What a base is called on the screen: its name without colour codes, or
+// its list's name when that leaves nothing.
+std::string Called(const FileBaseRecord& base) {
+  std::string name = TrimRight(StripColourCodes(base.baseName));
+  return name.empty() ? base.listName.str() : name;
+}
+
+// After "Same list as " from column 35, a name ends in column 79 at the
+// latest, so that the line never wraps.
+constexpr std::size_t kSharerColumns = 32;
 
 }  // namespace
 
@@ -87,7 +125,9 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
   std::uint32_t basesRead = 0;
   std::uint32_t basesSkipped = 0;
   ExclusionReport exclusions(settings.exclusions);
+  ListsRead listsRead;
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
+  ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir));
   while (const auto record = bases.Next()) {
     ++basesRead;
     const FileBaseRecord base = DecodeFileBaseRecord(*record, layout.fileBase);
@@ -104,8 +144,18 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
     } else {
-      console.WriteNumber(
-          static_cast<std::int64_t>(ScanFileList(files, path, layout.file, buffer.bytes(), table, console)));
+      std::optional<RecordReader> list;
+      if (const auto opened = readAhead.Take(basesRead - 1, path)) {
+        list.emplace(files, path, *opened, layout.file.size, buffer.bytes());
+      } else {
+        list.emplace(files, path, layout.file.size, buffer.bytes());
+      }
+      if (const std::string* sharer = listsRead.Claim(list->identity(), Called(base))) {
+        list->Close();
+        WriteColoured(console, {{Colour::kWhite, "Same list as " + sharer->substr(0, kSharerColumns)}});
+      } else {
+        console.WriteNumber(static_cast<std::int64_t>(ScanFileList(*list, layout.file, table, readAhead, console)));
+      }
     }
     console.NewLine();
   }

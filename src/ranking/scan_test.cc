@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "memory_console.h"
 #include "memory_file_system.h"
 #include "screen_checks.h"
+#include "test_platform.h"
 
 namespace zolt {
 
@@ -282,6 +284,104 @@ TEST_F(ScanTest, AY2kListIsReadInItsOwnRecordSize) {
   EXPECT_NE(console_.transcript().find("Files: 73\n"), std::string::npos);
 }
 
+// A board on the disk, for what only a real file system shows (links), in
+// a scratch directory that is the current one.
+class ScanOnDiskTest : public ::testing::Test {
+ protected:
+  ScanOnDiskTest() {
+    settings_.dataDir = std::string_view("DATA/");
+    settings_.requestedCount = 10;
+    console_.SetWindow(1, 5, 80, 25);
+  }
+
+  void Bases(const std::vector<BaseFields>& bases) {
+    testing::WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes(bases));
+  }
+  void List(std::string_view path, const std::vector<FileFields>& files) {
+    testing::WriteBytes(dir_ / path, FileListBytes(files));
+  }
+  RankingTable Scan() { return ScanFileBases(settings_, console_, SystemFileSystem()); }
+
+  testing::ScratchDir dir_;
+  testing::CurrentDir inBoard_{dir_.path()};
+  RunSettings settings_;
+  MemoryConsole console_;
+};
+
+// Two bases that reach one file list, whichever way, rank its files once;
+// the second one's line names the base that read it.
+TEST_F(ScanOnDiskTest, AListThatTwoBasesReachIsReadOnce) {
+  namespace fs = std::filesystem;
+  const std::string longName(40, 'L');
+  struct Case {
+    const char* how;
+    std::string firstName;
+    BaseFields second;
+    void (*link)(const fs::path& board);  // makes the second way to the list, if any
+    std::string secondLine;
+    bool posixOnly = false;  // Windows makes symbolic links for administrators only
+  };
+  const Case cases[] = {
+      {"the same path",
+       "|09Up^3loads",
+       {"Mirror", "UPLOADS", "", 0},
+       nullptr,
+       "Processing: UPLOADS        Files: Same list as Uploads"},
+      {"another spelling of its directory",
+       "|09Up^3loads",
+       {"Mirror", "UPLOADS", "./DATA/", 4},
+       nullptr,
+       "Processing: UPLOADS        Files: Same list as Uploads"},
+      {"a hard link",
+       "|09Up^3loads",
+       {"Mirror", "MIRROR", "", 0},
+       [](const fs::path& board) { fs::create_hard_link(board / "DATA/UPLOADS.DIR", board / "DATA/MIRROR.DIR"); },
+       "Processing: MIRROR         Files: Same list as Uploads"},
+      {"a link to its directory",
+       "|09Up^3loads",
+       {"Mirror", "UPLOADS", "LINKED/", 4},
+       [](const fs::path& board) { fs::create_directory_symlink(board / "DATA", board / "LINKED"); },
+       "Processing: UPLOADS        Files: Same list as Uploads",
+       true},
+      {"the same path, a long name cut to the row",
+       longName,
+       {"Mirror", "UPLOADS", "", 0},
+       nullptr,
+       "Processing: UPLOADS        Files: Same list as " + std::string(32, 'L')},
+      {"the same path, a name of colour codes only",
+       "|09^3",
+       {"Mirror", "UPLOADS", "", 0},
+       nullptr,
+       "Processing: UPLOADS        Files: Same list as UPLOADS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (c.posixOnly && testing::kOnWindows) continue;
+    fs::remove_all(dir_ / "DATA");
+    fs::remove_all(dir_ / "LINKED");
+    console_.SetWindow(1, 5, 80, 25);
+    console_.ClearWindow();
+    const std::size_t before = console_.transcript().size();
+    Bases({{c.firstName, "UPLOADS", "", 0}, c.second, Base("OTHER")});
+    List("DATA/UPLOADS.DIR", {{"S.ZIP", "", 7}, {"T.ZIP", "", 3}});
+    List("DATA/OTHER.DIR", {{"U.ZIP", "", 5}});
+    if (c.link != nullptr) c.link(dir_.path());
+
+    const RankingTable table = Scan();
+
+    EXPECT_EQ(console_.transcript().substr(before),
+              "\n"
+              "Processing: UPLOADS        Files: 2\n" +
+                  c.secondLine +
+                  "\n"
+                  "Processing: OTHER          Files: 1\n"
+                  "\n"
+                  "Total of 3 file bases.\n");
+    EXPECT_EQ(Listing(table), (std::vector<std::string>{"7 S.ZIP", "5 U.ZIP", "3 T.ZIP"}));
+    testing::ExpectColours(console_, {{34, 7, Colour::kCyan}, {35, 7, Colour::kWhite}, {35, 8, Colour::kLightRed}});
+  }
+}
+
 struct BrokenBoard {
   const char* name;
   std::string baseList;  // bytes of DATA/FBASES.DAT; empty: no such file
@@ -334,6 +434,7 @@ TEST_F(ScanTest, ABreakInsideALongListIsActedOnSoon) {
   SlowFileSystem files(files_);
   EXPECT_THROW(ScanFileBases(settings_, console_, files), BreakStop);
   EXPECT_LT(files.reads, 12);
+  EXPECT_EQ(files_.openHandles(), 0u);  // the lists opened ahead too
 }
 
 }  // namespace

@@ -106,6 +106,34 @@ void RemoveDeadRunsFiles(const std::string& dir, const std::string& base) {
   }
 }
 
+// FILE_ID_INFO and its class, FileIdInfo (18), which the headers declare
+// for Windows 8 and later only.
+constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+struct FileIdInformation {
+  ULONGLONG volumeSerialNumber;
+  BYTE fileId[16];
+};
+
+// The file's 128-bit ID where the system has one (Windows 8 on; ReFS's IDs
+// do not fit the older 64 bits), else the volume's serial number and the
+// 64-bit file index.
+FileIdentity IdentityOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& file) {
+  FileIdentity identity;
+  FileIdInformation id{};
+  if (::GetFileInformationByHandleEx(handle, kFileIdInfo, &id, sizeof id)) {
+    identity.volume = id.volumeSerialNumber;
+    for (int i = 7; i >= 0; --i) {
+      identity.low = identity.low << 8 | id.fileId[i];
+      identity.high = identity.high << 8 | id.fileId[8 + i];
+    }
+    if (identity.high != 0 || identity.low != 0) return identity;
+  }
+  identity.volume = file.dwVolumeSerialNumber;
+  identity.high = 0;
+  identity.low = (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
+  return identity;
+}
+
 }  // namespace
 
 FileSystem& SystemFileSystem() {
@@ -153,13 +181,18 @@ int WindowsFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
   ::SetLastError(NO_ERROR);
   const DWORD type = ::GetFileType(Handle(handle));
   if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return LastError();
-  info = FileInfo{FileKind::kOther, 0};
+  info = FileInfo{FileKind::kOther, 0, {}};
   if (type != FILE_TYPE_DISK) return 0;
   BY_HANDLE_FILE_INFORMATION file{};
   if (!::GetFileInformationByHandle(Handle(handle), &file)) return LastError();
   info.kind = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kDirectory : FileKind::kRegular;
   info.size = (static_cast<std::uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
+  info.identity = IdentityOf(Handle(handle), file);
   return 0;
+}
+
+void WindowsFileSystem::Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) {
+  prefetcher_.Add(Handle(handle), offset, length);
 }
 
 int WindowsFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
@@ -190,11 +223,8 @@ int WindowsFileSystem::Identify(const std::string& path, FileIdentity& identity)
   BY_HANDLE_FILE_INFORMATION information{};
   const bool read = ::GetFileInformationByHandle(file, &information) != 0;
   const int error = read ? 0 : LastError();
+  if (read) identity = IdentityOf(file, information);
   ::CloseHandle(file);
-  if (read) {
-    identity = {true, information.dwVolumeSerialNumber,
-                (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
-  }
   return error;
 }
 
@@ -258,7 +288,10 @@ int WindowsFileSystem::Sync(FileHandle handle) {
   return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ? 0 : static_cast<int>(error);
 }
 
-int WindowsFileSystem::Close(FileHandle handle) { return ::CloseHandle(Handle(handle)) ? 0 : LastError(); }
+int WindowsFileSystem::Close(FileHandle handle) {
+  prefetcher_.Forget(Handle(handle));
+  return ::CloseHandle(Handle(handle)) ? 0 : LastError();
+}
 
 int WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::wstring target = SystemPath(to);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "files/file_system.h"
+#include "windows/prefetcher.h"
 
 namespace zolt {
 
@@ -23,6 +24,8 @@ class WindowsFileSystem : public FileSystem {
   int OpenRead(const std::string& path, FileHandle& handle) override;
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
   int GetHandleInfo(FileHandle handle, FileInfo& info) override;
+  // Read on the Prefetcher's threads (see prefetcher.h).
+  void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) override;
   int GetPathInfo(const std::string& path, FileInfo& info) override;
   // The volume's serial number and the file's index on it.
   int Identify(const std::string& path, FileIdentity& identity) override;
@@ -35,6 +38,7 @@ class WindowsFileSystem : public FileSystem {
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
   int Sync(FileHandle handle) override;
+  // Ends the read-ahead's hints for the file first (Prefetcher::Forget).
   int Close(FileHandle handle) override;
   // Replaces `to` in one step, through to the disk; on failure `to` stays.
   // A read-only `to` is replaced too, and the new file is read-only.
@@ -56,6 +60,7 @@ class WindowsFileSystem : public FileSystem {
   void Unlock(const std::string& tempPath);
 
   std::unordered_map<std::string, FileHandle> locks_;  // a temporary file's path: the handle holding its lock
+  Prefetcher prefetcher_;
 };
 
 }  // namespace zolt

@@ -1,0 +1,88 @@
+// ListReadAhead: keeps the disk busy ahead of the scan. A nightly run reads
+// lists that nobody has touched since the night before, and a disk that is
+// asked for one list at a time idles between them; this walks the base list
+// a little ahead of the scan, opens the file lists the scan will read next,
+// and asks the file system (FileSystem::Prefetch) for their bytes before
+// the scan reads them, so that several requests are in flight at once.
+//
+// It only ever hints. Whatever goes wrong ahead (a base list cut short, a
+// list that cannot be opened or is no file, a path the resolver cannot map)
+// is dropped without a word: the scan meets it in its own turn and reports
+// it as it always has. The scan still opens, reads and closes in base order,
+// and takes a list's handle from here only when this opened the list its
+// base names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "board/records.h"
+#include "core/run_settings.h"
+#include "files/file_system.h"
+#include "files/record_reader.h"
+
+namespace zolt {
+
+// At most this many file lists are held open ahead (the one being read
+// among them)...
+inline constexpr std::size_t kListsAhead = 8;
+// ...and this many of their bytes asked for and not yet read, asked in
+// pieces of at most kPrefetchPiece. Only the page cache holds them, never
+// the program's own memory.
+inline constexpr std::uint64_t kBytesAhead = 4 * 1024 * 1024;
+inline constexpr std::uint64_t kPrefetchPiece = 512 * 1024;
+
+class ListReadAhead {
+ public:
+  // Walks the base list at `baseListPath` (a second time, beside the scan)
+  // in `layout`, skipping the bases `settings` excludes. Opens and asks for
+  // the first lists at once.
+  ListReadAhead(FileSystem& files, const RunSettings& settings, const BoardLayout& layout,
+                const std::string& baseListPath);
+  ListReadAhead(const ListReadAhead&) = delete;
+  ListReadAhead& operator=(const ListReadAhead&) = delete;
+  ~ListReadAhead();  // closes every list it holds that the scan did not take
+
+  // The scan has come to base number `base` (0 for the first record of the
+  // base list) and reads `path`, its file list: the handle this opened for
+  // it, which the caller owns from now on, or nothing (open it yourself).
+  // Lists of earlier bases are let go. REQUIRES: `base` never decreases.
+  std::optional<FileHandle> Take(std::uint64_t base, const std::string& path);
+  // The scan has read `bytes` more of the list it took: asks for more.
+  // REQUIRES: the taken handle is still open.
+  void Read(std::uint64_t bytes);
+
+ private:
+  struct List {
+    std::uint64_t base;
+    std::string path;
+    FileHandle handle;
+    std::uint64_t size;
+    std::uint64_t asked = 0;  // bytes from the start asked for
+    std::uint64_t read = 0;   // of those, bytes the scan has read
+    bool taken = false;       // the scan owns the handle now
+  };
+  // Drops the lists of bases before `base`.
+  void LetGoBefore(std::uint64_t base);
+  // Asks for more until kBytesAhead are asked and unread, or kListsAhead
+  // lists are open and wholly asked for, or the base list is done.
+  void TopUp();
+  // Opens the next included base's list that opens as a regular file; false
+  // once the base list is done, or when it cannot be read any further.
+  bool OpenNext();
+
+  FileSystem& files_;
+  const RunSettings& settings_;
+  const BoardLayout& layout_;
+  std::optional<RecordReader> bases_;  // none once the walk is over
+  std::uint64_t nextBase_ = 0;         // the number of the base the walk reads next
+  std::uint64_t skipBefore_ = 0;       // bases the scan has passed: not opened any more
+  std::deque<List> lists_;             // in base order
+  std::size_t frontier_ = 0;           // the first list not wholly asked for
+  std::uint64_t unread_ = 0;           // bytes asked for and not read, over all lists
+};
+
+}  // namespace zolt

@@ -61,7 +61,7 @@ class SystemPreviewScreen : public PreviewScreen {
       if (BreakRequested()) return KeyWait::kBreak;
       if (keys_->Poll()) {
         try {
-          keys_->Next();
+          TakeKeystroke(*keys_);
           return KeyWait::kKey;
         } catch (const InputEnded&) {
           return KeyWait::kInputEnded;

@@ -132,6 +132,17 @@ class PreviewTest(harness.BoardTest):
         self.assertNotIn(b"third", run.sent)
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
+    @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
+    def test_a_key_that_sends_a_sequence_answers_one_pause(self):
+        root = self.board(BOARD + [["bytes", "BULL/TOPTEN.asc", "first%PAsecond%PAthird"]])
+        for key in (b"\x1b[A", b"\x1bOP", b"\x1b[15~"):  # the up arrow, F1, F5
+            with self.subTest(key=key):
+                run = self.zolt_on_terminal(root, "--preview", keys=[(PROMPT, key), (b"second", b"\x03")])
+                # The key answered the first pause alone: the second one waited, and Ctrl-C came there.
+                self.assertEqual(run.status, 255, run.sent[-200:])
+                self.assertEqual(run.sent.count(PROMPT), 2)
+                self.assertNotIn(b"third", run.sent)
+
     def test_no_preview_after_a_run_that_ends_early_and_the_status_is_the_runs(self):
         root = self.board(BOARD[:3])  # no base list: the run stops before any bulletin
         run = self.zolt(root, "--preview", "--html=page.html")

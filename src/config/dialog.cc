@@ -53,7 +53,9 @@ std::string AskBulletinName(Console& console) {
   return name;
 }
 
-// A count from 1 to 65535; 0 and entries that are not counts are asked again.
+// A count from 1 to 65535; 0 and entries that are not counts are asked
+// again, the question's row then naming the range (a script's next answer
+// would otherwise be taken for the count without a word).
 std::uint16_t AskCount(Console& console) {
   console.SetColour(Colour::kCyan);
   console.Write("Enter the number of popular files to include.");
@@ -63,6 +65,10 @@ std::uint16_t AskCount(Console& console) {
     Prompt(console, row);
     const std::optional<std::uint16_t> count = console.ReadNumber();
     if (count.value_or(0) != 0) return *count;
+    console.MoveCursor(1, row - 1);
+    console.SetColour(Colour::kCyan);
+    console.Write("Enter the number of popular files to include: a whole number from 1 to 65535.");
+    console.ClearToEndOfLine();
   }
 }
 
@@ -79,12 +85,11 @@ void SaveConfiguration(FileSystem& files, const RunSettings& settings, std::stri
 std::vector<BaseChoice> ReadBases(FileSystem& files, const RunSettings& settings) {
   const FileBaseRecordLayout& layout = LayoutOf(settings.layout).fileBase;
   RecordReader reader(files, BaseListPath(settings.dataDir), layout.size);
-  const std::uint64_t count = reader.WholeRecords();
   std::vector<BaseChoice> bases;
-  bases.reserve(count);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const auto record = reader.Next();
-    if (!record) break;  // the board shortened the file meanwhile
+  bases.reserve(reader.WholeRecords());
+  // To its end, as the scan reads it: a part-record there stops the set-up
+  // as it would stop the scan (error 100), before anything is saved.
+  while (const auto record = reader.Next()) {
     const FileBaseRecord base = DecodeFileBaseRecord(*record, layout);
     bases.push_back({ShortText<40>(StripColourCodes(base.baseName)), base.listName, true});
   }

@@ -1,6 +1,7 @@
 // PlainConsole: the console for output that is not a terminal (a pipe, a
 // file, a nightly batch log). It writes the text and line ends in the order
-// they are written and never an escape sequence. Cursor moves are not
+// they are written and never an escape sequence; a text that the screen
+// wraps at the window's edge stays one line. Cursor moves are not
 // written; they shape where the next text lands instead: further along the
 // same line it is padded with spaces, back along the same line it is reached
 // with backspaces (only line editing does that), and anywhere else (another
@@ -48,6 +49,9 @@ class PlainConsole : public Console {
   bool gone_ = false;     // `out` failed: nothing more is written
   int streamColumn_ = 1;  // where the next byte written lands, window-relative
   int streamRow_ = 1;     // 0: on no row of the current window
+  // The line being written ran past the window's edge: the screen wrapped
+  // it, the stream did not, so the stream's line is not the screen's row.
+  bool runsOn_ = false;
 };
 
 }  // namespace zolt

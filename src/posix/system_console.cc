@@ -2,8 +2,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "app/platform.h"
 #include "posix/locale.h"
@@ -27,11 +25,11 @@ namespace {
 // cannot show the screen (the title row would scroll away and the window
 // would not fit), so the run falls back to the plain line-by-line output, as
 // into a file: the same text and line ends in order, without colours or
-// cursor moves. So does a terminal that calls itself "dumb". The size is read
-// once at the start; a terminal resized during the run is not followed.
+// cursor moves. So does a terminal that calls itself "dumb", or has no TERM
+// at all. The size is read once at the start; a terminal resized during the
+// run is not followed.
 int ScreenTerminalRows() {
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strcmp(term, "dumb") == 0) return 0;
+  if (!TermTakesSequences()) return 0;
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
     return ScreenModel::kRows;
@@ -63,7 +61,7 @@ std::unique_ptr<Console> MakeSystemConsole() {
   if (::isatty(STDOUT_FILENO)) {
     if (const int rows = ScreenTerminalRows(); rows > 0) {
       return std::make_unique<TerminalConsole>(stdout, std::move(keys),
-                                               TerminalOptions{utf8, rows, std::chrono::milliseconds(40), &handBack});
+                                               TerminalOptions{utf8, rows, std::chrono::milliseconds(40), &handBack, !NoColourWanted()});
     }
   }
   return std::make_unique<PlainConsole>(stdout, std::move(keys), utf8);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/platform.h"
 #include "terminal/plain_console.h"
@@ -59,6 +60,13 @@ std::unique_ptr<Console> MakeStreamConsole(std::unique_ptr<KeyInput> keys) {
   return std::make_unique<PlainConsole>(stdout, std::move(keys), codePage == CP_UTF8);
 }
 
+// True when the user asked for no colour: NO_COLOR is set and not empty
+// (the common convention).
+bool NoColourWanted() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
 // The screen takes the console's top-left corner when its window holds 80
@@ -91,10 +99,10 @@ std::unique_ptr<Console> MakeSystemConsole() {
     ClaimConsoleBuffer(output, sink->state().attributes());
     static ControlHandBack handBack(output);
     return std::make_unique<TerminalConsole>(std::move(sink), std::move(keys),
-                                             TerminalOptions{true, rows, kRefresh, &handBack});
+                                             TerminalOptions{true, rows, kRefresh, &handBack, !NoColourWanted()});
   }
   sink.reset();  // the console's mode as it was
-  return std::make_unique<ClassicConsole>(output, std::move(keys), kRefresh);
+  return std::make_unique<ClassicConsole>(output, std::move(keys), kRefresh, !NoColourWanted());
 }
 
 }  // namespace zolt

@@ -109,14 +109,20 @@ class PreviewTest(harness.BoardTest):
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
     @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
-    def test_a_terminal_narrower_than_the_bulletin_gets_its_text(self):
+    def test_a_terminal_that_cannot_or_should_not_show_colours_gets_the_text(self):
         root = self.written_board()
-        run = self.zolt_on_terminal(root, "--preview", rows=30, columns=60)
-        self.assertEqual(run.status, 0)
-        self.assertNotIn(b"\x1b", run.sent)
-        self.assertNotIn(PROMPT, run.sent)
-        self.assertTrue(run.sent.endswith(("\r\n".join(SCREEN) + "\r\n").encode()), run.sent[-200:])
-        self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
+        # Without colours the run's screen is still drawn, so only a colour must not be sent: the bulletin's
+        # are all bright ones, ESC [ 9x m.
+        for what, options, never in (("narrower than the bulletin", {"rows": 30, "columns": 60}, b"\x1b"),
+                                     ("no colour wanted", {"variables": {"NO_COLOR": "1"}}, b"\x1b[9"),
+                                     ("no TERM", {"term": None}, b"\x1b")):
+            with self.subTest(what):
+                run = self.zolt_on_terminal(root, "--preview", **options)
+                self.assertEqual(run.status, 0)
+                self.assertNotIn(never, run.sent)
+                self.assertNotIn(PROMPT, run.sent)
+                self.assertTrue(run.sent.endswith(("\r\n".join(SCREEN) + "\r\n").encode()), run.sent[-200:])
+                self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
     @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
     def test_pages_one_at_a_time_and_ctrl_c_at_a_pause(self):

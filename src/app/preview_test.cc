@@ -138,7 +138,7 @@ TEST(PreviewTest, GathersTheBulletinAndWhatLiesBesideIt) {
     ADD_FAILURE() << "a directory was read as the bulletin";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.code, 5);
-    EXPECT_EQ(error.detail, "reading " + std::string(settings.bulletinDir) + "TOPTEN.asc (not a regular file)");
+    EXPECT_EQ(error.detail, "reading " + std::string(settings.bulletinDir) + "TOPTEN.asc: not a regular file");
   }
   std::filesystem::remove(dir / "BULL" / "TOPTEN.asc");
   testing::WriteBytes(dir / "BULL" / "TOPTEN.asc", "TOPTEN.asc");

@@ -59,21 +59,25 @@ std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
   };
   FileInfo info;
   if (const int error = files.Describe(handle, info); error != 0) fail(error);
-  if (info.kind != FileKind::kRegular || info.size > kMaxBulletinSize) {
+  const auto tooLarge = [&] {
     files.Close(handle);
     throw FatalError{kAccessDenied,
-                     "reading " + path + (info.kind != FileKind::kRegular ? " (not a regular file)" : " (too large)")};
+                     "reading " + path + ": over " + std::string(kMaxBulletinSizeInWords) +
+                         ", the most a bulletin read back for --preview or --ansi may hold",
+                     "File too large"};
+  };
+  if (info.kind != FileKind::kRegular) {
+    files.Close(handle);
+    throw FatalError{kAccessDenied, "reading " + path + ": not a regular file"};
   }
+  if (info.size > kMaxBulletinSize) tooLarge();
   std::string bytes;
   std::array<std::uint8_t, 64 * 1024> block{};
   for (;;) {
     std::size_t got = 0;
     if (const int error = files.Read(handle, block, got); error != 0) fail(error);
     if (got == 0) break;
-    if (bytes.size() + got > kMaxBulletinSize) {
-      files.Close(handle);
-      throw FatalError{kAccessDenied, "reading " + path + " (too large)"};
-    }
+    if (bytes.size() + got > kMaxBulletinSize) tooLarge();
     bytes.append(reinterpret_cast<const char*>(block.data()), got);
   }
   if (const int error = files.Close(handle); error != 0) FailFile(files, error, FileOperation::kClose, path);

@@ -62,7 +62,13 @@ std::vector<std::string> ReadTextLines(FileSystem& files, std::string_view path)
     if (const int error = files.Read(handle, block, got); error != 0) fail(error, FileOperation::kRead);
     if (got == 0) break;
     content.append(reinterpret_cast<const char*>(block.data()), got);
-    if (content.size() > kMaxTextFileSize) refuse("larger than 1 MiB");
+    if (content.size() > kMaxTextFileSize) {
+      files.Close(handle);
+      throw FatalError{kAccessDenied,
+                       "reading " + name + ": over " + std::string(kMaxTextFileSizeInWords) +
+                           ", the most a configuration or exclusion file may hold",
+                       "File too large"};
+    }
   }
   if (const int error = files.Close(handle); error != 0) FailFile(files, error, FileOperation::kClose, name);
   return SplitTextLines(content);

@@ -78,7 +78,7 @@ def main():
             f.write(b"TOPTEN\r\n5\r\n" + b" " * (2 << 20))
         status, out = run(zolt, root, timeout=10)
         check_equal("huge ZOLT.CFG: status", status, 5)
-        check("huge ZOLT.CFG", "Runtime error 5: File access denied (opening ZOLT.CFG" in out, out)
+        check("huge ZOLT.CFG", "Runtime error 5: File too large (reading ZOLT.CFG: over 1 MiB" in out, out)
         check_equal("huge ZOLT.CFG: bulletin", read(os.path.join(root, "BULL", "TOPTEN.asc")), b"old bulletin\r\n")
     finally:
         shutil.rmtree(template, ignore_errors=True)

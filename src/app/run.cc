@@ -91,8 +91,8 @@ void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, st
     const std::string directory(settings.bulletinDir);
     if (!directory.empty() && !FileExists(files, directory)) {
       ReportStop(console, "Directory Not Found: ", directory,
-                 {{Colour::kCyan, "RENEGADE.DAT names it as the bulletin directory: create it, then run\n" +
-                                      command + " without --preview to write the bulletin.\n"}});
+                 {{Colour::kCyan, "RENEGADE.DAT names it as the bulletin directory: create it, then run\n" + command +
+                                      " without --preview to write the bulletin.\n"}});
     }
     ReportStop(console, "File Not Found: ", path,
                {{Colour::kCyan, "Run " + command + " without --preview to write the bulletin.\n"}});

@@ -7,6 +7,7 @@
 #include "board/host_settings.h"
 #include "board/records.h"
 #include "config/configuration.h"
+#include "console/coloured_text.h"
 #include "console/console.h"
 #include "core/run_settings.h"
 #include "files/record_reader.h"
@@ -127,6 +128,19 @@ void SaveExclusions(FileSystem& files, RunSettings& settings, const std::vector<
 }  // namespace
 
 void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem& files) {
+  if (!console.QuestionsSeen()) {
+    // Asked into a log while the terminal waits without a word: refused at
+    // once instead, saying how to start the set-up so that it is seen.
+    const std::string config(settings.configFileName);
+    const std::string command =
+        config == "ZOLT.CFG" ? "zolt -C" : "zolt " + config.substr(0, config.size() - 4) + " -C";
+    const std::string advice =
+        "The set-up's answers would come from the terminal, but its questions would go\n"
+        "to the output, which is not the terminal. Run it with the output on the\n"
+        "terminal (" +
+        command + "), or with the answers on standard input.\n";
+    ReportStop(console, "Set-up Not Shown: ", config, {{Colour::kCyan, advice}});
+  }
   const std::string bulletinName = AskBulletinName(console);
   const std::uint16_t count = AskCount(console);
   console.Write("Saving configuration . . .");

@@ -74,11 +74,8 @@ TEST_F(Dialog, ACountOutOfRangeIsAskedAgainWithTheRange) {
     std::string answers;
     std::string question;
   } cases[] = {
-      {"0\r", again},
-      {"100000\r", again},  // more than 16 bits hold
-      {"-3\r", again},
-      {"ten\r", again},
-      {"", asked},  // nothing answered yet
+      {"0\r", again},  {"100000\r", again},               // more than 16 bits hold
+      {"-3\r", again}, {"ten\r", again},    {"", asked},  // nothing answered yet
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answers);

@@ -53,18 +53,23 @@ std::unique_ptr<Console> MakeSystemConsole() {
   InstallSignalHandlers();
   const bool utf8 = LocaleIsUtf8();
   std::unique_ptr<KeyInput> keys;
-  if (::isatty(STDIN_FILENO)) {
+  const bool keysFromTerminal = ::isatty(STDIN_FILENO) != 0;
+  if (keysFromTerminal) {
     keys = std::make_unique<TtyKeyInput>(STDIN_FILENO, utf8);
   } else {
     keys = std::make_unique<StreamKeyInput>(STDIN_FILENO);
   }
-  if (::isatty(STDOUT_FILENO)) {
+  const bool outputToTerminal = ::isatty(STDOUT_FILENO) != 0;
+  if (outputToTerminal) {
     if (const int rows = ScreenTerminalRows(); rows > 0) {
-      return std::make_unique<TerminalConsole>(stdout, std::move(keys),
-                                               TerminalOptions{utf8, rows, std::chrono::milliseconds(40), &handBack, !NoColourWanted()});
+      return std::make_unique<TerminalConsole>(
+          stdout, std::move(keys),
+          TerminalOptions{utf8, rows, std::chrono::milliseconds(40), &handBack, !NoColourWanted()});
     }
   }
-  return std::make_unique<PlainConsole>(stdout, std::move(keys), utf8);
+  // Output to a file or a pipe, keys from the terminal (a set-up started as
+  // `zolt -C >> log &`): questions would go where nobody reads them.
+  return std::make_unique<PlainConsole>(stdout, std::move(keys), utf8, keysFromTerminal && !outputToTerminal);
 }
 
 }  // namespace zolt

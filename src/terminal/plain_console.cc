@@ -5,11 +5,12 @@
 
 namespace zolt {
 
-PlainConsole::PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8)
-    : PlainConsole(MakeFileSink(out), std::move(keys), utf8) {}
+PlainConsole::PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8, bool keysFromTerminal)
+    : PlainConsole(MakeFileSink(out), std::move(keys), utf8, keysFromTerminal) {}
 
-PlainConsole::PlainConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys, bool utf8)
-    : out_(std::move(out)), keys_(std::move(keys)), utf8_(utf8) {}
+PlainConsole::PlainConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys, bool utf8,
+                           bool keysFromTerminal)
+    : out_(std::move(out)), keys_(std::move(keys)), utf8_(utf8), keysFromTerminal_(keysFromTerminal) {}
 
 PlainConsole::~PlainConsole() {
   if (streamColumn_ != 1 || runsOn_) EmitControl("\n");  // a log's last line ends like the others

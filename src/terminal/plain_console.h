@@ -24,10 +24,14 @@ class PlainConsole : public Console {
   // written to it, and the run goes on without its output.
   // `utf8` shows code page 437 bytes as UTF-8; otherwise they are written as
   // they are, with the control ranges replaced (Cp437ToPrintableBytes).
-  PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8);
+  // `keysFromTerminal`: the keys are typed on a terminal that shows nothing
+  // of this output (QuestionsSeen is then false).
+  PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8, bool keysFromTerminal = false);
   // The same over a sink of the platform's.
-  PlainConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys, bool utf8);
+  PlainConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys, bool utf8, bool keysFromTerminal = false);
   ~PlainConsole() override;
+
+  bool QuestionsSeen() const override { return !keysFromTerminal_; }
 
  protected:
   void Render(const ConsoleEvent& event) override;
@@ -46,6 +50,7 @@ class PlainConsole : public Console {
   std::unique_ptr<ByteSink> out_;
   std::unique_ptr<KeyInput> keys_;
   bool utf8_;
+  bool keysFromTerminal_;
   bool gone_ = false;     // `out` failed: nothing more is written
   int streamColumn_ = 1;  // where the next byte written lands, window-relative
   int streamRow_ = 1;     // 0: on no row of the current window

@@ -24,8 +24,7 @@ class ClassicConsole : public Console {
   // Takes the console buffer `output` (not owned) over and clears it.
   // Without `colours` (the user asked for no colour) every cell keeps the
   // console's own colours.
-  ClassicConsole(HANDLE output, std::unique_ptr<KeyInput> keys, std::chrono::milliseconds refresh,
-                 bool colours = true);
+  ClassicConsole(HANDLE output, std::unique_ptr<KeyInput> keys, std::chrono::milliseconds refresh, bool colours = true);
   // Draws what is pending and hands the console back: its colours, and the
   // cursor at the start of the row below the last one in use.
   ~ClassicConsole() override;

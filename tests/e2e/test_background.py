@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """zolt as a background job of an interactive shell (`zolt >> log 2>&1 &`):
 with nothing to ask it runs to its end without touching the terminal (no
-"Stopped (tty output)"); a set-up in the background stops for input like
-any job, and goes on once brought to the foreground, handing the terminal's
-modes back as it found them.
+"Stopped (tty output)"); a set-up in the background whose output goes into
+the log is refused at once, the terminal's modes as it found them.
 
 Usage: test_background.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
@@ -53,17 +52,18 @@ def main():
             terminal.close()
         check("background run", (read(log) or b"").find(b"Writing output file: BULL/TOPTEN.ASC") >= 0, read(log))
 
-        # The set-up in the background: it stops for input, then runs in the foreground.
+        # The set-up in the background, its output into the log: its questions would go there while its
+        # answers are typed blind, so it is refused at once, without stopping for input, saying how to start it.
         terminal = Terminal([zolt, "-C"], root, foreground=False, stdout_path=log)
         try:
-            check_equal("background set-up: first event", terminal.next_event(10), f"stopped {signal.SIGTTIN}")
             before = terminal.modes_before
-            terminal.foreground()
-            check_equal("background set-up: continued", terminal.next_event(10), "continued")
-            terminal.type("TOP\r3\rY")
-            check_equal("background set-up: ending", ending(terminal.wait_end(10)), "exit 0")
+            ended = terminal.wait_end(10)
+            check("background set-up: ending", ended is not None and os.WIFEXITED(ended), ending(ended))
             check("background set-up", same_line_modes(terminal.modes(), before), "the terminal's modes changed")
-            check_equal("background set-up: configuration", read(os.path.join(root, "ZOLT.CFG")), b"TOP\r\n3\r\n")
+            check("background set-up: report", b"Set-up Not Shown: ZOLT.CFG\n" in (read(log) or b""), read(log))
+            check("background set-up: advice", b"terminal (zolt -C)" in (read(log) or b""), read(log))
+            check_equal("background set-up: configuration", read(os.path.join(root, "ZOLT.CFG")),
+                        b"TOPTEN\r\n5\r\n")
         finally:
             terminal.close()
     return finish()

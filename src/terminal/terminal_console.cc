@@ -209,8 +209,11 @@ void TerminalConsole::Render(const ConsoleEvent& event) {
 }
 
 bool TerminalConsole::PollKey() {
+  // The keys first: they take the terminal's modes, so that a key typed as
+  // soon as the question shows is never echoed by the terminal itself.
+  const bool ready = keys_->Poll();
   Flush();
-  return keys_->Poll();
+  return ready;
 }
 
 void TerminalConsole::BlockForKey() {

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <string>
 
-#include "board_builder.h"
 #include "console/break_signal.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "faulty_file_system.h"
+#include "memory_file_system.h"
 #include "memory_preview_screen.h"
 
 namespace zolt {
@@ -83,7 +82,7 @@ TEST(PreviewTest, ABreakBeforeAPageEndsThePreview) {
   RequestBreak();
   EXPECT_EQ(ShowPreview(Preview("a"), screen), kExitBreak);
   EXPECT_EQ(written, kReset + "^C\r\n");
-  EXPECT_FALSE(BreakRequested());
+  EXPECT_TRUE(BreakRequested());  // the program ends with it
 }
 
 TEST(PreviewTest, NamesTheFilesShownInstead) {
@@ -113,37 +112,34 @@ TEST(PreviewTest, NamesTheFilesShownInstead) {
 }
 
 TEST(PreviewTest, GathersTheBulletinAndWhatLiesBesideIt) {
-  testing::ScratchDir dir;
-  std::filesystem::create_directory(dir / "BULL");
-  for (const char* name : {"topten.ANS", "TOPTEN.asc", "OTHER.ans", "TOPTEN.a3c", "TOPTEN.txt"}) {
-    testing::WriteBytes(dir / "BULL" / name, name);
+  testing::MemoryFileSystem files;
+  for (const std::string name : {"topten.ANS", "TOPTEN.asc", "OTHER.ans", "TOPTEN.a3c", "TOPTEN.txt"}) {
+    files.AddFile("BULL/" + name, name);
   }
   RunSettings settings;
-  settings.bulletinDir = (dir.path() / "BULL/").string();
+  settings.bulletinDir = "BULL/"sv;
   settings.bulletinFileName = "TOPTEN.asc"sv;
 
-  const BulletinPreview preview = GatherPreview(settings, SystemFileSystem());
-  EXPECT_EQ(preview.path, std::string(settings.bulletinDir) + "TOPTEN.asc");
-  EXPECT_EQ(preview.directory, std::string(settings.bulletinDir));
+  const BulletinPreview preview = GatherPreview(settings, files);
+  EXPECT_EQ(preview.path, "BULL/TOPTEN.asc");
+  EXPECT_EQ(preview.directory, "BULL/");
   EXPECT_EQ(preview.bytes, "TOPTEN.asc");
   ASSERT_EQ(preview.shownInstead.size(), 2u);  // in byte order, whatever the listing's
   EXPECT_EQ(preview.shownInstead[0].name, "TOPTEN.a3c");
   EXPECT_EQ(preview.shownInstead[1].name, "topten.ANS");
 
   // What cannot be a bulletin is refused as the other files are.
-  std::filesystem::remove(dir / "BULL" / "TOPTEN.asc");
-  std::filesystem::create_directory(dir / "BULL" / "TOPTEN.asc");
+  testing::MemoryFileSystem directory;
+  directory.AddDirectory("BULL/TOPTEN.asc");
   try {
-    GatherPreview(settings, SystemFileSystem());
+    GatherPreview(settings, directory);
     ADD_FAILURE() << "a directory was read as the bulletin";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.code, 5);
-    EXPECT_EQ(error.detail, "reading " + std::string(settings.bulletinDir) + "TOPTEN.asc: not a regular file");
+    EXPECT_EQ(error.detail, "reading BULL/TOPTEN.asc: not a regular file");
   }
-  std::filesystem::remove(dir / "BULL" / "TOPTEN.asc");
-  testing::WriteBytes(dir / "BULL" / "TOPTEN.asc", "TOPTEN.asc");
 
-  testing::FaultyFileSystem unlisted;
+  testing::FaultyFileSystem unlisted(files);
   unlisted.FailNth(testing::FaultyFileSystem::Call::kList, 1, EACCES);
   const BulletinPreview alone = GatherPreview(settings, unlisted);
   EXPECT_EQ(alone.bytes, "TOPTEN.asc");

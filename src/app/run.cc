@@ -8,9 +8,9 @@
 #include "bulletin/bulletin.h"
 #include "bulletin/renditions.h"
 #include "config/configuration.h"
-#include "console/break_signal.h"
 #include "console/coloured_text.h"
 #include "console/console.h"
+#include "core/dos_errors.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "core/version.h"
@@ -28,25 +28,8 @@ void PrepareScreen(Console& console) {
   console.ClearScreen();
   const std::string version = "Version " + std::string(kRelease);
   WriteColoured(console, {{Colour::kYellow, "Zoltmark"}, {Colour::kCyan, " - "}, {Colour::kLightRed, version}});
-  console.SetWindow(1, 5, 80, 25);
+  console.SetWindow(1, 5, kScreenColumns, kScreenRows);
   console.ClearWindow();
-}
-
-// Writes the ending's message and gives its status, even when the message
-// itself cannot be written (a second Ctrl-C, a console that fails).
-int Finish(const RunEnd& end, Console& console) {
-  ClearBreak();
-  if (end.message.empty()) return end.status;
-  try {
-    if (!end.atCursor) {
-      if (console.CursorColumn() != 1) console.NewLine();
-      console.SetColour(Colour::kLightGrey);
-    }
-    console.Write(end.message);
-    console.NewLine();
-  } catch (...) {
-  }
-  return end.status;
 }
 
 // A stored path on a drive that nothing maps: told in the pattern of every
@@ -73,15 +56,8 @@ void AnchorDrives(CommandLine& line, FileSystem& files) {
 // A preview alone: the bulletin that the configuration names, as it is.
 // A configuration or a bulletin that is not there yet is told as a reported
 // stop, with what writes it.
-void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, std::span<const std::string> arguments) {
-  ReadArguments(settings, arguments);
-  const std::string config(settings.configFileName);
-  const std::string command = config == "ZOLT.CFG" ? "zolt" : "zolt " + config.substr(0, config.size() - 4);
-  if (!FileExists(files, settings.configFileName)) {
-    ReportStop(console, "File Not Found: ", settings.configFileName,
-               {{Colour::kCyan, "Run " + command + " without --preview to set it up and write the bulletin.\n"}});
-  }
-  LoadConfiguration(settings, console, files);
+void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, const ClassicArguments& arguments) {
+  LoadConfigurationToPreview(settings, console, files, arguments);
   const std::string path = std::string(settings.bulletinDir) + std::string(settings.bulletinFileName);
   // The file as it is named on the disk, as the preview's other lines name it.
   WriteColoured(console, {{Colour::kLightBlue, "Showing bulletin: "}});
@@ -93,11 +69,11 @@ void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, st
     const std::string directory(settings.bulletinDir);
     if (!directory.empty() && !FileExists(files, directory)) {
       ReportStop(console, "Directory Not Found: ", directory,
-                 {{Colour::kCyan, "RENEGADE.DAT names it as the bulletin directory: create it, then run\n" + command +
-                                      " without --preview to write the bulletin.\n"}});
+                 {{Colour::kCyan, "RENEGADE.DAT names it as the bulletin directory: create it, then run\n" +
+                                      CommandFor(arguments) + " without --preview to write the bulletin.\n"}});
     }
     ReportStop(console, "File Not Found: ", path,
-               {{Colour::kCyan, "Run " + command + " without --preview to write the bulletin.\n"}});
+               {{Colour::kCyan, "Run " + CommandFor(arguments) + " without --preview to write the bulletin.\n"}});
   }
   console.SetColour(Colour::kLightGrey);
 }
@@ -145,9 +121,11 @@ int Program(std::span<const std::string> arguments, std::ostream& out, std::ostr
     status = RunStages(line, *console, files, &preview);
   }
   if (!preview) return status;
+  // A break during the preview ends only the preview: the run's result (the
+  // new bulletin in place) is what the status tells.
   const std::unique_ptr<PreviewScreen> screen = makePreviewScreen();
-  const int shown = ShowPreview(*preview, *screen);
-  return shown != kExitSuccess ? shown : status;
+  ShowPreview(*preview, *screen);
+  return status;
 }
 
 int RunStages(const CommandLine& line, Console& console, FileSystem& system, std::optional<BulletinPreview>* preview) {
@@ -161,28 +139,28 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
       LoadHostSettings(settings, console, files);
       if (PreviewAlone(line)) {
         resolver.RequireDrive(settings.bulletinDir);
-        FindBulletin(settings, console, files, line.arguments);
+        FindBulletin(settings, console, files, line.classic);
       } else {
         // A drive that nothing maps is told before the set-up asks anything.
         resolver.RequireDrive(settings.dataDir);
         resolver.RequireDrive(settings.bulletinDir);
-        RunConfigurationStage(settings, console, files, line.arguments);
+        RunConfigurationStage(settings, console, files, line.classic);
         const RankingTable table = ScanFileBases(settings, console, files);
         WriteBulletin(settings, table, console, files);
         // Breaks stay shut out while the other forms follow the bulletin: they are part of the run's result.
         WriteRenditions(line, settings, table, console, files, system);
-        ClearBreak();       // breaks were shut out once the bulletin went in place
-        resolver.Forget();  // the files just written may lie in a directory it has listed
+        console.ReopenToBreaks();  // they were shut out once the bulletin went in place
+        resolver.Forget();         // the files just written may lie in a directory it has listed
       }
       if (line.preview && preview != nullptr) *preview = GatherPreview(settings, files);
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
-      throw FatalError{203, {}};
+      throw FatalError{dos::kOutOfMemory, {}};
     } catch (const UnmappedDrive& drive) {
       ReportUnmappedDrive(console, drive);
     }
   } catch (const RunEnd& end) {
-    return Finish(end, console);
+    return console.EndRun(end);
   }
 }
 

@@ -33,19 +33,30 @@ std::optional<std::string_view> FirstWord(std::span<const std::string> lines) {
   return std::nullopt;
 }
 
+// The reported stop for a count line that holds no count.
+[[noreturn]] void ReportInvalidCount(Console& console, const RunSettings& settings) {
+  ReportStop(console, "Invalid Number In File: ", settings.configFileName,
+             {{Colour::kCyan, "Please run the set-up again with -C to enter a new count.\n"}});
+}
+
 }  // namespace
 
-void ReadArguments(RunSettings& settings, std::span<const std::string> arguments) {
-  for (const std::string& argument : arguments.first(std::min<std::size_t>(arguments.size(), 2))) {
-    const std::string name = UpperAscii(argument);
-    if (name == "-C" || name == "/C") {
-      settings.forceConfiguration = true;
-      continue;
-    }
-    const std::string stem(CutAtDot(name));
-    settings.configFileName = stem + ".CFG";
-    settings.exclusionFileName = stem + ".OFF";
-  }
+std::optional<std::string_view> BulletinNameFault(std::string_view name) {
+  if (name.empty()) return "A name must not be empty.";
+  const std::string_view stem = CutAtDot(name);
+  if (stem.empty()) return "A name must not be empty once everything from its first \".\" is cut.";
+  if (stem.find_first_of("/\\:") != std::string_view::npos) return "A name must not hold /, \\ or :, as a path does.";
+  return std::nullopt;
+}
+
+void ApplyArguments(RunSettings& settings, const ClassicArguments& arguments) {
+  settings.forceConfiguration = arguments.setUp;
+  settings.configFileName = arguments.configuration + ".CFG";
+  settings.exclusionFileName = arguments.configuration + ".OFF";
+}
+
+std::string CommandFor(const ClassicArguments& arguments) {
+  return arguments.configuration == ClassicArguments().configuration ? "zolt" : "zolt " + arguments.configuration;
 }
 
 bool NeedsDialog(const RunSettings& settings, FileSystem& files) {
@@ -55,19 +66,22 @@ bool NeedsDialog(const RunSettings& settings, FileSystem& files) {
 void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files) {
   const std::vector<std::string> lines = ReadTextLines(files, settings.configFileName);
   const std::string_view bulletinName = lines.empty() ? std::string_view() : std::string_view(lines.front());
-
-  std::uint16_t count = 0;
-  if (const auto word = FirstWord(std::span(lines).subspan(std::min<std::size_t>(lines.size(), 1)))) {
-    const std::optional<std::uint16_t> parsed = ParseCount(*word);
-    if (!parsed) {
-      ReportStop(console, "Invalid Number In File: ", settings.configFileName,
-                 {{Colour::kCyan, "Please run the set-up again with -C to enter a new count.\n"}});
-    }
-    count = *parsed;
+  if (const std::optional<std::string_view> fault = BulletinNameFault(bulletinName)) {
+    ReportStop(console, "Invalid Bulletin Name In File: ", settings.configFileName,
+               {{Colour::kCyan, "Line 1 names the bulletin \"" + std::string(bulletinName) + "\".\n"},
+                {Colour::kCyan, std::string(*fault) + "\n"},
+                {Colour::kCyan, "Please run the set-up again with -C to enter a new name.\n"}});
   }
 
+  // A count line that is missing or empty is no count: a configuration that
+  // lost it must not stop every later run without a word.
+  const auto word = FirstWord(std::span(lines).subspan(std::min<std::size_t>(lines.size(), 1)));
+  if (!word) ReportInvalidCount(console, settings);
+  const std::optional<std::uint16_t> count = ParseCount(*word);
+  if (!count) ReportInvalidCount(console, settings);
+
   settings.bulletinFileName = std::string(CutAtDot(bulletinName)) + ".asc";
-  settings.requestedCount = count;
+  settings.requestedCount = *count;
 }
 
 void LoadExclusions(RunSettings& settings, FileSystem& files) {
@@ -78,13 +92,24 @@ void LoadExclusions(RunSettings& settings, FileSystem& files) {
 }
 
 void RunConfigurationStage(RunSettings& settings, Console& console, FileSystem& files,
-                           std::span<const std::string> arguments) {
-  ReadArguments(settings, arguments);
+                           const ClassicArguments& arguments) {
+  ApplyArguments(settings, arguments);
   if (NeedsDialog(settings, files)) RunConfigurationDialog(settings, console, files);
   LoadConfiguration(settings, console, files);
   if (settings.requestedCount == 0) QuietStop();
   RequireBaseList(settings, console, files);
   LoadExclusions(settings, files);
+}
+
+void LoadConfigurationToPreview(RunSettings& settings, Console& console, FileSystem& files,
+                                const ClassicArguments& arguments) {
+  ApplyArguments(settings, arguments);
+  if (!FileExists(files, settings.configFileName)) {
+    ReportStop(console, "File Not Found: ", settings.configFileName,
+               {{Colour::kCyan,
+                 "Run " + CommandFor(arguments) + " without --preview to set it up and write the bulletin.\n"}});
+  }
+  LoadConfiguration(settings, console, files);
 }
 
 }  // namespace zolt

@@ -11,9 +11,11 @@
 //     of the board's file-base list.
 #pragma once
 
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "config/options.h"
 
 namespace zolt {
 
@@ -21,29 +23,45 @@ class Console;
 class FileSystem;
 struct RunSettings;
 
-// Looks at the first two arguments (any further ones are ignored). "-C" or
-// "/C", in either case, sets forceConfiguration; anything else names the
-// configuration: upper-cased, cut at its first ".", it gives configFileName
-// (+ ".CFG") and exclusionFileName (+ ".OFF"). Of two names, the second wins.
-void ReadArguments(RunSettings& settings, std::span<const std::string> arguments);
+// Takes what the classic arguments ask for into `settings`: the set-up as
+// forceConfiguration, the configuration's name as configFileName (NAME.CFG)
+// and exclusionFileName (NAME.OFF).
+void ApplyArguments(RunSettings& settings, const ClassicArguments& arguments);
+
+// The command that runs the configuration `arguments` name: "zolt", or
+// "zolt NAME" for another than ZOLT.
+std::string CommandFor(const ClassicArguments& arguments);
+
+// Why `name` (line 1 of a configuration, or the set-up's answer) cannot name
+// a bulletin in the bulletin directory, as a sentence; nothing when it can.
+// Everything from its first "." on is cut first; what is left must not be
+// empty, nor hold "/", "\" or ":", which would make it a path.
+std::optional<std::string_view> BulletinNameFault(std::string_view name);
 
 // True when the configuration file is missing or the set-up was asked for.
 bool NeedsDialog(const RunSettings& settings, FileSystem& files);
 
 // Reads the configuration file into bulletinFileName (line 1 cut at its
 // first ".", then ".asc" appended) and requestedCount (the first word after
-// line 1; 0 when there is none). A word that is not a count from 0 to 65535
-// ends the run with a reported stop. A file that cannot be read is fatal.
+// line 1). A name with a BulletinNameFault, no word after line 1, or a word
+// that is not a count from 0 to 65535 ends the run with a reported stop that
+// names the file and the line. A file that cannot be read is fatal.
 void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files);
 
 // When the exclusion file exists, replaces the exclusion list by its lines
 // (each cut to 12 bytes); otherwise leaves the list as it is.
 void LoadExclusions(RunSettings& settings, FileSystem& files);
 
-// The whole stage: reads the arguments, runs the set-up dialog when it is
+// The whole stage: takes the arguments, runs the set-up dialog when it is
 // needed, loads the configuration, ends the run quietly on a count of 0,
 // requires the file-base list and loads the exclusions.
 void RunConfigurationStage(RunSettings& settings, Console& console, FileSystem& files,
-                           std::span<const std::string> arguments);
+                           const ClassicArguments& arguments);
+
+// The stage for a preview alone, which never asks: takes the arguments and
+// loads the configuration. A configuration that is not there yet is a
+// reported stop that says how to set it up.
+void LoadConfigurationToPreview(RunSettings& settings, Console& console, FileSystem& files,
+                                const ClassicArguments& arguments);
 
 }  // namespace zolt

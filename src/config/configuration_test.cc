@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/run_settings.h"
 #include "files/file_system.h"
 #include "memory_console.h"
+#include "memory_file_system.h"
 #include "screen_checks.h"
 
 namespace zolt {
@@ -21,7 +23,7 @@ std::vector<std::string> Names(const RunSettings& settings) {
   return names;
 }
 
-TEST(ReadArguments, NamesAndTheSetUpSwitch) {
+TEST(ApplyArguments, NamesAndTheSetUpSwitch) {
   struct Case {
     std::vector<std::string> arguments;
     std::string configFileName, exclusionFileName;
@@ -33,7 +35,7 @@ TEST(ReadArguments, NamesAndTheSetUpSwitch) {
       {{"top10.cfg", "-c"}, "TOP10.CFG", "TOP10.OFF", true},
       {{"/C", "weekly"}, "WEEKLY.CFG", "WEEKLY.OFF", true},
       {{"-C"}, "ZOLT.CFG", "ZOLT.OFF", true},
-      {{"C:\\BBS.1\\TOP"}, "C:\\BBS.CFG", "C:\\BBS.OFF", false},  // cut at the first dot, wherever it is
+      {{"bbs.1.top"}, "BBS.CFG", "BBS.OFF", false},  // cut at the first dot
       {{"first", "second"}, "SECOND.CFG", "SECOND.OFF", false},
       {{"one", "two", "-c"}, "TWO.CFG", "TWO.OFF", false},  // a third argument is not looked at
       {{"-cx"}, "-CX.CFG", "-CX.OFF", false},
@@ -42,30 +44,29 @@ TEST(ReadArguments, NamesAndTheSetUpSwitch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configFileName);
     RunSettings settings;
-    ReadArguments(settings, c.arguments);
+    ApplyArguments(settings, ReadCommandLine(c.arguments).classic);
     EXPECT_EQ(settings.configFileName, c.configFileName);
     EXPECT_EQ(settings.exclusionFileName, c.exclusionFileName);
     EXPECT_EQ(settings.forceConfiguration, c.force);
   }
 }
 
-// A scratch directory made the current one, like the board's main directory.
+// The board's main directory, in memory.
 class ConfigFiles : public ::testing::Test {
  protected:
-  void Write(std::string_view name, std::string_view bytes) { testing::WriteBytes(dir_ / name, bytes); }
+  void Write(std::string_view name, std::string_view bytes) { files_.AddFile(name, bytes); }
 
-  testing::ScratchDir dir_;
-  testing::CurrentDir inBoard_{dir_.path()};
+  testing::MemoryFileSystem files_;
   RunSettings settings_;
   MemoryConsole console_;
 };
 
 TEST_F(ConfigFiles, DialogIsNeededWithoutAFileOrWhenAskedFor) {
-  EXPECT_TRUE(NeedsDialog(settings_, SystemFileSystem()));
+  EXPECT_TRUE(NeedsDialog(settings_, files_));
   Write("ZOLT.CFG", "TOP\r\n10\r\n");
-  EXPECT_FALSE(NeedsDialog(settings_, SystemFileSystem()));
+  EXPECT_FALSE(NeedsDialog(settings_, files_));
   settings_.forceConfiguration = true;
-  EXPECT_TRUE(NeedsDialog(settings_, SystemFileSystem()));
+  EXPECT_TRUE(NeedsDialog(settings_, files_));
 }
 
 TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
@@ -83,9 +84,6 @@ TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
       {"TOP\r7\r\n", "TOP.asc", 7},                        // a lone CR ends a line
       {"TOP\r\n+12\r\n", "TOP.asc", 12},
       {"TOP\r\n065535\r\n", "TOP.asc", 65535},
-      {"TOP\r\n", "TOP.asc", 0},
-      {"TOP\x1a\r\n9\r\n", "TOP.asc", 0},  // Ctrl-Z ends the file
-      {"", ".asc", 0},
       {"\xEF\xBB\xBFTOPTEN \r\n10\r\n", "TOPTEN.asc", 10},                       // as an editor may save it
       {std::string(200, 'A') + "\r\n3\r\n", std::string(200, 'A') + ".asc", 3},  // a long name stays whole
       {std::string(100, 'A') + ".TXT\r\n3\r\n", std::string(100, 'A') + ".asc", 3},
@@ -93,7 +91,7 @@ TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     Write("ZOLT.CFG", c.content);
-    LoadConfiguration(settings_, console_, SystemFileSystem());
+    LoadConfiguration(settings_, console_, files_);
     EXPECT_EQ(settings_.bulletinFileName, c.bulletinFileName);
     EXPECT_EQ(settings_.requestedCount, c.count);
   }
@@ -102,15 +100,20 @@ TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
 
 TEST_F(ConfigFiles, CountThatIsNotANumberIsReported) {
   settings_.configFileName = std::string_view("TOP10.CFG");
-  for (const std::string count : {"-1", "65536", "$10", "12abc", "1.5", "ten"}) {
-    SCOPED_TRACE(count);
+  const std::vector<std::string> contents = {
+      "TOPTEN\r\n-1\r\n", "TOPTEN\r\n65536\r\n", "TOPTEN\r\n$10\r\n", "TOPTEN\r\n12abc\r\n", "TOPTEN\r\n1.5\r\n",
+      "TOPTEN\r\nten\r\n",
+      // No count at all: a count line that is missing, empty or blank, or cut off by Ctrl-Z.
+      "TOPTEN\r\n", "TOPTEN", "TOPTEN\r\n\r\n", "TOPTEN\r\n \t\r\n\r\n", "TOPTEN\x1a\r\n9\r\n"};
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(content);
     MemoryConsole console;
-    Write("TOP10.CFG", "TOPTEN\r\n" + count + "\r\n");
+    Write("TOP10.CFG", content);
     try {
-      LoadConfiguration(settings_, console, SystemFileSystem());
+      LoadConfiguration(settings_, console, files_);
       FAIL() << "the count was accepted as " << settings_.requestedCount;
     } catch (const RunStop& stop) {
-      EXPECT_EQ(stop.status, 0);
+      EXPECT_EQ(stop.status, kExitReportedStop);
     }
     EXPECT_EQ(console.Row(1), "Invalid Number In File: TOP10.CFG");
     EXPECT_EQ(console.Row(2), "");
@@ -126,20 +129,20 @@ TEST_F(ConfigFiles, CountThatIsNotANumberIsReported) {
 
 TEST_F(ConfigFiles, ExclusionFileReplacesTheListLineByLine) {
   AddExclusion(settings_, "EARLIER");
-  LoadExclusions(settings_, SystemFileSystem());  // no file: the list stays
+  LoadExclusions(settings_, files_);  // no file: the list stays
   EXPECT_EQ(Names(settings_), std::vector<std::string>{"EARLIER"});
 
   Write("ZOLT.OFF", "UPLOADS\r\nGAMESGAMESGAMES\r\nlower\nMixed\r\r\nLAST\x1aHIDDEN\r\n");
-  LoadExclusions(settings_, SystemFileSystem());
+  LoadExclusions(settings_, files_);
   EXPECT_EQ(Names(settings_), (std::vector<std::string>{"UPLOADS", "GAMESGAMESGA", "lower", "Mixed", "", "LAST"}));
 
   Write("ZOLT.OFF", "");
-  LoadExclusions(settings_, SystemFileSystem());
+  LoadExclusions(settings_, files_);
   EXPECT_TRUE(settings_.exclusions.entries.empty());
 
   // Hand-edited: a trailing space does not keep the name from excluding its base.
   Write("ZOLT.OFF", "\xEF\xBB\xBFPRIVATE \r\n");
-  LoadExclusions(settings_, SystemFileSystem());
+  LoadExclusions(settings_, files_);
   EXPECT_FALSE(IsIncluded(settings_, "PRIVATE"));
 }
 
@@ -160,20 +163,57 @@ TEST(Exclusions, MatchWholeNamesOnTheirFirst12BytesWithCase) {
   }
 }
 
+// A name that would put the bulletin outside its directory, or make a
+// hidden ".asc", is reported with the file and the line.
+TEST_F(ConfigFiles, BulletinNameThatIsAPathIsReported) {
+  settings_.configFileName = std::string_view("TOP10.CFG");
+  const std::string empty = "A name must not be empty.";
+  const std::string cut = "A name must not be empty once everything from its first \".\" is cut.";
+  const std::string path = "A name must not hold /, \\ or :, as a path does.";
+  const struct {
+    std::string content;
+    std::string name;    // as row 3 quotes it
+    std::string reason;  // row 4
+  } cases[] = {
+      {"../../EVIL\r\n10\r\n", "../../EVIL", cut},
+      {".asc\r\n10\r\n", ".asc", cut},
+      {"/abs/X\r\n10\r\n", "/abs/X", path},
+      {"C:\\X\r\n10\r\n", "C:\\X", path},
+      {"BULL\\TOP.TXT\r\n10\r\n", "BULL\\TOP.TXT", path},
+      {"\r\n10\r\n", "", empty},
+      {"", "", empty},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    MemoryConsole console;
+    Write("TOP10.CFG", c.content);
+    try {
+      LoadConfiguration(settings_, console, files_);
+      FAIL() << "the name was accepted as " << settings_.bulletinFileName;
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(stop.status, kExitReportedStop);
+    }
+    EXPECT_EQ(console.Row(1), "Invalid Bulletin Name In File: TOP10.CFG");
+    EXPECT_EQ(console.Row(2), "");
+    EXPECT_EQ(console.Row(3), "Line 1 names the bulletin \"" + c.name + "\".");
+    EXPECT_EQ(console.Row(4), c.reason);
+    EXPECT_EQ(console.Row(5), "Please run the set-up again with -C to enter a new name.");
+  }
+}
+
 // The stage as the run calls it, on a board whose data directory is "data/".
 class ConfigurationStage : public ConfigFiles {
  protected:
   ConfigurationStage() { settings_.dataDir = std::string_view("data/"); }
 
-  // Runs the stage; true when it ended the run (with status 0).
-  bool Stopped(std::vector<std::string> arguments = {}) {
+  // Runs the stage; the exit status when it ended the run.
+  std::optional<int> Stopped(std::vector<std::string> arguments = {}) {
     try {
-      RunConfigurationStage(settings_, console_, SystemFileSystem(), arguments);
+      RunConfigurationStage(settings_, console_, files_, ReadCommandLine(arguments).classic);
     } catch (const RunStop& stop) {
-      EXPECT_EQ(stop.status, 0);
-      return true;
+      return stop.status;
     }
-    return false;
+    return std::nullopt;
   }
 };
 
@@ -182,7 +222,7 @@ TEST_F(ConfigurationStage, LoadsSavedConfigurationWithoutAsking) {
   Write("WEEKLY.OFF", "GAMES\r\n");
   Write("ZOLT.OFF", "UPLOADS\r\n");
   Write("data/FBASES.DAT", testing::FileBaseListBytes({{"Games", "GAMES", "", 0}}));
-  ASSERT_FALSE(Stopped({"weekly"}));  // no keys: asking anything would end the input
+  ASSERT_EQ(Stopped({"weekly"}), std::nullopt);  // no keys: asking anything would end the input
   EXPECT_EQ(settings_.bulletinFileName, "WEEK.asc");
   EXPECT_EQ(settings_.requestedCount, 10);
   EXPECT_EQ(Names(settings_), std::vector<std::string>{"GAMES"});
@@ -191,14 +231,14 @@ TEST_F(ConfigurationStage, LoadsSavedConfigurationWithoutAsking) {
 
 TEST_F(ConfigurationStage, CountOfZeroEndsTheRunQuietlyBeforeTheBaseListCheck) {
   Write("ZOLT.CFG", "TOPTEN\r\n0\r\n");
-  ASSERT_TRUE(Stopped());
+  ASSERT_EQ(Stopped(), kExitSuccess);
   EXPECT_EQ(console_.transcript(), "");
 }
 
 TEST_F(ConfigurationStage, MissingBaseListEndsTheRunAfterLoading) {
   Write("ZOLT.CFG", "TOPTEN\r\n10\r\n");
   Write("ZOLT.OFF", "GAMES\r\n");
-  ASSERT_TRUE(Stopped());
+  ASSERT_EQ(Stopped(), kExitReportedStop);
   EXPECT_EQ(console_.Row(1), "File Not Found: FBASES.DAT");
   EXPECT_TRUE(settings_.exclusions.entries.empty());
 }
@@ -207,10 +247,10 @@ TEST_F(ConfigurationStage, SetUpRunsWhenAskedForAndItsAnswersAreLoaded) {
   Write("TOP10.CFG", "OLD\r\n3\r\n");
   Write("data/FBASES.DAT", testing::FileBaseListBytes({{"Games", "GAMES", "", 0}, {"Misc", "MISC", "", 0}}));
   console_.AddKeys("NEWFILES.TXT\r25\rnY");
-  ASSERT_FALSE(Stopped({"top10.cfg", "-c"}));
+  ASSERT_EQ(Stopped({"top10.cfg", "-c"}), std::nullopt);
   EXPECT_EQ(console_.KeysLeft(), 0u);
-  EXPECT_EQ(testing::ReadBytes(dir_ / "TOP10.CFG"), "NEWFILES.TXT\r\n25\r\n");
-  EXPECT_EQ(testing::ReadBytes(dir_ / "TOP10.OFF"), "GAMES\r\n");
+  EXPECT_EQ(files_.Bytes("TOP10.CFG"), "NEWFILES.TXT\r\n25\r\n");
+  EXPECT_EQ(files_.Bytes("TOP10.OFF"), "GAMES\r\n");
   EXPECT_EQ(settings_.bulletinFileName, "NEWFILES.asc");
   EXPECT_EQ(settings_.requestedCount, 25);
   EXPECT_EQ(Names(settings_), std::vector<std::string>{"GAMES"});

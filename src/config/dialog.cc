@@ -9,6 +9,7 @@
 #include "config/configuration.h"
 #include "console/coloured_text.h"
 #include "console/console.h"
+#include "core/record_limits.h"
 #include "core/run_settings.h"
 #include "files/record_reader.h"
 #include "files/replacement_file.h"
@@ -20,8 +21,8 @@ namespace {
 
 // What a base question needs of a file-base record.
 struct BaseChoice {
-  ShortText<40> shownName;  // the base's name without colour codes
-  ShortText<12> listName;
+  ShortText<kBaseNameSize> shownName;  // the base's name without colour codes
+  ShortText<kListNameSize> listName;
   bool included = true;
 };
 
@@ -45,13 +46,22 @@ std::string AskBulletinName(Console& console) {
   console.Write("Please do not include a path or extension, e.g., BULLETMP");
   console.NewLine();
   const int row = console.CursorRow();
-  std::string name;
-  while (name.empty()) {
+  for (;;) {
     Prompt(console, row);
-    name = console.ReadLine();
+    std::string name = console.ReadLine();
+    if (name.empty()) continue;  // Enter alone: asked again without a word
+    // The line's Enter left the cursor on the row below the prompt, where
+    // the reason for asking again stands until a name is taken.
+    const std::optional<std::string_view> fault = BulletinNameFault(name);
+    if (!fault) {
+      console.ClearToEndOfLine();
+      console.NewLine();
+      return name;
+    }
+    console.SetColour(Colour::kLightRed);
+    console.Write(*fault);
+    console.ClearToEndOfLine();
   }
-  console.NewLine();
-  return name;
 }
 
 // A count from 1 to 65535; 0 and entries that are not counts are asked
@@ -87,12 +97,13 @@ std::vector<BaseChoice> ReadBases(FileSystem& files, const RunSettings& settings
   const FileBaseRecordLayout& layout = LayoutOf(settings.layout).fileBase;
   RecordReader reader(files, BaseListPath(settings.dataDir), layout.size);
   std::vector<BaseChoice> bases;
-  bases.reserve(reader.WholeRecords());
+  const std::uint64_t count = reader.WholeRecords();
+  if (count <= bases.max_size()) bases.reserve(static_cast<std::size_t>(count));  // a 32-bit size_t too
   // To its end, as the scan reads it: a part-record there stops the set-up
   // as it would stop the scan (error 100), before anything is saved.
   while (const auto record = reader.Next()) {
     const FileBaseRecord base = DecodeFileBaseRecord(*record, layout);
-    bases.push_back({ShortText<40>(StripColourCodes(base.baseName)), base.listName, true});
+    bases.push_back({ShortText<kBaseNameSize>(StripColourCodes(base.baseName)), base.listName, true});
   }
   reader.Close();
   return bases;

@@ -10,7 +10,8 @@ void AddExclusion(RunSettings& settings, std::string_view listName) {
 
 bool IsIncluded(const RunSettings& settings, std::string_view listName) {
   const auto& entries = settings.exclusions.entries;
-  return std::none_of(entries.begin(), entries.end(), [&](const ShortText<12>& entry) { return entry == listName; });
+  return std::none_of(entries.begin(), entries.end(),
+                      [&](const ShortText<kListNameSize>& entry) { return entry == listName; });
 }
 
 }  // namespace zolt

@@ -21,7 +21,6 @@ using testing::SameLineModes;
 class TtyKeyInputTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(tty_.ok()); }
-  void TearDown() override { ClearBreak(); }
   PseudoTerminal tty_;
 };
 
@@ -80,7 +79,6 @@ TEST_F(TtyKeyInputTest, CtrlCEndsAWaitThatBlocks) {
   breaker.join();
   EXPECT_TRUE(BreakRequested());
   EXPECT_FALSE(input.Poll());
-  ClearBreak();
 }
 
 // Ctrl-C typed while a poll is under way (the modes being taken, say): the

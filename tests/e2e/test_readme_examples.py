@@ -112,6 +112,9 @@ EXAMPLES = {
     "zolt TOP10": Example(check=listed_without_private, before=[SETUP]),
     "zolt TOP10 -C": Example(check=set_up_again, before=[SETUP], answers=b"TOPTEN\n5\nYYYYYY\n"),
     SETUP: Example(check=saved_setup),
+    # The set-up run by hand, answered on the terminal; here its answers come through standard input.
+    "cd /srv/dosbox/c/RENEGADE && zolt TOP10": Example(check=saved_setup, elsewhere=True,
+                                                       answers=b"TOPTEN\n10\nYYNYYY\n"),
     "zolt --board=/srv/dosbox/c/RENEGADE TOP10": Example(check=listed_without_private, before=[SETUP],
                                                          elsewhere=True),
     "zolt --drive C=/srv/dosbox/c --drive D=/srv/dosbox/d": Example(check=announced),

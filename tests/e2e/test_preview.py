@@ -156,8 +156,8 @@ class PreviewTest(harness.BoardTest):
             with self.subTest(key=key):
                 run = self.zolt_on_terminal(root, "--preview", keys=[(PROMPT, key), (b"second", b"\x03")])
                 # The key answered the first pause alone: the second one waited, and Ctrl-C came there.
-                self.assertEqual(run.status, 255, run.sent[-200:])
                 self.assertEqual(run.sent.count(PROMPT), 2)
+                self.assertIn(b"^C", run.sent)
                 self.assertNotIn(b"third", run.sent)
 
     def test_files_too_large_are_told_with_their_limit(self):

@@ -84,7 +84,7 @@ class TerminalTest(harness.BoardTest):
             with self.subTest(NO_COLOR=value):
                 run = self.zolt_on_terminal(self.directory("no-colour-%r" % value), variables={"NO_COLOR": value})
                 screen = run.screen()
-                self.assertEqual(run.status, 0)
+                self.assertEqual(run.status, 1)  # a reported stop: no RENEGADE.DAT
                 self.assertEqual(screen.text(1), TITLE.ljust(80))
                 self.assertEqual(screen.text(5).rstrip(), "File Not Found: RENEGADE.DAT")
                 for start, word, colour in TITLE_COLOURS:
@@ -95,7 +95,7 @@ class TerminalTest(harness.BoardTest):
     @harness.posix_only("TERM means nothing to a Windows console")
     def test_no_term_gets_plain_lines(self):
         run = self.zolt_on_terminal(self.directory("empty"), term=None)
-        self.assertEqual(run.status, 0)
+        self.assertEqual(run.status, 1)  # a reported stop: no RENEGADE.DAT
         self.assertNotIn(b"\x1b", run.sent)
         self.assertTrue(run.sent.startswith(TITLE.encode() + b"\r\n"), run.sent[:40])
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")

@@ -140,7 +140,7 @@ TEST(PreviewTest, GathersTheBulletinAndWhatLiesBesideIt) {
     ADD_FAILURE() << "a directory was read as the bulletin";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.code, 5);
-    EXPECT_EQ(error.detail, "reading BULL/TOPTEN.asc (not a regular file)");
+    EXPECT_EQ(error.detail, "reading BULL/TOPTEN.asc: not a regular file");
   }
 
   testing::FaultyFileSystem unlisted(files);

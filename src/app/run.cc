@@ -20,7 +20,6 @@
 #include "files/path_resolver.h"
 #include "files/resolving_file_system.h"
 #include "ranking/scan.h"
-#include "text/text.h"
 
 namespace zolt {
 namespace {
@@ -62,11 +61,19 @@ void AnchorDrives(CommandLine& line, FileSystem& files) {
 void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, const ClassicArguments& arguments) {
   LoadConfigurationToPreview(settings, console, files, arguments);
   const std::string path = std::string(settings.bulletinDir) + std::string(settings.bulletinFileName);
+  // The file as it is named on the disk, as the preview's other lines name it.
   WriteColoured(console, {{Colour::kLightBlue, "Showing bulletin: "}});
   console.SetColour(Colour::kLightCyan);
-  console.Write(UpperAscii(path));
+  console.Write(path);
   console.NewLine();
   if (!FileExists(files, path)) {
+    // Without its directory no run could write it: that is what to mend first.
+    const std::string directory(settings.bulletinDir);
+    if (!directory.empty() && !FileExists(files, directory)) {
+      ReportStop(console, "Directory Not Found: ", directory,
+                 {{Colour::kCyan, "RENEGADE.DAT names it as the bulletin directory: create it, then run\n" +
+                                      CommandFor(arguments) + " without --preview to write the bulletin.\n"}});
+    }
     ReportStop(console, "File Not Found: ", path,
                {{Colour::kCyan, "Run " + CommandFor(arguments) + " without --preview to write the bulletin.\n"}});
   }

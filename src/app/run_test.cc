@@ -142,7 +142,9 @@ TEST_F(RunTest, TheOtherFormsFollowTheBulletinAtPathsOfThisMachine) {
   std::filesystem::create_directory("web");
   EXPECT_EQ(RunWith({"--ansi=out\\top.ans", "--html=WEB/top.html"}), 3);
   EXPECT_TRUE(std::filesystem::exists("out\\top.ans"));
-  EXPECT_NE(console_.transcript().find("Runtime error 3: Path not found (opening WEB/top.html)"), std::string::npos);
+  EXPECT_NE(
+      console_.transcript().find("Runtime error 3: Path not found (creating a file in WEB/ to write WEB/top.html)"),
+      std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty("web"));
 }
 
@@ -151,7 +153,9 @@ TEST_F(RunTest, AFailureToWriteAnotherFormComesAfterTheBulletinIsInPlace) {
   testing::FaultyFileSystem files;
   files.FailNth(testing::FaultyFileSystem::Call::kCreateBeside, 2, EACCES);  // the bulletin's is the first
   EXPECT_EQ(RunWith({"--html=top.html", "--preview"}, files), 5);
-  EXPECT_NE(console_.transcript().find("Runtime error 5: File access denied (opening top.html)"), std::string::npos);
+  EXPECT_NE(console_.transcript().find(
+                "Runtime error 5: File access denied (creating a file in the current directory to write top.html)"),
+            std::string::npos);
   EXPECT_TRUE(testing::ReadBytes("BULL/TOPTEN.asc").ends_with("%PA"));
   EXPECT_FALSE(std::filesystem::exists("top.html"));
   EXPECT_FALSE(preview_);
@@ -196,7 +200,7 @@ TEST_F(RunTest, APreviewAloneFindsTheBulletinWithoutAScan) {
   WriteBytes("BULL/TOPTEN.asc", "|14old\r\n%PA");
   WriteBytes("BULL/topten.ans", "");
   EXPECT_EQ(RunWith({"--preview"}), 0);
-  EXPECT_EQ(console_.Row(5), "Showing bulletin: BULL/TOPTEN.ASC");
+  EXPECT_EQ(console_.Row(5), "Showing bulletin: BULL/TOPTEN.asc");
   ASSERT_TRUE(preview_);
   EXPECT_EQ(preview_->path, "BULL/TOPTEN.asc");
   EXPECT_EQ(preview_->bytes, "|14old\r\n%PA");
@@ -216,7 +220,7 @@ TEST_F(RunTest, APreviewAloneOfNothingYetSaysWhatWritesIt) {
        {"File Not Found: TOP10.CFG", "", "Run zolt TOP10 without --preview to set it up and write the bulletin."}},
       {"no bulletin",
        {"--preview"},
-       {"Showing bulletin: BULL/TOPTEN.ASC", "File Not Found: BULL/TOPTEN.asc", "",
+       {"Showing bulletin: BULL/TOPTEN.asc", "File Not Found: BULL/TOPTEN.asc", "",
         "Run zolt without --preview to write the bulletin."}},
   };
   WriteBoard();

@@ -38,8 +38,12 @@ std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
   std::string bytes;
   switch (ReadWholeFile(files, path, kMaxBulletinSize, bytes)) {
     case WholeFile::kRead: break;
-    case WholeFile::kNotRegular: throw FatalError{dos::kAccessDenied, "reading " + path + " (not a regular file)"};
-    case WholeFile::kTooLarge: throw FatalError{dos::kAccessDenied, "reading " + path + " (too large)"};
+    case WholeFile::kNotRegular: throw FatalError{dos::kAccessDenied, "reading " + path + ": not a regular file"};
+    case WholeFile::kTooLarge:
+      throw FatalError{dos::kAccessDenied,
+                       "reading " + path + ": over " + std::string(kMaxBulletinSizeInWords) +
+                           ", the most a bulletin read back for --preview or --ansi may hold",
+                       "File too large"};
   }
   return bytes;
 }

@@ -20,9 +20,11 @@ struct RunSettings;
 
 // The bulletin's bytes as they stand at bulletinDir + bulletinFileName.
 // Failing to read it is fatal, and so is a path that names anything but a
-// regular file, or a file larger than kMaxBulletinSize (FatalError 5).
+// regular file, or a file larger than kMaxBulletinSize (FatalError 5; the
+// second reported as "File too large", with the limit).
 std::string ReadBulletin(const RunSettings& settings, FileSystem& files);
 inline constexpr std::uint64_t kMaxBulletinSize = 64 * 1024 * 1024;
+inline constexpr std::string_view kMaxBulletinSizeInWords = "64 MiB";
 
 // The list the table makes, with the board's name, for HtmlPage: names and
 // descriptions show what the bulletin shows (its control bytes as spaces,

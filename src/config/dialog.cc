@@ -65,7 +65,9 @@ std::string AskBulletinName(Console& console) {
   }
 }
 
-// A count from 1 to 65535; 0 and entries that are not counts are asked again.
+// A count from 1 to 65535; 0 and entries that are not counts are asked
+// again, the question's row then naming the range (a script's next answer
+// would otherwise be taken for the count without a word).
 std::uint16_t AskCount(Console& console) {
   console.SetColour(Colour::kCyan);
   console.Write("Enter the number of popular files to include.");
@@ -75,6 +77,10 @@ std::uint16_t AskCount(Console& console) {
     Prompt(console, row);
     const std::optional<std::uint16_t> count = console.ReadNumber();
     if (count.value_or(0) != 0) return *count;
+    console.MoveCursor(1, row - 1);
+    console.SetColour(Colour::kCyan);
+    console.Write("Enter the number of popular files to include: a whole number from 1 to 65535.");
+    console.ClearToEndOfLine();
   }
 }
 
@@ -91,12 +97,12 @@ void SaveConfiguration(FileSystem& files, const RunSettings& settings, std::stri
 std::vector<BaseChoice> ReadBases(FileSystem& files, const RunSettings& settings) {
   const FileBaseRecordLayout& layout = LayoutOf(settings.layout).fileBase;
   RecordReader reader(files, BaseListPath(settings.dataDir), layout.size);
-  const std::uint64_t count = reader.WholeRecords();
   std::vector<BaseChoice> bases;
+  const std::uint64_t count = reader.WholeRecords();
   if (count <= bases.max_size()) bases.reserve(static_cast<std::size_t>(count));  // a 32-bit size_t too
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const auto record = reader.Next();
-    if (!record) break;  // the board shortened the file meanwhile
+  // To its end, as the scan reads it: a part-record there stops the set-up
+  // as it would stop the scan (error 100), before anything is saved.
+  while (const auto record = reader.Next()) {
     const FileBaseRecord base = DecodeFileBaseRecord(*record, layout);
     bases.push_back({ShortText<kBaseNameSize>(StripColourCodes(base.baseName)), base.listName, true});
   }
@@ -173,6 +179,19 @@ void SaveExclusions(FileSystem& files, RunSettings& settings, const std::vector<
 }  // namespace
 
 void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem& files) {
+  if (!console.QuestionsSeen()) {
+    // Asked into a log while the terminal waits without a word: refused at
+    // once instead, saying how to start the set-up so that it is seen.
+    const std::string config(settings.configFileName);
+    const std::string command =
+        config == "ZOLT.CFG" ? "zolt -C" : "zolt " + config.substr(0, config.size() - 4) + " -C";
+    const std::string advice =
+        "The set-up's answers would come from the terminal, but its questions would go\n"
+        "to the output, which is not the terminal. Run it with the output on the\n"
+        "terminal (" +
+        command + "), or with the answers on standard input.\n";
+    ReportStop(console, "Set-up Not Shown: ", config, {{Colour::kCyan, advice}});
+  }
   const std::string bulletinName = AskBulletinName(console);
   const std::uint16_t count = AskCount(console);
   console.Write("Saving configuration . . .");

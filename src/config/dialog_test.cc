@@ -53,7 +53,7 @@ TEST_F(Dialog, RetriedAnswersRewriteTheirPromptRow) {
   EXPECT_EQ(console.Row(2), "Please do not include a path or extension, e.g., BULLETMP");
   EXPECT_EQ(console.Row(3), ": TOPTEN");
   EXPECT_EQ(console.Row(4), "");
-  EXPECT_EQ(console.Row(5), "Enter the number of popular files to include.");
+  EXPECT_EQ(console.Row(5), "Enter the number of popular files to include: a whole number from 1 to 65535.");
   EXPECT_EQ(console.Row(6), ":");  // "0" and "abc" were cleared away
   EXPECT_EQ(console.Row(7), "");
   EXPECT_EQ(console.Row(8), "7");  // empty lines go on below without a new prompt
@@ -66,6 +66,28 @@ TEST_F(Dialog, RetriedAnswersRewriteTheirPromptRow) {
                                       {1, 8, Colour::kYellow},
                                   });
   EXPECT_FALSE(files_.HasFile("ZOLT.CFG"));
+}
+
+// A count out of range is asked again with the range on the question's row;
+// until then the question is as it was.
+TEST_F(Dialog, ACountOutOfRangeIsAskedAgainWithTheRange) {
+  const std::string asked = "Enter the number of popular files to include.";
+  const std::string again = "Enter the number of popular files to include: a whole number from 1 to 65535.";
+  const struct {
+    std::string answers;
+    std::string question;
+  } cases[] = {
+      {"0\r", again},  {"100000\r", again},               // more than 16 bits hold
+      {"-3\r", again}, {"ten\r", again},    {"", asked},  // nothing answered yet
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    MemoryConsole console("TOPTEN\r" + c.answers);
+    EXPECT_THROW(RunConfigurationDialog(settings_, console, SystemFileSystem()), InputEnded);
+    EXPECT_EQ(console.Row(5), c.question);
+    EXPECT_EQ(console.Row(6), ":");
+    testing::ExpectColours(console, {{1, 5, Colour::kCyan}});
+  }
 }
 
 // A name that would make a path or a hidden file is asked again with the
@@ -236,6 +258,25 @@ TEST_F(Dialog, MissingBaseListStopsWithNothingSaved) {
   EXPECT_FALSE(files_.HasFile("ZOLT.CFG"));
   EXPECT_FALSE(files_.HasFile("ZOLT.OFF"));
   EXPECT_EQ(console.Row(1), "File Not Found: FBASES.DAT");
+}
+
+// A base list that ends in a part-record is damaged: the set-up stops as the
+// scan would (error 100), before any base question and with nothing saved.
+TEST_F(Dialog, CutShortBaseListStopsBeforeAnythingIsSaved) {
+  std::string bytes = testing::FileBaseListBytes({{"Games", "GAMES", "", 0}, {"Misc", "MISC", "", 0}});
+  bytes.resize(bytes.size() - 100);  // the second record cut short
+  files_.AddFile("data/FBASES.DAT", bytes);
+  MemoryConsole console("TOP\r5\ryy");
+  try {
+    RunConfigurationDialog(settings_, console, files_);
+    FAIL() << "a base list cut short was accepted";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code, 100);
+    EXPECT_EQ(error.detail, "reading data/FBASES.DAT: a record is cut short");
+  }
+  EXPECT_EQ(console.transcript().find("Should the list include"), std::string::npos);
+  EXPECT_FALSE(files_.HasFile("ZOLT.CFG"));
+  EXPECT_FALSE(files_.HasFile("ZOLT.OFF"));
 }
 
 }  // namespace

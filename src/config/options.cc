@@ -46,6 +46,12 @@ std::optional<std::string> ApplyDrive(CommandLine& line, std::string_view value)
   if (!letter) {
     return Fault("--drive takes LETTER=DIRECTORY, such as C=/srv/dosbox/c, not '" + std::string(value) + "'");
   }
+  // Two directories for one drive would leave one of them unused without a word.
+  for (const DriveMapping& drive : line.drives) {
+    if (drive.letter == *letter) {
+      return Fault("--drive names " + std::string(1, *letter) + ": twice; give each drive once");
+    }
+  }
   line.drives.push_back({*letter, std::string(value.substr(2))});
   return std::nullopt;
 }

@@ -106,6 +106,10 @@ TEST(CommandLine, HelpVersionAndRefusals) {
       {{"--drive=C="}, Action::kRefuse, "not 'C='"},
       {{"--drive", "1=/x"}, Action::kRefuse, "not '1=/x'"},
       {{"--drive=C:/x"}, Action::kRefuse, "not 'C:/x'"},
+      {{"--drive", "C=/a", "--drive=c=/b"},
+       Action::kRefuse,
+       "zolt: --drive names C: twice; give each drive once; see zolt --help"},
+      {{"--drive=d=/a", "--drive", "D=/a"}, Action::kRefuse, "names D: twice"},  // even to the same directory
       {{"--board="}, Action::kRefuse, "zolt: --board needs a directory; see zolt --help"},
       {{"--ansi="}, Action::kRefuse, "zolt: --ansi needs a file; see zolt --help"},
       {{"--html", ""}, Action::kRefuse, "zolt: --html needs a file; see zolt --help"},

@@ -101,6 +101,10 @@ class Console {
   // writing to the console.
   void Pulse();
 
+  // False when a question would not be seen where its answer comes from:
+  // the keys come from a terminal while the output goes to a file or a pipe.
+  virtual bool QuestionsSeen() const { return true; }
+
   const ScreenModel& screen() const { return screen_; }
 
  protected:

@@ -7,8 +7,8 @@
 namespace zolt {
 namespace {
 
-std::string FatalReport(int code, std::string_view detail) {
-  std::string report = "Runtime error " + std::to_string(code) + ": " + std::string(DescribeRuntimeError(code));
+std::string FatalReport(int code, std::string_view detail, std::string_view description) {
+  std::string report = "Runtime error " + std::to_string(code) + ": " + std::string(description);
   if (!detail.empty()) report += " (" + std::string(detail) + ")";
   return report;
 }
@@ -16,7 +16,10 @@ std::string FatalReport(int code, std::string_view detail) {
 }  // namespace
 
 FatalError::FatalError(int errorCode, std::string what)
-    : RunEnd{errorCode, FatalReport(errorCode, what), false}, code(errorCode), detail(std::move(what)) {}
+    : FatalError(errorCode, std::move(what), DescribeRuntimeError(errorCode)) {}
+
+FatalError::FatalError(int errorCode, std::string what, std::string_view description)
+    : RunEnd{errorCode, FatalReport(errorCode, what, description), false}, code(errorCode), detail(std::move(what)) {}
 
 std::string_view DescribeRuntimeError(int code) {
   switch (code) {

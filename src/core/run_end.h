@@ -47,6 +47,9 @@ struct InputEnded : RunEnd {
 // (<detail>)", and the exit status is `code`.
 struct FatalError : RunEnd {
   FatalError(int errorCode, std::string what);
+  // The same, with `description` in the report in place of the number's own:
+  // a refusal given a DOS number that would mislead if told by its name.
+  FatalError(int errorCode, std::string what, std::string_view description);
   int code;
   std::string detail;  // what failed, for the report; may be empty
 };

@@ -239,6 +239,38 @@ TEST(ReplacementFileTest, MissingDirectoryFailsAtOpen) {
 
 using Call = FaultyFileSystem::Call;
 
+// A new file that cannot be made is reported as that: the directory it goes
+// in and the file it is for, not an opening of the file it replaces.
+TEST(ReplacementFileTest, AFailedCreationNamesTheDirectory) {
+  ScratchDir dir;
+  testing::CurrentDir inside(dir.path());
+  std::filesystem::create_directory("BULL");
+  WriteBytes("BULL/TOPTEN.asc", "old");  // there, and writable: not what failed
+  const struct {
+    std::string path;
+    int error;
+    int code;
+    std::string detail;
+  } cases[] = {
+      {"BULL/TOPTEN.asc", testing::kAccessDenied, 5, "creating a file in BULL/ to write BULL/TOPTEN.asc"},
+      {"ZOLT.CFG", testing::kAccessDenied, 5, "creating a file in the current directory to write ZOLT.CFG"},
+      {"NONE/X.asc", 0, 3, "creating a file in NONE/ to write NONE/X.asc"},  // the directory is missing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    FaultyFileSystem files;
+    if (c.error != 0) files.FailNth(Call::kCreateBeside, 1, c.error);
+    try {
+      ReplacementFile file(files, c.path);
+      ADD_FAILURE() << "created";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.code, c.code);
+      EXPECT_EQ(error.detail, c.detail);
+    }
+  }
+  EXPECT_EQ(ReadBytes("BULL/TOPTEN.asc"), "old");
+}
+
 // A failure at any step of writing our own file leaves the old one as it was
 // and nothing else in the directory.
 TEST(FileFaultTest, AReplacementThatFailsKeepsTheOldFile) {
@@ -337,7 +369,16 @@ TEST(FileFaultTest, ATextFileAboveTheLimitIsRefused) {
   WriteBytes(dir / "FULL.CFG", std::string(kMaxTextFileSize, '\n'));
   EXPECT_EQ(ReadTextLines(SystemFileSystem(), (dir / "FULL.CFG").string()).size(), kMaxTextFileSize);
   WriteBytes(dir / "OVER.CFG", std::string(kMaxTextFileSize + 1, '\n'));
-  EXPECT_EQ(FatalCode([&] { ReadTextLines(SystemFileSystem(), (dir / "OVER.CFG").string()); }), 5);
+  const std::string over = (dir / "OVER.CFG").string();
+  try {
+    ReadTextLines(SystemFileSystem(), over);
+    ADD_FAILURE() << "read";
+  } catch (const FatalError& error) {
+    // Refused with 5, but told as what it is, with the limit.
+    EXPECT_EQ(error.status, 5);
+    EXPECT_EQ(error.message, "Runtime error 5: File too large (reading " + over +
+                                 ": over 1 MiB, the most a configuration or exclusion file may hold)");
+  }
 }
 
 TEST(FileFaultTest, OnlyAMissingPathIsNotThere) {

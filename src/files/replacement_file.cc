@@ -11,6 +11,23 @@ namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
 
+// The directory part of `path`, through its last separator; empty when it
+// has none.
+std::string_view DirectoryOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+std::string_view NameOf(std::string_view path) { return path.substr(DirectoryOf(path).size()); }
+
+// What failed when the new file could not be made: the directory it goes in
+// (the board's path, unless a link led elsewhere), not the file it replaces.
+std::string CreatingBeside(const std::string& path, const std::string& target) {
+  const std::string_view directory = NameOf(target) == NameOf(path) ? DirectoryOf(path) : DirectoryOf(target);
+  return "creating a file in " + (directory.empty() ? std::string("the current directory") : std::string(directory)) +
+         " to write " + path;
+}
+
 }  // namespace
 
 ReplacementFile::ReplacementFile(FileSystem& files, std::string_view path) : files_(files), path_(path) {
@@ -23,7 +40,7 @@ ReplacementFile::ReplacementFile(FileSystem& files, std::string_view path) : fil
     throw FatalError{dos::kAccessDenied, "opening " + path_ + ": not a regular file"};
   }
   if (const int error = files_.CreateBeside(target_, tempPath_, handle_); error != 0) {
-    FailFile(files_, error, FileOperation::kOpen, path_);
+    throw FatalError{files_.DosError(error, FileOperation::kOpen, path_), CreatingBeside(path_, target_)};
   }
   open_ = true;
 }

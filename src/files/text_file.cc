@@ -42,7 +42,11 @@ std::vector<std::string> ReadTextLines(FileSystem& files, std::string_view path)
   switch (ReadWholeFile(files, name, kMaxTextFileSize, content)) {
     case WholeFile::kRead: break;
     case WholeFile::kNotRegular: throw FatalError{dos::kAccessDenied, "opening " + name + ": not a regular file"};
-    case WholeFile::kTooLarge: throw FatalError{dos::kAccessDenied, "opening " + name + ": larger than 1 MiB"};
+    case WholeFile::kTooLarge:
+      throw FatalError{dos::kAccessDenied,
+                       "reading " + name + ": over " + std::string(kMaxTextFileSizeInWords) +
+                           ", the most a configuration or exclusion file may hold",
+                       "File too large"};
   }
   return SplitTextLines(content);
 }

@@ -2,8 +2,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "app/platform.h"
 #include "posix/locale.h"
@@ -27,11 +25,11 @@ namespace {
 // cannot show the screen (the title row would scroll away and the window
 // would not fit), so the run falls back to the plain line-by-line output, as
 // into a file: the same text and line ends in order, without colours or
-// cursor moves. So does a terminal that calls itself "dumb". The size is read
-// once at the start; a terminal resized during the run is not followed.
+// cursor moves. So does a terminal that calls itself "dumb", or has no TERM
+// at all. The size is read once at the start; a terminal resized during the
+// run is not followed.
 int ScreenTerminalRows() {
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strcmp(term, "dumb") == 0) return 0;
+  if (!TermTakesSequences()) return 0;
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
     return ScreenModel::kRows;
@@ -55,18 +53,23 @@ std::unique_ptr<Console> MakeSystemConsole() {
   InstallSignalHandlers();
   const bool utf8 = LocaleIsUtf8();
   std::unique_ptr<KeyInput> keys;
-  if (::isatty(STDIN_FILENO)) {
+  const bool keysFromTerminal = ::isatty(STDIN_FILENO) != 0;
+  if (keysFromTerminal) {
     keys = std::make_unique<TtyKeyInput>(STDIN_FILENO, utf8);
   } else {
     keys = std::make_unique<StreamKeyInput>(STDIN_FILENO);
   }
-  if (::isatty(STDOUT_FILENO)) {
+  const bool outputToTerminal = ::isatty(STDOUT_FILENO) != 0;
+  if (outputToTerminal) {
     if (const int rows = ScreenTerminalRows(); rows > 0) {
-      return std::make_unique<TerminalConsole>(stdout, std::move(keys),
-                                               TerminalOptions{utf8, rows, std::chrono::milliseconds(40), &handBack});
+      return std::make_unique<TerminalConsole>(
+          stdout, std::move(keys),
+          TerminalOptions{utf8, rows, std::chrono::milliseconds(40), &handBack, !NoColourWanted()});
     }
   }
-  return std::make_unique<PlainConsole>(stdout, std::move(keys), utf8);
+  // Output to a file or a pipe, keys from the terminal (a set-up started as
+  // `zolt -C >> log &`): questions would go where nobody reads them.
+  return std::make_unique<PlainConsole>(stdout, std::move(keys), utf8, keysFromTerminal && !outputToTerminal);
 }
 
 }  // namespace zolt

@@ -2,8 +2,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "app/platform.h"
 #include "console/break_signal.h"
@@ -19,11 +17,10 @@ namespace {
 
 // A terminal narrower than the bulletin's 80 columns would wrap every long
 // row, so it gets the plain text; one that reports no width is taken as wide
-// enough.
+// enough. So does a terminal without sequences, and one whose user wants no
+// colour: the preview's pages are the bulletin's colours.
 bool ShowsColouredScreen() {
-  if (!::isatty(STDOUT_FILENO)) return false;
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strcmp(term, "dumb") == 0) return false;
+  if (!::isatty(STDOUT_FILENO) || !TermTakesSequences() || NoColourWanted()) return false;
   winsize size{};
   return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_col >= render::kColumns;
 }
@@ -60,7 +57,7 @@ class SystemPreviewScreen : public PreviewScreen {
       if (BreakRequested()) return KeyWait::kBreak;
       if (keys_->Poll()) {
         try {
-          keys_->Next();
+          TakeKeystroke(*keys_);
           return KeyWait::kKey;
         } catch (const InputEnded&) {
           return KeyWait::kInputEnded;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "console/break_signal.h"
 #include "core/run_end.h"
@@ -45,6 +46,7 @@ void TtyKeyInput::Read(int timeoutMs) {
   if (::poll(pfds, pfds[1].fd >= 0 ? 2 : 1, timeoutMs) <= 0) return;  // the time ran out, or a signal arrived
   if (pfds[1].revents != 0) {
     DrainWakeUps();
+    woken_ = true;
     return;  // a signal to act on
   }
   char block[256];
@@ -78,8 +80,11 @@ bool TtyKeyInput::Poll() {
 }
 
 void TtyKeyInput::Wait() {
-  if (Poll() || !TakeTerminal()) return;
+  // A signal whose wake-up an earlier poll took (one that came while the
+  // modes were taken, say) is not waited past: the caller acts on it first.
+  if (Poll() || std::exchange(woken_, false) || !TakeTerminal()) return;
   Read(EscapeWaitLeft());
+  woken_ = false;  // the caller acts on it now
   ExpireWhenDue();
 }
 

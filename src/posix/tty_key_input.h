@@ -49,6 +49,7 @@ class TtyKeyInput : public KeyInput {
   KeyDecoder decoder_;
   bool ended_ = false;
   bool modesTaken_ = false;  // the modes are registered with the signal handlers
+  bool woken_ = false;       // a read took a signal's wake-up
   std::chrono::steady_clock::time_point lastRead_;
 };
 

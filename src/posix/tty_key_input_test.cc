@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -78,6 +79,34 @@ TEST_F(TtyKeyInputTest, CtrlCEndsAWaitThatBlocks) {
   breaker.join();
   EXPECT_TRUE(BreakRequested());
   EXPECT_FALSE(input.Poll());
+}
+
+// Ctrl-C typed while a poll is under way (the modes being taken, say): the
+// poll takes its wake-up, and the wait after it must still give way at once
+// rather than block until another key comes.
+TEST_F(TtyKeyInputTest, ABreakTakenInByAPollEndsTheNextWait) {
+  InstallSignalHandlers();
+  TtyKeyInput input(tty_.slave(), true);
+  EXPECT_FALSE(input.Poll());  // raw from here on
+  std::raise(SIGINT);
+  EXPECT_FALSE(input.Poll());  // takes the wake-up
+  std::atomic<bool> returned{false};
+  std::atomic<bool> rescued{false};
+  const pthread_t waiting = pthread_self();
+  // Frees a wait that blocked (a fault), so that the test fails instead of hanging.
+  std::thread rescue([&] {
+    for (int i = 0; i < 200 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!returned) {
+      rescued = true;
+      pthread_kill(waiting, SIGINT);
+    }
+  });
+  input.Wait();
+  returned = true;
+  rescue.join();
+  EXPECT_FALSE(rescued) << "the wait blocked with a break pending";
+  EXPECT_TRUE(BreakRequested());
+  ClearBreak();
 }
 
 }  // namespace

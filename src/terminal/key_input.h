@@ -19,4 +19,10 @@ class KeyInput {
   virtual std::uint8_t Next() = 0;
 };
 
+// Takes one whole keystroke from `keys` and gives its first code: a key
+// without a character code (an arrow, a function key) is its 0 and its scan
+// code together, as the console's readers take it, so it never counts twice.
+// Throws InputEnded as Next does.
+std::uint8_t TakeKeystroke(KeyInput& keys);
+
 }  // namespace zolt

@@ -5,14 +5,15 @@
 
 namespace zolt {
 
-PlainConsole::PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8)
-    : PlainConsole(MakeFileSink(out), std::move(keys), utf8) {}
+PlainConsole::PlainConsole(std::FILE* out, std::unique_ptr<KeyInput> keys, bool utf8, bool keysFromTerminal)
+    : PlainConsole(MakeFileSink(out), std::move(keys), utf8, keysFromTerminal) {}
 
-PlainConsole::PlainConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys, bool utf8)
-    : out_(std::move(out)), keys_(std::move(keys)), utf8_(utf8) {}
+PlainConsole::PlainConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<KeyInput> keys, bool utf8,
+                           bool keysFromTerminal)
+    : out_(std::move(out)), keys_(std::move(keys)), utf8_(utf8), keysFromTerminal_(keysFromTerminal) {}
 
 PlainConsole::~PlainConsole() {
-  if (streamColumn_ != 1) EmitControl("\n");  // a log's last line ends like the others
+  if (streamColumn_ != 1 || runsOn_) EmitControl("\n");  // a log's last line ends like the others
   Flush();
 }
 
@@ -39,6 +40,15 @@ void PlainConsole::EmitControl(std::string_view bytes) {
 void PlainConsole::Emit(std::string_view bytes) { Put(utf8_ ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes)); }
 
 void PlainConsole::MoveStreamTo(int column, int row) {
+  if (runsOn_) {
+    // Text that ran past the window's edge: the line goes on only where the
+    // screen's cursor is now.
+    if (column == streamColumn_ && row == streamRow_) return;
+    EmitControl("\n");
+    runsOn_ = false;
+    streamColumn_ = 1;
+    streamRow_ = row;
+  }
   if (streamColumn_ != 1 || column < streamColumn_) {
     if (row == streamRow_ && column < streamColumn_) {
       EmitControl(std::string(static_cast<std::size_t>(streamColumn_ - column), '\b'));
@@ -59,19 +69,10 @@ void PlainConsole::Render(const ConsoleEvent& event) {
   switch (event.kind) {
     case ConsoleEvent::Kind::kText: {
       MoveStreamTo(event.column, event.row);
+      // Written whole: a log's line is never cut where the screen wraps it.
       const int width = screen().window().right - screen().window().left + 1;
-      std::string_view rest = event.text;
-      while (!rest.empty()) {
-        const auto room = static_cast<std::size_t>(width - streamColumn_ + 1);
-        const std::string_view piece = rest.substr(0, room);
-        Emit(piece);
-        rest.remove_prefix(piece.size());
-        streamColumn_ += static_cast<int>(piece.size());
-        if (streamColumn_ > width) {
-          EmitControl("\n");
-          streamColumn_ = 1;
-        }
-      }
+      Emit(event.text);
+      runsOn_ = runsOn_ || streamColumn_ + static_cast<int>(event.text.size()) > width;
       streamColumn_ = screen().column();
       streamRow_ = screen().row();
       break;
@@ -81,6 +82,7 @@ void PlainConsole::Render(const ConsoleEvent& event) {
       // one) ends the old line first, so every line end written shows.
       MoveStreamTo(event.column, event.row);
       EmitControl("\n");
+      runsOn_ = false;
       streamColumn_ = 1;
       streamRow_ = screen().row();
       break;

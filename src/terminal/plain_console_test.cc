@@ -55,14 +55,52 @@ TEST_F(PlainConsoleTest, TitleThenWindowTextOnTheirOwnLines) {
   }
 }
 
-TEST_F(PlainConsoleTest, LongTextBreaksWhereTheWindowWraps) {
-  const std::string out = Output([](Console& console) {
-    console.SetWindow(1, 5, 10, 25);
-    console.Write("0123456789abc");
-    console.NewLine();
-    console.Write("0123456789");
-  });
-  EXPECT_EQ(out, "0123456789\nabc\n0123456789\n");
+// The screen wraps a long text at the window's edge; a log keeps it one line
+// (so that grep finds it), and the line goes on while the text does.
+TEST_F(PlainConsoleTest, LongTextStaysOneLine) {
+  const struct {
+    const char* what;
+    void (*draw)(Console&);
+    std::string out;
+  } cases[] = {
+      {"past the edge, then a line end",
+       [](Console& c) {
+         c.Write("0123456789abc");
+         c.NewLine();
+         c.Write("x");
+       },
+       "0123456789abc\nx\n"},
+      {"exactly to the edge, then a line end",
+       [](Console& c) {
+         c.Write("0123456789");
+         c.NewLine();
+         c.Write("x");
+       },
+       "0123456789\nx\n"},
+      {"in pieces, across the edge",
+       [](Console& c) {
+         c.Write("012345");
+         c.Write("6789ab");
+         c.Write("cdefghijklmnop");
+         c.NewLine();
+       },
+       "0123456789abcdefghijklmnop\n"},
+      {"then text somewhere else",
+       [](Console& c) {
+         c.Write("0123456789abc");
+         c.MoveCursor(5, 9);
+         c.Write("x");
+       },
+       "0123456789abc\n    x\n"},
+      {"exactly to the edge, and the end", [](Console& c) { c.Write("0123456789"); }, "0123456789\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = Output([&](Console& console) {
+      console.SetWindow(1, 5, 10, 25);
+      c.draw(console);
+    });
+    EXPECT_EQ(out, c.out) << c.what;
+  }
 }
 
 TEST_F(PlainConsoleTest, CursorMovesPadForwardAndNeverEscape) {

@@ -36,6 +36,7 @@ TerminalConsole::TerminalConsole(std::unique_ptr<ByteSink> out, std::unique_ptr<
       rows_(std::max(options.rows, kRows)),
       refresh_(options.refresh),
       handBack_(options.handBack),
+      colours_(options.colours),
       lastFlush_(std::chrono::steady_clock::now()) {
   for (int byte = 0; byte < 256; ++byte) {
     const std::string one(1, static_cast<char>(byte));
@@ -100,7 +101,8 @@ void TerminalConsole::MoveTo(int column, int row) {
 void TerminalConsole::UseColour(Colour colour) {
   const int number = static_cast<int>(colour);
   if (number == colour_) return;
-  pending_ += "\x1b[" + std::to_string(kForeground[static_cast<std::size_t>(number)]) + "m";
+  // Without colours it is only noted: the cells are tracked as if it had been sent.
+  if (colours_) pending_ += "\x1b[" + std::to_string(kForeground[static_cast<std::size_t>(number)]) + "m";
   colour_ = number;
 }
 
@@ -207,8 +209,11 @@ void TerminalConsole::Render(const ConsoleEvent& event) {
 }
 
 bool TerminalConsole::PollKey() {
+  // The keys first: they take the terminal's modes, so that a key typed as
+  // soon as the question shows is never echoed by the terminal itself.
+  const bool ready = keys_->Poll();
   Flush();
-  return keys_->Poll();
+  return ready;
 }
 
 void TerminalConsole::BlockForKey() {

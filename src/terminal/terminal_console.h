@@ -47,6 +47,9 @@ struct TerminalOptions {
   int rows = ScreenModel::kRows;
   std::chrono::milliseconds refresh{40};
   TerminalHandBack* handBack = nullptr;  // not owned; none in tests that need no signals
+  // Send the colours; without them (the user asked for no colour) the text
+  // keeps the terminal's own.
+  bool colours = true;
 };
 
 class TerminalConsole : public Console {
@@ -90,6 +93,7 @@ class TerminalConsole : public Console {
   int rows_;
   std::chrono::milliseconds refresh_;
   TerminalHandBack* handBack_;
+  bool colours_;
   std::array<std::string, 256> glyphs_;  // what each code page 437 byte is sent as
 
   std::string pending_;  // bytes not yet written to out_

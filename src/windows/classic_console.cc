@@ -18,11 +18,13 @@ bool IsBlank(const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; }
 
 }  // namespace
 
-ClassicConsole::ClassicConsole(HANDLE output, std::unique_ptr<KeyInput> keys, std::chrono::milliseconds refresh)
+ClassicConsole::ClassicConsole(HANDLE output, std::unique_ptr<KeyInput> keys, std::chrono::milliseconds refresh,
+                               bool colours)
     : output_(output),
       state_(output),
       keys_(std::move(keys)),
       refresh_(refresh),
+      colours_(colours),
       lastFlush_(std::chrono::steady_clock::now()) {
   ClaimConsoleBuffer(output_, state_.attributes());
 }
@@ -61,8 +63,8 @@ void ClassicConsole::Flush() {
         CHAR_INFO& shown = cells[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
         shown.Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(cell.ch));
         // A blank shows no foreground: it keeps the console's own colours.
-        shown.Attributes =
-            IsBlank(cell) ? state_.attributes() : static_cast<WORD>(background | static_cast<WORD>(cell.colour));
+        shown.Attributes = IsBlank(cell) || !colours_ ? state_.attributes()
+                                                      : static_cast<WORD>(background | static_cast<WORD>(cell.colour));
       }
     }
     SMALL_RECT region{0, 0, kColumns - 1, kRows - 1};

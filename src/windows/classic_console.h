@@ -22,7 +22,9 @@ namespace zolt {
 class ClassicConsole : public Console {
  public:
   // Takes the console buffer `output` (not owned) over and clears it.
-  ClassicConsole(HANDLE output, std::unique_ptr<KeyInput> keys, std::chrono::milliseconds refresh);
+  // Without `colours` (the user asked for no colour) every cell keeps the
+  // console's own colours.
+  ClassicConsole(HANDLE output, std::unique_ptr<KeyInput> keys, std::chrono::milliseconds refresh, bool colours = true);
   // Draws what is pending and hands the console back: its colours, and the
   // cursor at the start of the row below the last one in use.
   ~ClassicConsole() override;
@@ -41,6 +43,7 @@ class ClassicConsole : public Console {
   ConsoleOutputState state_;
   std::unique_ptr<KeyInput> keys_;
   std::chrono::milliseconds refresh_;
+  bool colours_;
   bool dirty_ = true;
   std::chrono::steady_clock::time_point lastFlush_;
 };

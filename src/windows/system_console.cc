@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/platform.h"
 #include "terminal/plain_console.h"
@@ -51,12 +52,21 @@ bool ObeysTerminalSequences(HANDLE output) {
 // written, never turned into CR LF, and the characters in UTF-8 when the
 // code page of the console (or, with none, the system's OEM code page) is
 // UTF-8, else as their code page 437 bytes, as a DOS program writes them.
-std::unique_ptr<Console> MakeStreamConsole(std::unique_ptr<KeyInput> keys) {
+// `keysFromConsole`: the keys are typed on a console that shows nothing of
+// this output, so the set-up's questions would not be seen.
+std::unique_ptr<Console> MakeStreamConsole(std::unique_ptr<KeyInput> keys, bool keysFromConsole) {
   std::fflush(stdout);
   _setmode(_fileno(stdout), _O_BINARY);
   UINT codePage = ::GetConsoleOutputCP();
   if (codePage == 0) codePage = ::GetOEMCP();
-  return std::make_unique<PlainConsole>(stdout, std::move(keys), codePage == CP_UTF8);
+  return std::make_unique<PlainConsole>(stdout, std::move(keys), codePage == CP_UTF8, keysFromConsole);
+}
+
+// True when the user asked for no colour: NO_COLOR is set and not empty
+// (the common convention).
+bool NoColourWanted() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
 }
 
 }  // namespace
@@ -70,12 +80,13 @@ std::unique_ptr<Console> MakeSystemConsole() {
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   std::unique_ptr<KeyInput> keys;
-  if (IsConsole(input)) {
+  const bool keysFromConsole = IsConsole(input);
+  if (keysFromConsole) {
     keys = std::make_unique<ConsoleKeyInput>(input);
   } else {
     keys = std::make_unique<HandleKeyInput>(input);
   }
-  if (!IsConsole(output)) return MakeStreamConsole(std::move(keys));
+  if (!IsConsole(output)) return MakeStreamConsole(std::move(keys), keysFromConsole);
 
   CONSOLE_SCREEN_BUFFER_INFO info{};
   ::GetConsoleScreenBufferInfo(output, &info);
@@ -91,10 +102,10 @@ std::unique_ptr<Console> MakeSystemConsole() {
     ClaimConsoleBuffer(output, sink->state().attributes());
     static ControlHandBack handBack(output);
     return std::make_unique<TerminalConsole>(std::move(sink), std::move(keys),
-                                             TerminalOptions{true, rows, kRefresh, &handBack});
+                                             TerminalOptions{true, rows, kRefresh, &handBack, !NoColourWanted()});
   }
   sink.reset();  // the console's mode as it was
-  return std::make_unique<ClassicConsole>(output, std::move(keys), kRefresh);
+  return std::make_unique<ClassicConsole>(output, std::move(keys), kRefresh, !NoColourWanted());
 }
 
 }  // namespace zolt

@@ -244,16 +244,19 @@ def reading_keys(terminal):
 
 
 def run_on_terminal(arguments, cwd, rows=25, columns=80, locale="C.UTF-8", term="xterm", keys=(),
-                    timeout=DEADLINE):
+                    timeout=DEADLINE, variables=None):
     """Runs `arguments` in `cwd` with a pseudo-terminal of `rows` x `columns` as its controlling terminal and
     its standard input, output and error. `keys` are (awaited, typed) pairs of bytes: once the output since
-    the keys before holds `awaited`, and the program reads keys itself, `typed` is typed."""
+    the keys before holds `awaited`, and the program reads keys itself, `typed` is typed. `term` None leaves
+    TERM unset; `variables` are more of the environment."""
     master, slave = os.openpty()
     try:
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         before = termios.tcgetattr(slave)
         child = subprocess.Popen(arguments, cwd=cwd, stdin=slave, stdout=slave, stderr=slave,
-                                 env=environment(locale, TERM=term), start_new_session=True,
+                                 env=environment(locale, **({} if term is None else {"TERM": term}),
+                                                 **(variables or {})),
+                                 start_new_session=True,
                                  preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         sent, waiting, mark = b"", list(keys), 0
         deadline = time.monotonic() + timeout

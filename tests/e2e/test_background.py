@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """zolt as a background job of an interactive shell (`zolt >> log 2>&1 &`):
 with nothing to ask it runs to its end without touching the terminal (no
-"Stopped (tty output)"); a set-up in the background stops for input like
-any job, and goes on once brought to the foreground, handing the terminal's
-modes back as it found them.
+"Stopped (tty output)"); a set-up on the terminal in the background stops for
+input like any job, and goes on once brought to the foreground, handing the
+terminal's modes back as it found them; one whose output goes into a log is
+refused at once, as its questions would go there.
 """
 
 import os
@@ -37,9 +38,9 @@ class BackgroundTest(harness.BoardTest):
         self.assertEqual(harness.ending(job.status), "exit 0")
         self.assertIn(b"Writing output file: BULL/TOPTEN.ASC", harness.read(log))
 
-    def test_setup_stops_for_input_and_goes_on_in_the_foreground(self):
+    def test_setup_on_the_terminal_stops_for_input_and_goes_on_in_the_foreground(self):
         root = self.board(BOARD)
-        job = self.zolt_as_job(root, "-C", foreground=False, stdout_path=os.path.join(self.scratch, "log"))
+        job = self.zolt_as_job(root, "-C", foreground=False)
         self.assertEqual(job.next_event("the set-up to stop for input"), "stopped %d" % signal.SIGTTIN)
         job.foreground()
         self.assertEqual(job.next_event("the set-up to continue in the foreground"), "continued")
@@ -47,6 +48,19 @@ class BackgroundTest(harness.BoardTest):
         self.assertEqual(harness.ending(job.wait_end()), "exit 0")
         self.assertTrue(harness.same_line_modes(job.modes(), job.modes_before), "the terminal's modes changed")
         self.assertEqual(harness.read(os.path.join(root, "ZOLT.CFG")), b"TOP\r\n3\r\n")
+
+    def test_setup_with_its_output_in_a_log_is_refused_at_once(self):
+        # Its questions would go into the log while the answers are typed blind: refused before a key is
+        # read, so the job never stops for input.
+        root = self.board(BOARD)
+        log = os.path.join(self.scratch, "log")
+        job = self.zolt_as_job(root, "-C", foreground=False, stdout_path=log)
+        status = job.wait_end()
+        self.assertTrue(os.WIFEXITED(status), harness.ending(status))
+        self.assertTrue(harness.same_line_modes(job.modes(), job.modes_before), "the terminal's modes changed")
+        self.assertIn(b"Set-up Not Shown: ZOLT.CFG\n", harness.read(log))
+        self.assertIn(b"terminal (zolt -C)", harness.read(log))
+        self.assertEqual(harness.read(os.path.join(root, "ZOLT.CFG")), b"TOPTEN\r\n5\r\n")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Output into a pipe whose reader has gone (`zolt | head -c 10`): the run
-goes on silently, writes the bulletin and ends with status 0; with keys
-from a terminal, the terminal's modes are handed back.
+goes on silently, writes the bulletin and ends with status 0; a set-up with
+keys from a terminal is refused there, the terminal's modes as they were.
 """
 
 import os
@@ -52,13 +52,16 @@ class ClosedPipeTest(harness.BoardTest):
         self.assertNewBulletin(os.path.join(root, "BULL", "TOPTEN.asc"))
 
     def test_terminal_keys_output_into_a_closed_pipe(self):
-        # The set-up's raw modes are handed back.
+        # A set-up asking into a pipe while the keys come from the terminal is refused before a key is read
+        # (its report is lost in the closed pipe); the terminal's modes stay as they were, nothing is saved.
         root = self.board(BOARD)
         job = self.zolt_as_job(root, "-C", stdout_fd=self.closed_pipe())
         job.type("TOP\r3\r" + "Y" * 301)
-        self.assertEqual(harness.ending(job.wait_end()), "exit 0")
+        status = job.wait_end()
+        self.assertTrue(os.WIFEXITED(status), harness.ending(status))
         self.assertTrue(harness.same_line_modes(job.modes(), job.modes_before), "the modes were not handed back")
-        self.assertNewBulletin(os.path.join(root, "BULL", "TOP.asc"))
+        self.assertEqual(harness.read(os.path.join(root, "ZOLT.CFG")), b"TOPTEN\r\n5\r\n")
+        self.assertFalse(os.path.exists(os.path.join(root, "BULL", "TOP.asc")))
 
 
 if __name__ == "__main__":

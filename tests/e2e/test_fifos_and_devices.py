@@ -61,7 +61,7 @@ class SpecialFilesTest(harness.BoardTest):
             f.write(b"TOPTEN\r\n5\r\n" + b" " * (2 << 20))
         run = self.zolt(root)
         self.assertEqual(run.status, 5, run)
-        self.assertIn(b"Runtime error 5: File access denied (opening ZOLT.CFG", run.output)
+        self.assertIn(b"Runtime error 5: File too large (reading ZOLT.CFG: over 1 MiB", run.output)
         self.assertEqual(harness.read(os.path.join(root, "BULL", "TOPTEN.asc")), b"old bulletin\r\n")
 
 

@@ -55,7 +55,7 @@ class PreviewTest(harness.BoardTest):
         before = harness.file_states(root)
         run = self.zolt(root, "--preview", env=harness.environment("C.UTF-8"))
         self.assertEqual(run.status, 0, run)
-        self.assertIn(b"Showing bulletin: BULL/TOPTEN.ASC\n", run.stdout)
+        self.assertIn(b"Showing bulletin: BULL/TOPTEN.asc\n", run.stdout)  # as on the disk
         self.assertNotIn(b"Processing", run.stdout)
         # A Windows zolt writes code page 437 into a pipe unless the code page is UTF-8.
         encoding = "cp437" if harness.ON_WINDOWS else "utf-8"
@@ -85,6 +85,17 @@ class PreviewTest(harness.BoardTest):
                       run.stdout)
         self.assertFalse(os.path.exists(os.path.join(root, "BULL", "TOPTEN.asc")))
 
+    def test_alone_without_the_bulletin_directory_names_it(self):
+        # A run could not write the bulletin either: the directory is what is missing.
+        root = self.board([item for item in BOARD if item != ["dir", "BULL"]] + [["text", "TOP10.CFG", "TOP", "5"]])
+        for arguments, command in ((["--preview"], b"zolt"), (["TOP10", "--preview"], b"zolt TOP10")):
+            with self.subTest(command=command):
+                run = self.zolt(root, *arguments)
+                self.assertIn(b"Directory Not Found: BULL/\n\nRENEGADE.DAT names it as the bulletin directory: "
+                              b"create it, then run\n" + command + b" without --preview to write the bulletin.\n",
+                              run.stdout)
+                self.assertNotIn(b"File Not Found", run.stdout)
+
     @harness.posix_only("pseudo-terminals are POSIX; the Windows console preview is tested by windows.preview_in_the_console")
     def test_on_a_terminal_after_the_run_in_colour_waiting_at_the_pause(self):
         root = self.board(BOARD)
@@ -113,14 +124,20 @@ class PreviewTest(harness.BoardTest):
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
     @harness.posix_only("pseudo-terminals are POSIX; the Windows console preview is tested by windows.preview_in_the_console")
-    def test_a_terminal_narrower_than_the_bulletin_gets_its_text(self):
+    def test_a_terminal_that_cannot_or_should_not_show_colours_gets_the_text(self):
         root = self.written_board()
-        run = self.zolt_on_terminal(root, "--preview", rows=30, columns=60)
-        self.assertEqual(run.status, 0)
-        self.assertNotIn(b"\x1b", run.sent)
-        self.assertNotIn(PROMPT, run.sent)
-        self.assertTrue(run.sent.endswith(("\r\n".join(PLAIN) + "\r\n").encode()), run.sent[-200:])
-        self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
+        # Without colours the run's screen is still drawn, so only a colour must not be sent: the bulletin's
+        # are all bright ones, ESC [ 9x m.
+        for what, options, never in (("narrower than the bulletin", {"rows": 30, "columns": 60}, b"\x1b"),
+                                     ("no colour wanted", {"variables": {"NO_COLOR": "1"}}, b"\x1b[9"),
+                                     ("no TERM", {"term": None}, b"\x1b")):
+            with self.subTest(what):
+                run = self.zolt_on_terminal(root, "--preview", **options)
+                self.assertEqual(run.status, 0)
+                self.assertNotIn(never, run.sent)
+                self.assertNotIn(PROMPT, run.sent)
+                self.assertTrue(run.sent.endswith(("\r\n".join(PLAIN) + "\r\n").encode()), run.sent[-200:])
+                self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
     @harness.posix_only("pseudo-terminals are POSIX; the Windows console preview is tested by windows.preview_in_the_console")
     def test_pages_one_at_a_time_and_ctrl_c_at_a_pause(self):
@@ -136,6 +153,33 @@ class PreviewTest(harness.BoardTest):
         self.assertNotIn(b"third", run.sent)
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
+    @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
+    def test_a_key_that_sends_a_sequence_answers_one_pause(self):
+        root = self.board(BOARD + [["bytes", "BULL/TOPTEN.asc", "first%PAsecond%PAthird"]])
+        for key in (b"\x1b[A", b"\x1bOP", b"\x1b[15~"):  # the up arrow, F1, F5
+            with self.subTest(key=key):
+                run = self.zolt_on_terminal(root, "--preview", keys=[(PROMPT, key), (b"second", b"\x03")])
+                # The key answered the first pause alone: the second one waited, and Ctrl-C came there.
+                self.assertEqual(run.sent.count(PROMPT), 2)
+                self.assertIn(b"^C", run.sent)
+                self.assertNotIn(b"third", run.sent)
+
+    def test_files_too_large_are_told_with_their_limit(self):
+        # Sparse files: the size is what counts. 64 MiB is 67,108,864 bytes; 1 MiB 1,048,576.
+        for name, size, report in (
+                ("BULL/TOPTEN.asc", 67108865, b"Runtime error 5: File too large (reading BULL/TOPTEN.asc: over "
+                                              b"64 MiB, the most a bulletin read back for --preview or --ansi may "
+                                              b"hold)\n"),
+                ("ZOLT.CFG", 1048577, b"Runtime error 5: File too large (reading ZOLT.CFG: over 1 MiB, the most a "
+                                      b"configuration or exclusion file may hold)\n")):
+            with self.subTest(name):
+                root = self.board(BOARD, name.replace("/", "-"))
+                with open(os.path.join(root, name), "ab") as f:
+                    f.truncate(size)
+                run = self.zolt(root, "--preview")
+                self.assertEqual(run.status, 5, run)
+                self.assertIn(report, run.stdout)
+
     def test_no_preview_after_a_run_that_ends_early_and_the_status_is_the_runs(self):
         root = self.board(BOARD[:3])  # no base list: the run stops before any bulletin
         run = self.zolt(root, "--preview", "--html=page.html")
@@ -146,7 +190,7 @@ class PreviewTest(harness.BoardTest):
         root = self.board(BOARD, "second")
         run = self.zolt(root, "--preview", "--html=missing/page.html")
         self.assertEqual(run.status, 3, run)  # after the bulletin is in place
-        self.assertIn(b"Runtime error 3: Path not found (opening missing/page.html)\n", run.stdout)
+        self.assertIn(b"Runtime error 3: Path not found (creating a file in missing/ to write missing/page.html)\n", run.stdout)
         self.assertTrue(os.path.exists(os.path.join(root, "BULL", "TOPTEN.asc")))
         self.assertNotIn(b"Top 2", run.stdout)
 

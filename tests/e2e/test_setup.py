@@ -91,6 +91,24 @@ class SetupTest(harness.BoardTest):
         self.assertEqual(sorted(os.listdir(root)), ["RENEGADE.DAT", "TOP10.CFG", "TOP10.OFF", "bull", "data", "lists"])
         self.assertEqual(harness.file_states(root, programs_own), before, "the board's files changed")
 
+    @harness.posix_only("a pseudo-terminal as standard input alone is POSIX's")
+    def test_setup_with_keys_from_a_terminal_and_its_output_elsewhere_is_refused(self):
+        # As `zolt TOP10 -C >> log` on a terminal: the questions would go into the log while the terminal
+        # waits. Refused at once, before anything is read from the terminal, saying how to start it.
+        root = self.board(BOARD)
+        master, slave = os.openpty()
+        try:
+            run = self.zolt(root, "TOP10", "-C", stdin=slave, timeout=20)
+        finally:
+            os.close(master)
+            os.close(slave)
+        self.assertIn(b"Set-up Not Shown: TOP10.CFG\n\n"
+                      b"The set-up's answers would come from the terminal, but its questions would go\n"
+                      b"to the output, which is not the terminal. Run it with the output on the\n"
+                      b"terminal (zolt TOP10 -C), or with the answers on standard input.\n", run.stdout)
+        self.assertNotIn(b"I need to know", run.stdout)
+        self.assertFalse(os.path.exists(os.path.join(root, "TOP10.CFG")))
+
     def test_read_only_board_uses_the_saved_configuration(self):
         root = self.board(BOARD + SAVED)
         before = harness.file_states(root, programs_own)

@@ -78,6 +78,28 @@ class TerminalTest(harness.BoardTest):
         self.assertNotIn(b"\x1b", run.sent)
         self.assertTrue(run.sent.startswith(TITLE.encode() + b"\r\n"), run.sent[:40])
 
+    def test_no_colour_when_the_user_asks_for_none(self):
+        # NO_COLOR, set and not empty: the screen as ever, in the terminal's own colour.
+        for value, coloured in (("1", False), ("", True)):
+            with self.subTest(NO_COLOR=value):
+                run = self.zolt_on_terminal(self.directory("no-colour-%r" % value), variables={"NO_COLOR": value})
+                screen = run.screen()
+                self.assertEqual(run.status, 1)  # a reported stop: no RENEGADE.DAT
+                self.assertEqual(screen.text(1), TITLE.ljust(80))
+                self.assertEqual(screen.text(5).rstrip(), "File Not Found: RENEGADE.DAT")
+                for start, word, colour in TITLE_COLOURS:
+                    self.assertEqual(screen.colour_at(start, 1), colour if coloured else DEFAULT, word)
+                self.assertEqual(screen.colour_at(17, 5), LIGHT_RED if coloured else DEFAULT)
+                self.assertHandedBack(run, screen)
+
+    @harness.posix_only("TERM means nothing to a Windows console")
+    def test_no_term_gets_plain_lines(self):
+        run = self.zolt_on_terminal(self.directory("empty"), term=None)
+        self.assertEqual(run.status, 1)  # a reported stop: no RENEGADE.DAT
+        self.assertNotIn(b"\x1b", run.sent)
+        self.assertTrue(run.sent.startswith(TITLE.encode() + b"\r\n"), run.sent[:40])
+        self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
+
     def test_typed_setup(self):
         root = self.board([["system", "DATA/", "BULL/", "Board"], ["dir", "BULL"], ["base", "Games", "GAMES"],
                            ["base", "Uploads", "UPLOADS"], ["file", "DATA/GAMES.DIR", "DOOM.ZIP", "12", "Doom"]])

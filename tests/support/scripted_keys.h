@@ -14,15 +14,14 @@ namespace zolt::testing {
 
 class ScriptedKeys : public KeyInput {
  public:
-  // `onPoll`, when given, runs at every Poll (to see what was sent before a key wait).
-  explicit ScriptedKeys(std::string keys, std::function<void()> onPoll = {})
-      : keys_(std::move(keys)), onPoll_(std::move(onPoll)) {}
-  bool Poll() override {
-    if (onPoll_) onPoll_();
-    return true;  // a key waits, or the script has ended
-  }
+  // `onTake`, when given, runs as each key is taken (to see what was sent
+  // before the key came).
+  explicit ScriptedKeys(std::string keys, std::function<void()> onTake = {})
+      : keys_(std::move(keys)), onTake_(std::move(onTake)) {}
+  bool Poll() override { return true; }  // a key waits, or the script has ended
   void Wait() override {}
   std::uint8_t Next() override {
+    if (onTake_) onTake_();
     if (next_ >= keys_.size()) throw InputEnded{};
     return static_cast<std::uint8_t>(keys_[next_++]);
   }
@@ -30,7 +29,7 @@ class ScriptedKeys : public KeyInput {
  private:
   std::string keys_;
   std::size_t next_ = 0;
-  std::function<void()> onPoll_;
+  std::function<void()> onTake_;
 };
 
 }  // namespace zolt::testing

@@ -1,8 +1,10 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <new>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "board/host_settings.h"
 #include "bulletin/bulletin.h"
@@ -101,6 +103,52 @@ void WriteRenditions(const CommandLine& line, const RunSettings& settings, const
   if (!line.htmlFile.empty()) WriteWebPage(ListOf(settings, table), line.htmlFile, console, system);
 }
 
+// Every configuration of the board from one scan: each bulletin written in
+// turn, one that fails told on its own line without stopping the others.
+// Returns the worst status among them.
+int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& files) {
+  const std::vector<RunSettings> configurations = FindConfigurations(host, console, files);
+  if (configurations.empty()) {
+    if (console.CursorColumn() != 1) console.NewLine();
+    WriteColoured(console,
+                  {{Colour::kWhite, "No Configuration Found\n\n"},
+                   {Colour::kCyan, "--all runs every NAME.CFG here that holds a bulletin name and a count and has\n"},
+                   {Colour::kCyan, "its NAME.OFF beside it. Run zolt NAME once to set one up.\n"}});
+    console.SetColour(Colour::kLightGrey);
+    QuietStop();
+  }
+  RequireBaseList(configurations.front(), console, files);
+
+  std::vector<RankingTable> tables;
+  tables.reserve(configurations.size());
+  std::vector<ScanTarget> targets;
+  for (const RunSettings& configuration : configurations) {
+    tables.push_back(CreateRankingTable(configuration.requestedCount));
+    targets.push_back({&configuration.exclusions, &configuration.leftOut, &tables.back()});
+  }
+  ScanFileBasesFor(host, targets, console, files);
+
+  int worst = kExitSuccess;
+  console.NewLine();
+  for (std::size_t i = 0; i < configurations.size(); ++i) {
+    AnnounceBulletin(configurations[i], console);
+    console.NewLine();
+    try {
+      WriteBulletinFile(configurations[i], tables[i], console, files);
+    } catch (const FatalError& failure) {
+      console.SetColour(Colour::kLightGrey);
+      console.Write(failure.message);
+      console.NewLine();
+      worst = std::max(worst, failure.status);
+    }
+  }
+  console.SetColour(Colour::kLightGrey);
+  console.NewLine();
+  console.NewLine();
+  console.MoveCursor(1, console.CursorRow() - 2);
+  return worst;
+}
+
 }  // namespace
 
 int Program(std::span<const std::string> arguments, std::ostream& out, std::ostream& err, FileSystem& files,
@@ -153,6 +201,12 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
       if (PreviewAlone(line)) {
         resolver.RequireDrive(settings.bulletinDir);
         FindBulletin(settings, console, files, line.arguments);
+      } else if (line.all) {
+        resolver.RequireDrive(settings.dataDir);
+        resolver.RequireDrive(settings.bulletinDir);
+        const int status = WriteEveryBulletin(settings, console, files);
+        ClearBreak();
+        return status;
       } else {
         // A drive that nothing maps is told before the set-up asks anything.
         resolver.RequireDrive(settings.dataDir);

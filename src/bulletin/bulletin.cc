@@ -92,13 +92,24 @@ bool ActsOnTerminal(unsigned char ch) {
 }
 
 void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files) {
-  const std::string path = settings.bulletinDir + settings.bulletinFileName;
   console.NewLine();
+  AnnounceBulletin(settings, console);
+  console.NewLine();
+  WriteBulletinFile(settings, table, console, files);
+  console.SetColour(Colour::kLightGrey);
+  console.NewLine();
+  console.NewLine();
+  console.MoveCursor(1, console.CursorRow() - 2);
+}
+
+void AnnounceBulletin(const RunSettings& settings, Console& console) {
   WriteColoured(console, {{Colour::kLightBlue, "Writing output file: "}});
   console.SetColour(Colour::kLightCyan);
-  console.Write(UpperAscii(path));  // as glyphs: a path byte is never a line end
-  console.NewLine();
+  console.Write(UpperAscii(settings.bulletinDir + settings.bulletinFileName));  // as glyphs: never a line end
+}
 
+void WriteBulletinFile(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files) {
+  const std::string path = settings.bulletinDir + settings.bulletinFileName;
   ReplacementFile bulletin(files, path);
   auto line = [&bulletin](std::string_view text) {
     bulletin.Write(text);
@@ -120,11 +131,6 @@ void WriteBulletin(const RunSettings& settings, const RankingTable& table, Conso
   // goes in place, and the run ends as a complete one.
   console.ShutOutBreaks();
   bulletin.Commit();
-
-  console.SetColour(Colour::kLightGrey);
-  console.NewLine();
-  console.NewLine();
-  console.MoveCursor(1, console.CursorRow() - 2);
 }
 
 }  // namespace zolt

@@ -29,4 +29,11 @@ bool ActsOnTerminal(unsigned char ch);
 // after the announcement, with at least two empty rows below it.
 void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files);
 
+// The parts of WriteBulletin, for a run that writes several: the
+// announcement ("Writing output file: " and the path, no line end), and the
+// file itself, with no console output (breaks are shut out once it goes in
+// place, as WriteBulletin does).
+void AnnounceBulletin(const RunSettings& settings, Console& console);
+void WriteBulletinFile(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files);
+
 }  // namespace zolt

@@ -6,7 +6,9 @@
 
 #include "board/host_settings.h"
 #include "config/dialog.h"
+#include "config/left_out_files.h"
 #include "console/coloured_text.h"
+#include "console/console.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "files/file_exists.h"
@@ -45,6 +47,7 @@ void ReadArguments(RunSettings& settings, std::span<const std::string> arguments
     const std::string stem(CutAtDot(name));
     settings.configFileName = stem + ".CFG";
     settings.exclusionFileName = stem + ".OFF";
+    settings.leftOutFileName = stem + ".SKP";
   }
 }
 
@@ -85,6 +88,74 @@ void RunConfigurationStage(RunSettings& settings, Console& console, FileSystem& 
   if (settings.requestedCount == 0) QuietStop();
   RequireBaseList(settings, console, files);
   LoadExclusions(settings, files);
+  LoadLeftOutFiles(settings, console, files);
+}
+
+std::vector<RunSettings> FindConfigurations(const RunSettings& host, Console& console, FileSystem& files) {
+  std::vector<std::string> names;
+  if (const int error = files.List(".", names); error != 0) FailFile(files, error, FileOperation::kOpen, ".");
+  // By the name as the command line would give it; of names that differ in
+  // letter case only, the first in byte order is the one a path resolves to.
+  std::sort(names.begin(), names.end());
+  std::vector<std::pair<std::string, std::string>> found;  // stem, the file's own name
+  for (const std::string& name : names) {
+    const std::string upper = UpperAscii(name);
+    if (upper.size() <= 4 || !upper.ends_with(".CFG")) continue;
+    const std::string stem = upper.substr(0, upper.size() - 4);
+    if (stem.find('.') != std::string::npos) continue;  // a configuration's name holds no '.'
+    if (std::none_of(found.begin(), found.end(), [&](const auto& seen) { return seen.first == stem; })) {
+      found.emplace_back(stem, name);
+    }
+  }
+  std::sort(found.begin(), found.end());
+
+  std::vector<RunSettings> configurations;
+  for (const auto& [stem, name] : found) {
+    auto passOver = [&](const std::string& reason) {
+      WriteColoured(console, {{Colour::kCyan, "Passed over: "}, {Colour::kLightRed, name}, {Colour::kCyan, " - " + reason + "\n"}});
+      console.SetColour(Colour::kLightGrey);
+    };
+    RunSettings settings = host;
+    settings.configFileName = stem + ".CFG";
+    settings.exclusionFileName = stem + ".OFF";
+    settings.leftOutFileName = stem + ".SKP";
+    FileInfo info;
+    if (const int error = files.Look(settings.configFileName, info); error != 0) {
+      FailFile(files, error, FileOperation::kOpen, settings.configFileName);
+    }
+    if (info.kind != FileKind::kRegular) {
+      passOver("not a regular file");
+      continue;
+    }
+    if (info.size > kMaxTextFileSize) {
+      passOver("too large for a configuration");
+      continue;
+    }
+    if (!FileExists(files, settings.exclusionFileName)) {
+      passOver("no " + settings.exclusionFileName + " beside it");
+      continue;
+    }
+    const std::vector<std::string> lines = ReadTextLines(files, settings.configFileName);
+    const std::string_view bulletinName = lines.empty() ? std::string_view() : CutAtDot(lines.front());
+    if (bulletinName.empty()) {
+      passOver("no bulletin name on its first line");
+      continue;
+    }
+    const auto word = FirstWord(std::span(lines).subspan(1));
+    const std::optional<std::uint16_t> count = word ? ParseCount(*word) : std::nullopt;
+    if (!count || *count == 0) {
+      passOver("no count from 1 to 65535 after the bulletin name");
+      continue;
+    }
+    settings.bulletinFileName = std::string(bulletinName) + ".asc";
+    settings.requestedCount = *count;
+    configurations.push_back(std::move(settings));
+  }
+  for (RunSettings& settings : configurations) {
+    LoadExclusions(settings, files);
+    LoadLeftOutFiles(settings, console, files);
+  }
+  return configurations;
 }
 
 }  // namespace zolt

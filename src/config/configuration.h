@@ -14,12 +14,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/run_settings.h"
 
 namespace zolt {
 
 class Console;
 class FileSystem;
-struct RunSettings;
 
 // Looks at the first two arguments (any further ones are ignored). "-C" or
 // "/C", in either case, sets forceConfiguration; anything else names the
@@ -42,8 +44,23 @@ void LoadExclusions(RunSettings& settings, FileSystem& files);
 
 // The whole stage: reads the arguments, runs the set-up dialog when it is
 // needed, loads the configuration, ends the run quietly on a count of 0,
-// requires the file-base list and loads the exclusions.
+// requires the file-base list and loads the exclusions and the files left
+// out.
 void RunConfigurationStage(RunSettings& settings, Console& console, FileSystem& files,
                            std::span<const std::string> arguments);
+
+}  // namespace zolt
+
+namespace zolt {
+
+// Every configuration in the current directory, for a run of all of them:
+// each NAME.CFG (any letter case) that holds a bulletin name and then a
+// count from 1 to 65535, as LoadConfiguration reads them, and has its
+// NAME.OFF beside it; in the order of their names. Each is `host` with the
+// configuration's own fields, exclusions and files left out loaded. Every
+// other name ending in .CFG is named on the console with the reason and
+// never read further. A malformed file of patterns stops the run as
+// LoadLeftOutFiles does.
+std::vector<RunSettings> FindConfigurations(const RunSettings& host, Console& console, FileSystem& files);
 
 }  // namespace zolt

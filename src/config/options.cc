@@ -60,6 +60,11 @@ std::optional<std::string> ApplyPreview(CommandLine& line, std::string_view) {
   return std::nullopt;
 }
 
+std::optional<std::string> ApplyAll(CommandLine& line, std::string_view) {
+  line.all = true;
+  return std::nullopt;
+}
+
 std::optional<std::string> ApplyAnsi(CommandLine& line, std::string_view value) {
   if (value.empty()) return Fault("--ansi needs a file");
   line.ansiFile = value;
@@ -80,6 +85,10 @@ constexpr Option kOptions[] = {
      "read the board's files as releases of KIND write them: 1990,\ny2k or 1.x (by default the size of RENEGADE.DAT "
      "tells)",
      ApplyLayout},
+    {"all", "", "--all",
+     "write the bulletin of every configuration here (each NAME.CFG\n"
+     "with its NAME.OFF beside it) from one scan; never the set-up",
+     ApplyAll},
     {"preview", "", "--preview",
      "show the bulletin as callers see it, after the run; alone\n"
      "(without -C, --ansi or --html) the bulletin there is, no scan",
@@ -147,6 +156,15 @@ CommandLine ReadCommandLine(std::span<const std::string> arguments) {
     }
     if (std::optional<std::string> fault = option->apply(line, value)) return Refused(std::move(*fault));
     if (line.action != CommandLine::Action::kRun) return line;
+  }
+
+  if (line.all) {
+    if (!line.arguments.empty() && !AsksForUsage(UpperAscii(line.arguments.front()))) {
+      return Refused(Fault("--all runs every configuration: it takes no configuration name and no -C"));
+    }
+    if (line.preview || !line.ansiFile.empty() || !line.htmlFile.empty()) {
+      return Refused(Fault("--all writes several bulletins: --preview, --ansi and --html take one configuration"));
+    }
   }
 
   // Only the first two classic arguments are ever looked at.

@@ -22,6 +22,16 @@ struct ExclusionList {
   std::vector<ShortText<12>> entries;
 };
 
+// Single files left out of the ranking, by DOS wildcard patterns (NAME.EXT,
+// see MatchesDosPattern), each for every base or for one base only.
+struct FilePattern {
+  std::string listName;  // upper-cased; empty: every base
+  std::string pattern;   // upper-cased
+};
+struct LeftOutFiles {
+  std::vector<FilePattern> patterns;
+};
+
 struct RunSettings {
   // Paths are kept whole, however long: the system decides what it accepts.
   std::string dataDir;                         // host stage; a plain prefix with its own trailing separator
@@ -29,9 +39,11 @@ struct RunSettings {
   ShortText<80> bbsName;                       // host stage; without colour codes
   std::string configFileName = "ZOLT.CFG";     // configuration stage
   std::string exclusionFileName = "ZOLT.OFF";  // configuration stage
+  std::string leftOutFileName = "ZOLT.SKP";    // configuration stage; the single files left out
   std::string bulletinFileName;                // configuration stage and dialog; ends in ".asc" once loaded
   std::uint16_t requestedCount = 0;            // configuration; after the scan, the number of files ranked
   ExclusionList exclusions;                    // configuration stage and dialog
+  LeftOutFiles leftOut;                        // configuration stage
   bool forceConfiguration = false;             // "-C" or "/C" on the command line
   std::optional<HostLayout> layoutOption;      // "--layout" on the command line; else chosen by the host stage
   HostLayout layout = HostLayout::k1990s;      // host stage; how the board's record files are laid out
@@ -43,5 +55,13 @@ void AddExclusion(RunSettings& settings, std::string_view listName);
 // False when an entry of the exclusion list equals `listName` byte for byte
 // (letter case counts).
 bool IsIncluded(const RunSettings& settings, std::string_view listName);
+bool IsIncluded(const ExclusionList& exclusions, std::string_view listName);
+
+// The patterns of `leftOut` that hold for the base `listName` (whose letter
+// case does not count), for LeavesOut.
+std::vector<std::string_view> PatternsFor(const LeftOutFiles& leftOut, std::string_view listName);
+
+// True when `fileName` matches one of `patterns`.
+bool LeavesOut(const std::vector<std::string_view>& patterns, std::string_view fileName);
 
 }  // namespace zolt

@@ -4,6 +4,8 @@
 // the totals.
 #pragma once
 
+#include <span>
+
 #include "console/console.h"
 #include "core/run_settings.h"
 #include "ranking/ranking_table.h"
@@ -19,5 +21,22 @@ class FileSystem;
 // list is a FatalError.
 // REQUIRES: requestedCount > 0, the exclusions loaded.
 RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files);
+
+// One bulletin's share of a scan that feeds several: the bases and the
+// single files it leaves out, and the table its files go to.
+struct ScanTarget {
+  const ExclusionList* exclusions = nullptr;
+  const LeftOutFiles* leftOut = nullptr;
+  RankingTable* table = nullptr;
+};
+
+// One scan for every target: each file list is read once, and each record
+// offered to the table of every target that includes its base and does not
+// leave the file out. A base that every target excludes shows "Not
+// Processed" and is not opened; the totals count it as not included. The
+// screen is ScanFileBases' for one target. The tables are left filled;
+// requestedCount is not changed.
+void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> targets, Console& console,
+                      FileSystem& files);
 
 }  // namespace zolt

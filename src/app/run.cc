@@ -1,6 +1,8 @@
 #include "app/run.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <string>
@@ -128,18 +130,39 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
   }
   ScanFileBasesFor(host, targets, console, files);
 
+  // Each step for every bulletin before the next step, so that the disk
+  // takes them together; a bulletin that fails drops out with its report.
+  std::vector<std::unique_ptr<ReplacementFile>> bulletins(configurations.size());
+  std::vector<std::string> failures(configurations.size());
   int worst = kExitSuccess;
+  auto each = [&](const std::function<void(std::size_t)>& step) {
+    for (std::size_t i = 0; i < configurations.size(); ++i) {
+      if (!failures[i].empty()) continue;
+      try {
+        step(i);
+      } catch (const FatalError& failure) {
+        bulletins[i].reset();
+        failures[i] = failure.message;
+        worst = std::max(worst, failure.status);
+      }
+    }
+  };
+  each([&](std::size_t i) { bulletins[i] = ComposeBulletin(configurations[i], tables[i], files); });
+  each([&](std::size_t i) { bulletins[i]->Flush(); });
+  each([&](std::size_t i) { bulletins[i]->Seal(); });
+  // A break up to here leaves every old bulletin; from here on they go in
+  // place, and the run ends as a complete one.
+  console.ShutOutBreaks();
+  each([&](std::size_t i) { bulletins[i]->Commit(); });
+
   console.NewLine();
   for (std::size_t i = 0; i < configurations.size(); ++i) {
     AnnounceBulletin(configurations[i], console);
     console.NewLine();
-    try {
-      WriteBulletinFile(configurations[i], tables[i], console, files);
-    } catch (const FatalError& failure) {
+    if (!failures[i].empty()) {
       console.SetColour(Colour::kLightGrey);
-      console.Write(failure.message);
+      console.Write(failures[i]);
       console.NewLine();
-      worst = std::max(worst, failure.status);
     }
   }
   console.SetColour(Colour::kLightGrey);

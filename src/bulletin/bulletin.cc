@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "console/coloured_text.h"
@@ -109,8 +110,18 @@ void AnnounceBulletin(const RunSettings& settings, Console& console) {
 }
 
 void WriteBulletinFile(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files) {
-  const std::string path = settings.bulletinDir + settings.bulletinFileName;
-  ReplacementFile bulletin(files, path);
+  const std::unique_ptr<ReplacementFile> bulletin = ComposeBulletin(settings, table, files);
+  bulletin->Seal();
+  // A break up to here leaves the old bulletin; from here on the new one
+  // goes in place, and the run ends as a complete one.
+  console.ShutOutBreaks();
+  bulletin->Commit();
+}
+
+std::unique_ptr<ReplacementFile> ComposeBulletin(const RunSettings& settings, const RankingTable& table,
+                                                 FileSystem& files) {
+  auto file = std::make_unique<ReplacementFile>(files, settings.bulletinDir + settings.bulletinFileName);
+  ReplacementFile& bulletin = *file;
   auto line = [&bulletin](std::string_view text) {
     bulletin.Write(text);
     bulletin.Write(kLineEnd);
@@ -126,11 +137,7 @@ void WriteBulletinFile(const RunSettings& settings, const RankingTable& table, C
   line(Separator());
   line(CentredLine(kCredit, 92));
   bulletin.Write("%PA");
-  bulletin.Seal();
-  // A break up to here leaves the old bulletin; from here on the new one
-  // goes in place, and the run ends as a complete one.
-  console.ShutOutBreaks();
-  bulletin.Commit();
+  return file;
 }
 
 }  // namespace zolt

@@ -4,7 +4,10 @@
 // control), lines ended by CR LF and no line end after the closing "%PA".
 #pragma once
 
+#include <memory>
+
 #include "console/console.h"
+#include "files/replacement_file.h"
 #include "core/run_settings.h"
 #include "ranking/ranking_table.h"
 
@@ -35,5 +38,10 @@ void WriteBulletin(const RunSettings& settings, const RankingTable& table, Conso
 // place, as WriteBulletin does).
 void AnnounceBulletin(const RunSettings& settings, Console& console);
 void WriteBulletinFile(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files);
+// The new bulletin written but not yet sealed or in place, for a run that
+// writes several and syncs them together. Any failure is fatal; the file is
+// removed unless committed.
+std::unique_ptr<ReplacementFile> ComposeBulletin(const RunSettings& settings, const RankingTable& table,
+                                                 FileSystem& files);
 
 }  // namespace zolt

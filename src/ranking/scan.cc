@@ -1,6 +1,8 @@
 #include "ranking/scan.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -57,9 +59,14 @@ std::size_t OfferRecordsToEach(std::span<const std::uint8_t> records, const File
                                std::span<BaseTarget> targets) {
   const std::size_t size = layout.size;
   const std::uint8_t* const end = records.data() + records.size();
+  // Floors only rise, so one below the lowest of them turns a record away
+  // from every table at one comparison, as for a single table.
+  std::uint32_t lowest = std::numeric_limits<std::uint32_t>::max();
+  for (const BaseTarget& target : targets) lowest = std::min(lowest, target.table->AcceptFloor());
+  lowest = std::max<std::uint32_t>(lowest, 1);
   for (const std::uint8_t* at = records.data(); at != end; at += size) {
     const std::uint32_t downloads = DownloadsAt<Width>(at + layout.downloads.offset);
-    if (downloads == 0) continue;
+    if (downloads < lowest) continue;
     const std::span<const std::uint8_t> record(at, size);
     std::string_view fileName;
     std::string_view description;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "console/console.h"
-#include "files/replacement_file.h"
 #include "core/run_settings.h"
+#include "files/replacement_file.h"
 #include "ranking/ranking_table.h"
 
 namespace zolt {

@@ -112,7 +112,9 @@ std::vector<RunSettings> FindConfigurations(const RunSettings& host, Console& co
   std::vector<RunSettings> configurations;
   for (const auto& [stem, name] : found) {
     auto passOver = [&](const std::string& reason) {
-      WriteColoured(console, {{Colour::kCyan, "Passed over: "}, {Colour::kLightRed, name}, {Colour::kCyan, " - " + reason + "\n"}});
+      WriteColoured(
+          console,
+          {{Colour::kCyan, "Passed over: "}, {Colour::kLightRed, name}, {Colour::kCyan, " - " + reason + "\n"}});
       console.SetColour(Colour::kLightGrey);
     };
     RunSettings settings = host;

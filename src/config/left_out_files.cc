@@ -17,7 +17,8 @@ constexpr std::size_t kListNameLength = 12;
 
 // Characters DOS refuses in a file name (the control characters too).
 bool RefusedInName(char ch) {
-  return static_cast<unsigned char>(ch) <= 0x20 || std::string_view("\"/\\[]:|<>+=;,.").find(ch) != std::string_view::npos;
+  return static_cast<unsigned char>(ch) <= 0x20 ||
+         std::string_view("\"/\\[]:|<>+=;,.").find(ch) != std::string_view::npos;
 }
 
 // Why `part` (a name or an extension) cannot be one of a pattern, or nothing.

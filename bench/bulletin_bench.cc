@@ -3,7 +3,6 @@
 // the formatting of the rows rather than the disk's.
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -17,14 +16,18 @@
 namespace zolt {
 namespace {
 
-// Takes every write and forgets it; anything else the writer does not need fails.
-class DiscardingFileSystem : public FileSystem {
+// Takes every write and forgets it; the bulletin's path is never there, and
+// the calls the writer does not make go to the system's file system.
+class DiscardingFileSystem : public ForwardingFileSystem {
  public:
-  int OpenRead(const std::string&, FileHandle&) override { return ENOENT; }
-  int Read(FileHandle, std::span<std::uint8_t>, std::size_t&) override { return EBADF; }
-  int Describe(FileHandle, FileInfo&) override { return EBADF; }
-  int Look(const std::string&, FileInfo& info) override {
+  DiscardingFileSystem() : ForwardingFileSystem(SystemFileSystem()) {}
+
+  int GetPathInfo(const std::string&, FileInfo& info) override {
     info = FileInfo{};
+    return 0;
+  }
+  int Resolve(const std::string& path, std::string& resolved) override {
+    resolved = path;
     return 0;
   }
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override {
@@ -41,13 +44,6 @@ class DiscardingFileSystem : public FileSystem {
   int Close(FileHandle) override { return 0; }
   int Rename(const std::string&, const std::string&) override { return 0; }
   int Remove(const std::string&) override { return 0; }
-  int List(const std::string&, std::vector<std::string>&) override { return ENOENT; }
-  int CurrentDirectory(std::string& path) override {
-    path = "/";
-    return 0;
-  }
-  int EnterDirectory(const std::string&) override { return 0; }
-  int DosError(int, FileOperation, const std::string&) override { return 5; }
 
   std::uint64_t written() const { return written_; }
 

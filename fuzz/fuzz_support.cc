@@ -71,40 +71,27 @@ std::vector<std::string_view> SplitInput(std::span<const std::uint8_t> input, st
 }
 
 int JailedFileSystem::OpenRead(const std::string& path, FileHandle& handle) {
-  return Inside(path) ? real_.OpenRead(path, handle) : ENOENT;
+  return Inside(path) ? inner().OpenRead(path, handle) : ENOENT;
 }
-int JailedFileSystem::Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) {
-  return real_.Read(handle, into, got);
-}
-int JailedFileSystem::Describe(FileHandle handle, FileInfo& info) { return real_.Describe(handle, info); }
-int JailedFileSystem::Look(const std::string& path, FileInfo& info) {
-  if (Inside(path)) return real_.Look(path, info);
+int JailedFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
+  if (Inside(path)) return inner().GetPathInfo(path, info);
   info = FileInfo{};
   return 0;
 }
 int JailedFileSystem::Resolve(const std::string& path, std::string& resolved) {
-  return Inside(path) ? real_.Resolve(path, resolved) : ENOENT;
+  return Inside(path) ? inner().Resolve(path, resolved) : ENOENT;
 }
 int JailedFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
-  return Inside(target) ? real_.CreateBeside(target, tempPath, handle) : EACCES;
+  return Inside(target) ? inner().CreateBeside(target, tempPath, handle) : EACCES;
 }
-int JailedFileSystem::Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) {
-  return real_.Write(handle, bytes, put);
-}
-int JailedFileSystem::Sync(FileHandle) { return 0; }  // nothing here needs to outlive the process
-int JailedFileSystem::Close(FileHandle handle) { return real_.Close(handle); }
+int JailedFileSystem::Sync(FileHandle) { return 0; }
 int JailedFileSystem::Rename(const std::string& from, const std::string& to) {
-  return Inside(from) && Inside(to) ? real_.Rename(from, to) : EACCES;
+  return Inside(from) && Inside(to) ? inner().Rename(from, to) : EACCES;
 }
-int JailedFileSystem::Remove(const std::string& path) { return Inside(path) ? real_.Remove(path) : EACCES; }
+int JailedFileSystem::Remove(const std::string& path) { return Inside(path) ? inner().Remove(path) : EACCES; }
 int JailedFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
-  return Inside(directory) ? real_.List(directory, names) : EACCES;
+  return Inside(directory) ? inner().List(directory, names) : EACCES;
 }
-int JailedFileSystem::CurrentDirectory(std::string& path) { return real_.CurrentDirectory(path); }
-// The run stays in its scratch directory: it may not change to another.
 int JailedFileSystem::EnterDirectory(const std::string&) { return EACCES; }
-int JailedFileSystem::DosError(int error, FileOperation operation, const std::string& path) {
-  return real_.DosError(error, operation, path);
-}
 
 }  // namespace zolt::fuzz

@@ -29,26 +29,22 @@ std::vector<std::string_view> SplitInput(std::span<const std::uint8_t> input, st
 // The system's file system, refusing any path that could leave the current
 // directory (absolute, or with a ".." part): a fuzzed system record names
 // any path at all.
-class JailedFileSystem : public FileSystem {
+class JailedFileSystem : public ForwardingFileSystem {
  public:
+  JailedFileSystem() : ForwardingFileSystem(SystemFileSystem()) {}
+
   int OpenRead(const std::string& path, FileHandle& handle) override;
-  int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
-  int Describe(FileHandle handle, FileInfo& info) override;
-  int Look(const std::string& path, FileInfo& info) override;
+  // A path outside is missing.
+  int GetPathInfo(const std::string& path, FileInfo& info) override;
   int Resolve(const std::string& path, std::string& resolved) override;
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
-  int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
+  // Nothing here needs to outlive the process: a no-op.
   int Sync(FileHandle handle) override;
-  int Close(FileHandle handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
-  int CurrentDirectory(std::string& path) override;
+  // The run stays in its scratch directory: it may not change to another.
   int EnterDirectory(const std::string& path) override;
-  int DosError(int error, FileOperation operation, const std::string& path) override;
-
- private:
-  FileSystem& real_ = SystemFileSystem();
 };
 
 }  // namespace zolt::fuzz

@@ -46,7 +46,9 @@ std::string Notice(const BulletinPreview& preview, render::TextEncoding encoding
   return notice;
 }
 
-int Broken(PreviewScreen& screen) {
+// Ends the preview on a break: the break taken, the colours reset and "^C"
+// shown on a line of its own; returns the exit status of a break.
+int EndOnBreak(PreviewScreen& screen) {
   ClearBreak();
   screen.Write(kReset);
   screen.Write("^C\r\n");
@@ -81,13 +83,13 @@ int ShowPreview(const BulletinPreview& preview, PreviewScreen& screen) {
   bool keysCome = true;
   const std::vector<render::TerminalPage> drawn = render::TerminalPages(pages, encoding, kPrompt);
   for (const render::TerminalPage& page : drawn) {
-    if (BreakRequested()) return Broken(screen);
+    if (BreakRequested()) return EndOnBreak(screen);
     screen.Write(page.draw);
     if (page.showPrompt.empty() || !keysCome) continue;
     screen.Write(page.showPrompt);
     const PreviewScreen::KeyWait wait = screen.WaitForKey();
     screen.Write(page.erasePrompt);
-    if (wait == PreviewScreen::KeyWait::kBreak) return Broken(screen);
+    if (wait == PreviewScreen::KeyWait::kBreak) return EndOnBreak(screen);
     keysCome = wait == PreviewScreen::KeyWait::kKey;
   }
   // The shell's prompt, or the notice, starts on a row of its own.

@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
+#include "core/version.h"
 #include "files/file_exists.h"
 #include "files/path_resolver.h"
 #include "files/resolving_file_system.h"
@@ -30,7 +31,8 @@ namespace {
 void PrepareScreen(Console& console) {
   console.SetColour(Colour::kLightGrey);
   console.ClearScreen();
-  WriteColoured(console, {{Colour::kYellow, "Zoltmark"}, {Colour::kCyan, " - "}, {Colour::kLightRed, "Version 2.0"}});
+  const std::string version = "Version " + std::string(kRelease);
+  WriteColoured(console, {{Colour::kYellow, "Zoltmark"}, {Colour::kCyan, " - "}, {Colour::kLightRed, version}});
   console.SetWindow(1, 5, 80, 25);
   console.ClearWindow();
 }

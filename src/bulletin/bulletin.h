@@ -15,21 +15,15 @@ namespace zolt {
 
 class FileSystem;
 
-// True for a byte that a caller's terminal or the board acts on rather than
-// shows: NUL, ENQ, BEL, BS, TAB, LF, VT, FF, CR, SO, SI, the Avatar codes ^V
-// and ^Y, Ctrl-Z, ESC and DEL. The bulletin writes each as a space.
-bool ActsOnTerminal(unsigned char ch);
-
 // Writes the table, entry 1 first, to bulletinDir + bulletinFileName and
 // announces that path on the console. The file is written beside the old
 // bulletin and put in its place only when complete, so callers never see a
 // half-written one; any failure is a FatalError, and a break (BreakStop)
 // that comes before the new bulletin is in place ends the run: either leaves
 // the old bulletin as it was. Once it is in place, breaks are shut out.
-// File names and descriptions are uploaders' text: control bytes that a
-// terminal or the board acts on are written as spaces, and each '%' is
-// followed by its field's colour code so that the board shows it as it is. Leaves the cursor at column 1 of the line
-// after the announcement, with at least two empty rows below it.
+// Each row is a BulletinRow, in which uploaders' text shows as it stands.
+// Leaves the cursor at column 1 of the line after the announcement, with at
+// least two empty rows below it.
 void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files);
 
 // The parts of WriteBulletin, for a run that writes several: the

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "bulletin/bulletin.h"
+#include "bulletin/row.h"
 #include "console/coloured_text.h"
 #include "console/console.h"
 #include "core/run_end.h"
@@ -34,19 +34,6 @@ void WriteAnnounced(std::string_view label, const std::string& path, std::string
   console.SetColour(Colour::kLightGrey);
 }
 
-// An uploader's text as the bulletin shows it: what a terminal or the board
-// would act on as a space, and each '%' followed by `percentCode` (empty
-// where no codes are read), which shows nothing.
-std::string AsInBulletin(std::string_view text, std::string_view percentCode) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char ch : text) {
-    shown += ActsOnTerminal(static_cast<unsigned char>(ch)) ? ' ' : ch;
-    if (ch == '%') shown += percentCode;
-  }
-  return shown;
-}
-
 }  // namespace
 
 std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
@@ -58,7 +45,7 @@ std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
     FailFile(files, error, FileOperation::kRead, path);
   };
   FileInfo info;
-  if (const int error = files.Describe(handle, info); error != 0) fail(error);
+  if (const int error = files.GetHandleInfo(handle, info); error != 0) fail(error);
   if (info.kind != FileKind::kRegular || info.size > kMaxBulletinSize) {
     files.Close(handle);
     throw FatalError{kAccessDenied,
@@ -85,9 +72,9 @@ render::FileList ListOf(const RunSettings& settings, const RankingTable& table) 
   list.files.reserve(table.count());
   for (std::size_t i = 1; i <= table.count(); ++i) {
     const RankingTable::RankedFile file = table.Ranked(i);
-    // The page reads codes in descriptions only, in the description's cyan (3).
-    list.files.push_back(
-        {AsInBulletin(file.fileName(), ""), file.downloads(), AsInBulletin(file.description(), "|03")});
+    // The page reads codes in descriptions only: the description is the row's,
+    // with its guards in the description's cyan (3); the name needs none.
+    list.files.push_back({Shown(file.fileName(), ""), file.downloads(), std::string(BulletinRow(file).description())});
   }
   return list;
 }

@@ -122,7 +122,7 @@ std::vector<RunSettings> FindConfigurations(const RunSettings& host, Console& co
     settings.exclusionFileName = stem + ".OFF";
     settings.leftOutFileName = stem + ".SKP";
     FileInfo info;
-    if (const int error = files.Look(settings.configFileName, info); error != 0) {
+    if (const int error = files.GetPathInfo(settings.configFileName, info); error != 0) {
       FailFile(files, error, FileOperation::kOpen, settings.configFileName);
     }
     if (info.kind != FileKind::kRegular) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "board/records.h"
+#include "core/version.h"
 #include "text/text.h"
 
 namespace zolt {
@@ -209,6 +210,8 @@ std::string UsageText() {
   return usage;
 }
 
-std::string VersionText() { return "zolt 2.0\n"; }
+std::string VersionText() {
+  return "zolt " + std::string(kVersion) + "\nCopyright (c) the zolt authors. " + std::string(kLicence) + ".\n";
+}
 
 }  // namespace zolt

@@ -48,7 +48,7 @@ bool PreviewAlone(const CommandLine& line);
 
 // The usage, as --help shows it; every line ends in "\n".
 std::string UsageText();
-// The version, as --version shows it, with its line end.
+// The version and the licence, as --version shows them; every line ends in "\n".
 std::string VersionText();
 
 }  // namespace zolt

@@ -261,8 +261,8 @@ TEST(FileFaultTest, TheNewFileIsSyncedAndClosedBeforeTheRename) {
   ReplacementFile file(files, (dir / "TOPTEN.asc").string());
   file.Write("rows");
   file.Commit();
-  const std::vector<Call> expected = {Call::kResolve, Call::kLook,  Call::kCreateBeside, Call::kWrite,
-                                      Call::kSync,    Call::kClose, Call::kRename};
+  const std::vector<Call> expected = {Call::kResolve, Call::kGetPathInfo, Call::kCreateBeside, Call::kWrite,
+                                      Call::kSync,    Call::kClose,       Call::kRename};
   EXPECT_EQ(files.calls(), expected);
 }
 
@@ -291,7 +291,7 @@ TEST(FileFaultTest, AnythingButARegularFileIsRefused) {
   EXPECT_EQ(files.openHandles(), 0);
 
   WriteBytes(dir / "F.DIR", std::string(146, 'f'));
-  files.FailNth(Call::kDescribe, 1, testing::kIoFault);
+  files.FailNth(Call::kGetHandleInfo, 1, testing::kIoFault);
   EXPECT_EQ(FatalCode([&] { RecordReader(files, (dir / "F.DIR").string(), 146); }), 162);
   EXPECT_EQ(files.openHandles(), 0);
 }
@@ -325,7 +325,7 @@ TEST(FileFaultTest, OnlyAMissingPathIsNotThere) {
   ScratchDir dir;
   FaultyFileSystem files;
   EXPECT_FALSE(FileExists(files, (dir / "NONE").string()));
-  files.FailNth(Call::kLook, 1, testing::kAccessDenied);
+  files.FailNth(Call::kGetPathInfo, 1, testing::kAccessDenied);
   EXPECT_EQ(FatalCode([&] { FileExists(files, (dir / "NONE").string()); }), 5);
 }
 

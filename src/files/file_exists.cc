@@ -6,7 +6,7 @@ bool FileExists(FileSystem& files, std::string_view path) {
   const std::string name(path);
   if (name.empty()) return false;
   FileInfo info;
-  if (const int error = files.Look(name, info); error != 0) FailFile(files, error, FileOperation::kOpen, name);
+  if (const int error = files.GetPathInfo(name, info); error != 0) FailFile(files, error, FileOperation::kOpen, name);
   return info.kind != FileKind::kMissing;
 }
 

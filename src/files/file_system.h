@@ -32,14 +32,18 @@ class FileSystem {
 
   // Opens an existing file for reading only, without blocking (a FIFO does
   // not wait for a writer) and without locking: the board may have it open.
+  // On success `handle` is open and must be closed with Close.
   virtual int OpenRead(const std::string& path, FileHandle& handle) = 0;
-  // Reads up to into.size() bytes; `got` is 0 at the end of the file.
+  // Reads up to into.size() bytes from the file's position into `into`;
+  // `got` says how many, 0 only at the end of the file.
   virtual int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) = 0;
-  // What the open file is, and its size now.
-  virtual int Describe(FileHandle handle, FileInfo& info) = 0;
-  // What `path` names. A path that does not exist gives 0 and kMissing; any
-  // other failure to look it up is an error.
-  virtual int Look(const std::string& path, FileInfo& info) = 0;
+  // Fills `info` with the kind of the open file and its size now.
+  virtual int GetHandleInfo(FileHandle handle, FileInfo& info) = 0;
+  // Fills `info` with the kind and size of what `path` names, links
+  // followed. A path that does not exist gives 0 and kMissing; any other
+  // failure to look it up (a part that is not a directory, no access) is an
+  // error.
+  virtual int GetPathInfo(const std::string& path, FileInfo& info) = 0;
   // The path of the file that `path` names once symbolic links are followed,
   // so that a replacement goes to the file a link points to and the link
   // stays. A path that names nothing (yet) is its own. Systems without links
@@ -55,7 +59,8 @@ class FileSystem {
   // new file. Temporary files that earlier runs left beside `target` when
   // they died are removed. REQUIRES: `target` is resolved (Resolve).
   virtual int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) = 0;
-  // Writes some of `bytes`; `put` says how many (0 on a full disk).
+  // Writes some of `bytes` at the file's position; `put` says how many (0 on
+  // a full disk). The caller writes the rest again.
   virtual int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) = 0;
   // Puts what was written on the disk; a file system that cannot gives 0.
   virtual int Sync(FileHandle handle) = 0;
@@ -64,10 +69,12 @@ class FileSystem {
   // Puts `from` in place of `to` in one step. Renaming or removing a
   // temporary file from CreateBeside makes it an ordinary file again.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Deletes the file `path`.
   virtual int Remove(const std::string& path) = 0;
-  // The names in a directory, "." and ".." left out, in no set order.
+  // Fills `names` with the names in a directory, "." and ".." left out, in
+  // no set order.
   virtual int List(const std::string& directory, std::vector<std::string>& names) = 0;
-  // The current directory, as an absolute path.
+  // Fills `path` with the current directory, as an absolute path.
   virtual int CurrentDirectory(std::string& path) = 0;
   // Makes `path` the current directory.
   virtual int EnterDirectory(const std::string& path) = 0;
@@ -77,6 +84,47 @@ class FileSystem {
 
   // The DOS error number for `error`, met while doing `operation` on `path`.
   virtual int DosError(int error, FileOperation operation, const std::string& path) = 0;
+};
+
+// A file system that hands every call to another one. A file system that
+// changes a few calls of another derives from this and overrides just those,
+// so a call added to FileSystem is added here once and reaches every wrapper.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  // The file system the calls go to.
+  FileSystem& inner() const { return inner_; }
+
+  int OpenRead(const std::string& path, FileHandle& handle) override { return inner_.OpenRead(path, handle); }
+  int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override {
+    return inner_.Read(handle, into, got);
+  }
+  int GetHandleInfo(FileHandle handle, FileInfo& info) override { return inner_.GetHandleInfo(handle, info); }
+  int GetPathInfo(const std::string& path, FileInfo& info) override { return inner_.GetPathInfo(path, info); }
+  int Resolve(const std::string& path, std::string& resolved) override { return inner_.Resolve(path, resolved); }
+  int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override {
+    return inner_.CreateBeside(target, tempPath, handle);
+  }
+  int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override {
+    return inner_.Write(handle, bytes, put);
+  }
+  int Sync(FileHandle handle) override { return inner_.Sync(handle); }
+  int Close(FileHandle handle) override { return inner_.Close(handle); }
+  int Rename(const std::string& from, const std::string& to) override { return inner_.Rename(from, to); }
+  int Remove(const std::string& path) override { return inner_.Remove(path); }
+  int List(const std::string& directory, std::vector<std::string>& names) override {
+    return inner_.List(directory, names);
+  }
+  int CurrentDirectory(std::string& path) override { return inner_.CurrentDirectory(path); }
+  int EnterDirectory(const std::string& path) override { return inner_.EnterDirectory(path); }
+  bool NativeDosPaths() const override { return inner_.NativeDosPaths(); }
+  int DosError(int error, FileOperation operation, const std::string& path) override {
+    return inner_.DosError(error, operation, path);
+  }
+
+ private:
+  FileSystem& inner_;
 };
 
 // The file system of the machine the program runs on (the platform layer's).

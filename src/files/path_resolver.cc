@@ -118,7 +118,7 @@ std::string PathResolver::Match(std::string resolved, std::string_view rest, Fil
   {
     std::string whole = resolved + std::string(rest);
     if (rest.empty()) return whole;
-    if (files_.Look(whole, seen) == 0 && seen.kind != FileKind::kMissing) return whole;
+    if (files_.GetPathInfo(whole, seen) == 0 && seen.kind != FileKind::kMissing) return whole;
     seen = FileInfo{};
   }
   bool matching = true;

@@ -45,7 +45,7 @@ void RecordReader::Open() {
   if (const int error = files_.OpenRead(path_, handle_); error != 0)
     FailFile(files_, error, FileOperation::kOpen, path_);
   FileInfo info;
-  const int error = files_.Describe(handle_, info);
+  const int error = files_.GetHandleInfo(handle_, info);
   if (error != 0 || info.kind != FileKind::kRegular) {
     files_.Close(handle_);  // no destructor runs after a constructor throws
     if (error != 0) FailFile(files_, error, FileOperation::kOpen, path_);
@@ -121,7 +121,7 @@ std::span<const std::uint8_t> RecordReader::NextRecords() {
 
 std::uint64_t RecordReader::WholeRecords() {
   FileInfo info;
-  if (const int error = files_.Describe(handle_, info); error != 0)
+  if (const int error = files_.GetHandleInfo(handle_, info); error != 0)
     FailFile(files_, error, FileOperation::kRead, path_);
   return info.size / recordSize_;
 }

@@ -21,7 +21,8 @@ ReplacementFile::ReplacementFile(FileSystem& files, std::string_view path) : fil
   if (const int error = files_.Resolve(path_, target_); error != 0)
     FailFile(files_, error, FileOperation::kOpen, path_);
   FileInfo info;
-  if (const int error = files_.Look(target_, info); error != 0) FailFile(files_, error, FileOperation::kOpen, path_);
+  if (const int error = files_.GetPathInfo(target_, info); error != 0)
+    FailFile(files_, error, FileOperation::kOpen, path_);
   if (info.kind != FileKind::kMissing && info.kind != FileKind::kRegular) {
     throw FatalError{kAccessDenied, "opening " + path_ + ": not a regular file"};
   }

@@ -15,33 +15,27 @@ namespace zolt {
 // temporary files it creates are paths of `inner` already and pass as they
 // are. Creating, renaming or removing a file makes the resolver forget what
 // it has listed. Resolving may throw UnmappedDrive.
-class ResolvingFileSystem : public FileSystem {
+class ResolvingFileSystem : public ForwardingFileSystem {
  public:
-  ResolvingFileSystem(FileSystem& inner, PathResolver& resolver) : inner_(inner), resolver_(resolver) {}
+  ResolvingFileSystem(FileSystem& inner, PathResolver& resolver) : ForwardingFileSystem(inner), resolver_(resolver) {}
 
   int OpenRead(const std::string& path, FileHandle& handle) override;
-  int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
-  int Describe(FileHandle handle, FileInfo& info) override;
-  int Look(const std::string& path, FileInfo& info) override;
+  int GetPathInfo(const std::string& path, FileInfo& info) override;
   int Resolve(const std::string& path, std::string& resolved) override;
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
-  int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
-  int Sync(FileHandle handle) override;
-  int Close(FileHandle handle) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Remove(const std::string& path) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
-  int CurrentDirectory(std::string& path) override;
   int EnterDirectory(const std::string& path) override;
-  bool NativeDosPaths() const override;
   // The number `inner` gives for the resolved path (so "file not found" and
   // "path not found" look at the right directory).
   int DosError(int error, FileOperation operation, const std::string& path) override;
 
  private:
-  std::string Own(const std::string& path);
+  // `path` as `inner` names it: a temporary file of CreateBeside as it is,
+  // any other path resolved.
+  std::string ResolveUnlessTemporary(const std::string& path);
 
-  FileSystem& inner_;
   PathResolver& resolver_;
   std::unordered_set<std::string> tempPaths_;  // made by CreateBeside, not yet renamed or removed
 };

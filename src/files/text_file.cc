@@ -53,7 +53,7 @@ std::vector<std::string> ReadTextLines(FileSystem& files, std::string_view path)
     throw FatalError{kAccessDenied, "opening " + name + ": " + std::string(why)};
   };
   FileInfo info;
-  if (const int error = files.Describe(handle, info); error != 0) fail(error, FileOperation::kOpen);
+  if (const int error = files.GetHandleInfo(handle, info); error != 0) fail(error, FileOperation::kOpen);
   if (info.kind != FileKind::kRegular) refuse("not a regular file");
   std::string content;
   std::array<std::uint8_t, 8192> block{};

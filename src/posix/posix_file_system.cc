@@ -106,14 +106,14 @@ int PosixFileSystem::Read(FileHandle handle, std::span<std::uint8_t> into, std::
   }
 }
 
-int PosixFileSystem::Describe(FileHandle handle, FileInfo& info) {
+int PosixFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
   struct stat status {};
   if (::fstat(Descriptor(handle), &status) != 0) return errno;
   info = InfoOf(status);
   return 0;
 }
 
-int PosixFileSystem::Look(const std::string& path, FileInfo& info) {
+int PosixFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     if (errno != ENOENT) return errno;  // only "does not exist" is missing: ENOTDIR, EACCES... are faults

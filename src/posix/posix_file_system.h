@@ -10,8 +10,8 @@ class PosixFileSystem : public FileSystem {
  public:
   int OpenRead(const std::string& path, FileHandle& handle) override;
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
-  int Describe(FileHandle handle, FileInfo& info) override;
-  int Look(const std::string& path, FileInfo& info) override;
+  int GetHandleInfo(FileHandle handle, FileInfo& info) override;
+  int GetPathInfo(const std::string& path, FileInfo& info) override;
   // Follows symbolic links, relative ones from the link's own directory;
   // more than 40 of them in a row is ELOOP.
   int Resolve(const std::string& path, std::string& resolved) override;

@@ -22,7 +22,8 @@ namespace {
 // The list name fills 15 columns, so "Files: " always starts at column 28.
 constexpr std::size_t kListNameColumns = 15;
 
-std::string Fitted(std::string_view text, std::size_t width) {
+// `text` cut to `width` bytes, or filled out to them with spaces.
+std::string CutOrPadded(std::string_view text, std::size_t width) {
   std::string fitted(text.substr(0, width));
   fitted.resize(width, ' ');
   return fitted;
@@ -152,7 +153,7 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
     // The name is the board's data: written as glyphs, never read for line ends.
     WriteColoured(console, {{Colour::kCyan, "Processing: "}});
     console.SetColour(Colour::kLightGreen);
-    console.Write(Fitted(base.listName, kListNameColumns));
+    console.Write(CutOrPadded(base.listName, kListNameColumns));
     WriteColoured(console, {{Colour::kCyan, "Files: "}});
     console.SetColour(Colour::kLightRed);
 

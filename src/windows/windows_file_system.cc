@@ -80,7 +80,7 @@ std::wstring SystemPath(const std::string& path) {
 
 int WindowsFileSystem::OpenRead(const std::string& path, FileHandle& handle) {
   // A directory opens too (backup semantics), as on POSIX: reading it is what
-  // fails, and Describe tells it from a file.
+  // fails, and GetHandleInfo tells it from a file.
   const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -100,7 +100,7 @@ int WindowsFileSystem::Read(FileHandle handle, std::span<std::uint8_t> into, std
   return 0;
 }
 
-int WindowsFileSystem::Describe(FileHandle handle, FileInfo& info) {
+int WindowsFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
   ::SetLastError(NO_ERROR);
   const DWORD type = ::GetFileType(Handle(handle));
   if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return LastError();
@@ -113,7 +113,7 @@ int WindowsFileSystem::Describe(FileHandle handle, FileInfo& info) {
   return 0;
 }
 
-int WindowsFileSystem::Look(const std::string& path, FileInfo& info) {
+int WindowsFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {
     const DWORD error = ::GetLastError();

@@ -21,8 +21,8 @@ class WindowsFileSystem : public FileSystem {
  public:
   int OpenRead(const std::string& path, FileHandle& handle) override;
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
-  int Describe(FileHandle handle, FileInfo& info) override;
-  int Look(const std::string& path, FileInfo& info) override;
+  int GetHandleInfo(FileHandle handle, FileInfo& info) override;
+  int GetPathInfo(const std::string& path, FileInfo& info) override;
   // The new file takes the old one's hidden, system and archive attributes
   // (read-only comes with Rename); its access rights are the ones its
   // directory gives.

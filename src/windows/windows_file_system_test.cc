@@ -182,7 +182,7 @@ TEST(WindowsFileSystemTest, LongPathsAreReadAndReplaced) {
 
   FileSystem& files = SystemFileSystem();
   FileInfo info;
-  ASSERT_EQ(files.Look(list, info), 0);
+  ASSERT_EQ(files.GetPathInfo(list, info), 0);
   EXPECT_EQ(info.kind, FileKind::kRegular);
   FileHandle handle = -1;
   ASSERT_EQ(files.OpenRead(list, handle), 0);
@@ -202,7 +202,7 @@ TEST(WindowsFileSystemTest, LongPathsAreReadAndReplaced) {
   std::vector<std::string> names;
   EXPECT_EQ(files.List(deep.string(), names), 0);
   EXPECT_EQ(names, std::vector<std::string>{"LONG.DIR"});
-  ASSERT_EQ(files.Look(list, info), 0);
+  ASSERT_EQ(files.GetPathInfo(list, info), 0);
   EXPECT_EQ(info.size, 3u);
   EXPECT_EQ(files.Remove(list), 0);
   for (; made.size() > 4 + Wide(dir.path()).size(); made.resize(made.rfind(L'\\'))) ::RemoveDirectoryW(made.c_str());

@@ -40,8 +40,8 @@ DOUBLE = "\u2550" * 79
 # codes) centred in 92 columns starts at column 92/2 - 28/2 + 1 = 33; "|10Downloaded from Cool BBS" (27) in
 # 84 at 42 - 13 + 1 = 30; the credit line (60) in 92 at 17. LONGNAME's row fills 80 columns, so its line
 # end leaves row 8 empty. "||07" shows a bar and sets grey; "^|" a caret, then grey; "^^5" a caret. The
-# bulletin writes every '%' of a description followed by "|03" and an escape byte as a space, so "%PA"
-# shows and "PAafter" is cyan again.
+# bulletin writes every '%' of a description followed by "|03" (and, before "PA", a space) and an escape
+# byte as a space, so "% PA" shows and " PAafter" is cyan again.
 ROWS = [
     " " * 32 + "Top 5 Popular Files",
     " " * 29 + "Downloaded from Cool BBS",
@@ -52,7 +52,7 @@ ROWS = [
     "LONGNAME.ZIP [1234] " + SIXTY,
     "",
     "BARS.ZIP [  77] |07 ^1 ^ a|b",
-    "BLUE.ZIP [   5] on blue and %PAafter",
+    "BLUE.ZIP [   5] on blue and % PAafter",
     "BOX.ZIP [   3] \u2550\u2551  box",
     DOUBLE,
     " " * 16 + "Popular Files list created with ZOLT version 2.0",
@@ -68,7 +68,7 @@ RUNS = [
     (6, 1, 12, 14, 0), (6, 13, 19, 12, 0), (6, 20, 22, 3, 0), (6, 23, 32, 14, 0),
     (7, 1, 13, 14, 0), (7, 14, 20, 12, 0), (7, 21, 80, 3, 0),
     (9, 1, 9, 14, 0), (9, 10, 16, 12, 0), (9, 17, 17, 3, 0), (9, 18, 28, 7, 0),
-    (10, 1, 9, 14, 0), (10, 10, 16, 12, 0), (10, 17, 23, 3, 1), (10, 24, 29, 14, 1), (10, 30, 36, 3, 1),
+    (10, 1, 9, 14, 0), (10, 10, 16, 12, 0), (10, 17, 23, 3, 1), (10, 24, 29, 14, 1), (10, 30, 37, 3, 1),
     (11, 1, 8, 14, 0), (11, 9, 15, 12, 0), (11, 16, 22, 3, 0),
     (12, 1, 79, 3, 0),
     (13, 17, 48, 9, 0), (13, 49, 53, 15, 0), (13, 54, 61, 9, 0), (13, 62, 64, 15, 0),

@@ -4,19 +4,13 @@ with nothing to ask it runs to its end without touching the terminal (no
 "Stopped (tty output)"); a set-up in the background stops for input like
 any job, and goes on once brought to the foreground, handing the terminal's
 modes back as it found them.
-
-Usage: test_background.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
 
 import os
 import signal
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, read, same_line_modes,  # noqa: E402
-                      tools_or_skip)
-from zolt_e2e import skip_on_windows  # noqa: E402
+import harness
 
 # Held system calls and signals sent meanwhile: run alone, not beside other tests.
 CTEST_RUN_SERIAL = True
@@ -30,44 +24,30 @@ BOARD = [
 ]
 
 
-def main():
-    skip_on_windows("job control (SIGTSTP, SIGCONT, SIGTTOU) and a terminal's foreground process group are POSIX's")
-    zolt, make_board_tool = tools_or_skip("usage: test_background.py ZOLT MAKE_BOARD")
-    with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
-        root = os.path.join(scratch, "board")
-        make_board(make_board_tool, root, BOARD)
-        log = os.path.join(scratch, "log")
+@harness.posix_only("job control (SIGTSTP, SIGCONT, SIGTTOU) and a terminal's foreground process group are POSIX's")
+class BackgroundTest(harness.BoardTest):
+    def test_run_with_nothing_to_ask_never_stops(self):
+        root = self.board(BOARD)
+        log = os.path.join(self.scratch, "log")
+        job = self.zolt_as_job(root, foreground=False, stdout_path=log)
+        events = []
+        while job.status is None:
+            events.append(job.next_event("the background run to end"))
+        self.assertEqual([event for event in events if event.startswith("stopped")], [])
+        self.assertEqual(harness.ending(job.status), "exit 0")
+        self.assertIn(b"Writing output file: BULL/TOPTEN.ASC", harness.read(log))
 
-        # Nothing to ask: the whole run in the background, output into the log.
-        terminal = Terminal([zolt], root, foreground=False, stdout_path=log)
-        try:
-            events = []
-            while terminal.status is None:
-                event = terminal.next_event(10)
-                if event is None or event.startswith("stopped"):
-                    events.append(event)
-                    break
-            check_equal("background run: stops", events, [])
-            check_equal("background run: ending", ending(terminal.status), "exit 0")
-        finally:
-            terminal.close()
-        check("background run", (read(log) or b"").find(b"Writing output file: BULL/TOPTEN.ASC") >= 0, read(log))
-
-        # The set-up in the background: it stops for input, then runs in the foreground.
-        terminal = Terminal([zolt, "-C"], root, foreground=False, stdout_path=log)
-        try:
-            check_equal("background set-up: first event", terminal.next_event(10), f"stopped {signal.SIGTTIN}")
-            before = terminal.modes_before
-            terminal.foreground()
-            check_equal("background set-up: continued", terminal.next_event(10), "continued")
-            terminal.type("TOP\r3\rY")
-            check_equal("background set-up: ending", ending(terminal.wait_end(10)), "exit 0")
-            check("background set-up", same_line_modes(terminal.modes(), before), "the terminal's modes changed")
-            check_equal("background set-up: configuration", read(os.path.join(root, "ZOLT.CFG")), b"TOP\r\n3\r\n")
-        finally:
-            terminal.close()
-    return finish()
+    def test_setup_stops_for_input_and_goes_on_in_the_foreground(self):
+        root = self.board(BOARD)
+        job = self.zolt_as_job(root, "-C", foreground=False, stdout_path=os.path.join(self.scratch, "log"))
+        self.assertEqual(job.next_event("the set-up to stop for input"), "stopped %d" % signal.SIGTTIN)
+        job.foreground()
+        self.assertEqual(job.next_event("the set-up to continue in the foreground"), "continued")
+        job.type("TOP\r3\rY")
+        self.assertEqual(harness.ending(job.wait_end()), "exit 0")
+        self.assertTrue(harness.same_line_modes(job.modes(), job.modes_before), "the terminal's modes changed")
+        self.assertEqual(harness.read(os.path.join(root, "ZOLT.CFG")), b"TOP\r\n3\r\n")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main())

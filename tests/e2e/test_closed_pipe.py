@@ -2,20 +2,13 @@
 """Output into a pipe whose reader has gone (`zolt | head -c 10`): the run
 goes on silently, writes the bulletin and ends with status 0; with keys
 from a terminal, the terminal's modes are handed back.
-
-Usage: test_closed_pipe.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import (Terminal, check, check_equal, ending, finish, make_board, read, same_line_modes,  # noqa: E402
-                      temp_files, tools_or_skip)
-from zolt_e2e import skip_on_windows  # noqa: E402
+import harness
 
 BOARD = [
     ["system", "DATA/", "BULL/", "Board"],
@@ -28,55 +21,45 @@ BOARD = [
 ]
 
 
-def is_new_bulletin(path):
-    data = read(path)
-    return data is not None and data.endswith(b"%PA") and b"ONE.ZIP" in data
+@harness.posix_only("a closed pipe is met through SIGPIPE and EPIPE, which are POSIX's")
+class ClosedPipeTest(harness.BoardTest):
+    def assertNewBulletin(self, path):
+        data = harness.read(path)
+        self.assertTrue(data.endswith(b"%PA") and b"ONE.ZIP" in data, "not the new bulletin: %r" % data[-200:])
 
-
-def main():
-    skip_on_windows("a closed pipe is met through SIGPIPE and EPIPE, which are POSIX's")
-    zolt, make_board_tool = tools_or_skip("usage: test_closed_pipe.py ZOLT MAKE_BOARD")
-    with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
-        template = os.path.join(scratch, "template")
-        make_board(make_board_tool, template, BOARD)
-
-        # The reader reads ten bytes and goes; zolt still has 300 lines to write.
-        root = os.path.join(scratch, "head")
-        shutil.copytree(template, root)
-        result = subprocess.run(["bash", "-c", 'LC_ALL=C "$0" | head -c 10 >/dev/null; echo "${PIPESTATUS[0]}"', zolt],
-                                cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=30)
-        check_equal("zolt | head -c 10: status", result.stdout.strip(), b"0")
-        check("zolt | head -c 10", is_new_bulletin(os.path.join(root, "BULL", "TOPTEN.asc")), "bulletin not replaced")
-        check_equal("zolt | head -c 10: temporary files", temp_files(root), [])
-
-        # The reader is gone before zolt starts.
-        root = os.path.join(scratch, "closed")
-        shutil.copytree(template, root)
+    def closed_pipe(self):
+        """The write end of a pipe whose read end is closed already."""
         read_end, write_end = os.pipe()
         os.close(read_end)
-        child = subprocess.Popen([zolt], cwd=root, stdin=subprocess.DEVNULL, stdout=write_end, stderr=write_end)
-        os.close(write_end)
-        check_equal("closed pipe: status", child.wait(timeout=30), 0)
-        check("closed pipe", is_new_bulletin(os.path.join(root, "BULL", "TOPTEN.asc")), "bulletin not replaced")
+        self.addCleanup(os.close, write_end)
+        return write_end
 
-        # Keys from a terminal, the output into a closed pipe: the set-up's
-        # raw modes are handed back.
-        root = os.path.join(scratch, "terminal")
-        shutil.copytree(template, root)
-        read_end, write_end = os.pipe()
-        os.close(read_end)
-        terminal = Terminal([zolt, "-C"], root, stdout_fd=write_end)
-        os.close(write_end)
-        try:
-            before = terminal.modes_before
-            terminal.type("TOP\r3\r" + "Y" * 301)
-            check_equal("terminal keys, closed pipe: ending", ending(terminal.wait_end(20)), "exit 0")
-            check("terminal keys, closed pipe", same_line_modes(terminal.modes(), before), "the modes were not handed back")
-        finally:
-            terminal.close()
-        check("terminal keys, closed pipe", is_new_bulletin(os.path.join(root, "BULL", "TOP.asc")), "no bulletin")
-    return finish()
+    def test_reader_goes_after_ten_bytes(self):
+        # zolt still has 300 lines to write when the reader goes.
+        root = self.board(BOARD)
+        run = harness.run(["bash", "-c", 'LC_ALL=C "$0" | head -c 10 >/dev/null; echo "${PIPESTATUS[0]}"',
+                           harness.ZOLT], root)
+        self.assertEqual(run.stdout.strip(), b"0", run)
+        self.assertNewBulletin(os.path.join(root, "BULL", "TOPTEN.asc"))
+        self.assertEqual(harness.temp_files(root), [])
+
+    def test_reader_gone_before_the_start(self):
+        root = self.board(BOARD)
+        out = self.closed_pipe()
+        child = subprocess.Popen([harness.ZOLT], cwd=root, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                                 env=harness.environment())
+        self.assertEqual(child.wait(timeout=harness.DEADLINE), 0)
+        self.assertNewBulletin(os.path.join(root, "BULL", "TOPTEN.asc"))
+
+    def test_terminal_keys_output_into_a_closed_pipe(self):
+        # The set-up's raw modes are handed back.
+        root = self.board(BOARD)
+        job = self.zolt_as_job(root, "-C", stdout_fd=self.closed_pipe())
+        job.type("TOP\r3\r" + "Y" * 301)
+        self.assertEqual(harness.ending(job.wait_end()), "exit 0")
+        self.assertTrue(harness.same_line_modes(job.modes(), job.modes_before), "the modes were not handed back")
+        self.assertNewBulletin(os.path.join(root, "BULL", "TOP.asc"))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main())

@@ -3,18 +3,13 @@
 or the bulletin should be: a FIFO, an endless device, a directory. Each run
 ends at once with "Runtime error 5" naming the file, and leaves every file
 as it was; an oversized configuration is refused the same way.
-
-Usage: test_fifos_and_devices.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
 
 import os
-import shutil
 import stat
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import check, check_equal, finish, make_board, read, run, snapshot, temp_files, tools_or_skip, skip_on_windows  # noqa: E402
+import harness
 
 BOARD = [
     ["system", "DATA/", "BULL/", "Board"],
@@ -26,64 +21,49 @@ BOARD = [
     ["text", "BULL/TOPTEN.asc", "old bulletin"],
 ]
 
-
-def replace_with(path, kind):
-    if os.path.lexists(path):
-        os.remove(path)
-    if kind == "fifo":
-        os.mkfifo(path)
-    elif kind == "zero":
-        os.symlink("/dev/zero", path)
-    elif kind == "directory":
-        os.mkdir(path)
-    elif kind == "device":
-        os.mknod(path, 0o600 | stat.S_IFCHR, os.makedev(1, 3))  # a null device of the test's own
-    else:
-        raise ValueError(kind)
+# How each kind of special file is made, and how it is known again.
+KINDS = {
+    "fifo": (os.mkfifo, stat.S_ISFIFO),
+    "zero": (lambda path: os.symlink("/dev/zero", path), stat.S_ISLNK),
+    "directory": (os.mkdir, stat.S_ISDIR),
+    # A null device of the test's own.
+    "device": (lambda path: os.mknod(path, 0o600 | stat.S_IFCHR, os.makedev(1, 3)), stat.S_ISCHR),
+}
 
 
-def main():
-    skip_on_windows("FIFOs and /dev devices in the file system are POSIX's")
-    zolt, make_board_tool = tools_or_skip("usage: test_fifos_and_devices.py ZOLT MAKE_BOARD")
-    template = tempfile.mkdtemp(prefix="zolt-e2e-")
-    try:
-        board = os.path.join(template, "board")
-        make_board(make_board_tool, board, BOARD)
-        cases = [(name, kind) for name in ("RENEGADE.DAT", "DATA/FBASES.DAT", "DATA/FILES.DIR", "ZOLT.CFG", "ZOLT.OFF")
-                 for kind in ("fifo", "zero")]
+@harness.posix_only("FIFOs and /dev devices in the file system are POSIX's")
+class SpecialFilesTest(harness.BoardTest):
+    def test_special_file_in_the_place_of_a_file(self):
+        cases = [(name, kind) for name in ("RENEGADE.DAT", "DATA/FBASES.DAT", "DATA/FILES.DIR", "ZOLT.CFG",
+                                           "ZOLT.OFF") for kind in ("fifo", "zero")]
         cases += [("ZOLT.CFG", "directory"), ("BULL/TOPTEN.asc", "fifo"), ("BULL/TOPTEN.asc", "directory")]
         if os.geteuid() == 0:
             cases.append(("BULL/TOPTEN.asc", "device"))
         for number, (name, kind) in enumerate(cases):
-            label = f"{kind} as {name}"
-            root = os.path.join(template, f"case{number}")
-            shutil.copytree(board, root, symlinks=True)
-            replace_with(os.path.join(root, name), kind)
-            before = snapshot(root)
-            status, out = run(zolt, root, timeout=10)
-            check_equal(f"{label}: status", status, 5)
-            shown = out.replace("\n", "")
-            check(label, f"Runtime error 5: File access denied (opening {name}" in shown, out)
-            check_equal(f"{label}: files", snapshot(root), before)
-            path = os.path.join(root, name)
-            kept = {"fifo": stat.S_ISFIFO, "directory": stat.S_ISDIR, "device": stat.S_ISCHR,
-                    "zero": stat.S_ISLNK}[kind](os.lstat(path).st_mode)
-            check(label, kept, "the special file was replaced")
-            check_equal(f"{label}: temporary files", temp_files(root), [])
+            with self.subTest(f"{kind} as {name}"):
+                root = self.board(BOARD, f"case{number}")
+                path = os.path.join(root, name)
+                make, is_kind = KINDS[kind]
+                os.remove(path)
+                make(path)
+                before = harness.file_states(root)
+                run = self.zolt(root, timeout=harness.DEADLINE)
+                self.assertEqual(run.status, 5, run)
+                self.assertIn(f"Runtime error 5: File access denied (opening {name}".encode(),
+                              run.output.replace(b"\n", b""))
+                self.assertEqual(harness.file_states(root), before)
+                self.assertTrue(is_kind(os.lstat(path).st_mode), "the special file was replaced")
+                self.assertEqual(harness.temp_files(root), [])
 
-        # A configuration far larger than any the set-up writes.
-        root = os.path.join(template, "huge")
-        shutil.copytree(board, root, symlinks=True)
+    def test_configuration_far_larger_than_any_the_setup_writes(self):
+        root = self.board(BOARD)
         with open(os.path.join(root, "ZOLT.CFG"), "wb") as f:
             f.write(b"TOPTEN\r\n5\r\n" + b" " * (2 << 20))
-        status, out = run(zolt, root, timeout=10)
-        check_equal("huge ZOLT.CFG: status", status, 5)
-        check("huge ZOLT.CFG", "Runtime error 5: File access denied (opening ZOLT.CFG" in out, out)
-        check_equal("huge ZOLT.CFG: bulletin", read(os.path.join(root, "BULL", "TOPTEN.asc")), b"old bulletin\r\n")
-    finally:
-        shutil.rmtree(template, ignore_errors=True)
-    return finish()
+        run = self.zolt(root)
+        self.assertEqual(run.status, 5, run)
+        self.assertIn(b"Runtime error 5: File access denied (opening ZOLT.CFG", run.output)
+        self.assertEqual(harness.read(os.path.join(root, "BULL", "TOPTEN.asc")), b"old bulletin\r\n")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main())

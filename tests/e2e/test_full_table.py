@@ -8,8 +8,7 @@ import os
 import sys
 
 import harness
-
-SEPARATOR = b"|03" + b"\xcd" * 79
+from bulletins import SEPARATOR
 
 
 # LOW.DIR: L00000.ZIP to L34999.ZIP, file i downloaded 1 + i // 35 times, so

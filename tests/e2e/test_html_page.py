@@ -37,7 +37,7 @@ BOARD = [
 # What a reader sees in the table's cells, most downloaded first: codes gone, code page 437 as Unicode.
 ROWS = [
     ["A<B&C.ZIP", "2147483647", 'Says "hi" & <b>bye</b> yellow'],
-    ["Q'S\"X.ARJ", "12", "\u2550\u2550 %PA box on blue"],  # a display code shows as the bulletin shows it
+    ["Q'S\"X.ARJ", "12", "\u2550\u2550 % PA box on blue"],  # a display code shows as the bulletin shows it
     ["PLAIN.ZIP", "7", ""],
 ]
 TITLE = "Cool BBS"
@@ -191,7 +191,7 @@ class HtmlPageTest(unittest.TestCase):
         lines = self.bulletin.split(b"\r\n")
         self.assertEqual(lines[5:8], [
             b'|14A<B&C.ZIP |12[2147483647] |03Says "hi" & <b>bye</b> |14yellow',
-            b"|14Q'S\"X.ARJ |12[  12] |03\xCD\xCD %|03PA box |17on blue",
+            b"|14Q'S\"X.ARJ |12[  12] |03\xCD\xCD %|03 PA box |17on blue",
             b"|14PLAIN.ZIP |12[   7] |03",
         ])
 

@@ -4,40 +4,13 @@ description written by make_board in each of the three layouts (1990s,
 Y2K-fixed, 1.x) must give the same screen and the same bulletin, worked out
 by hand below; 32-bit counts of the 1.x layout rank past five digits and never
 at 0 or below; a layout named on the command line wants its own record size.
-
-Usage: test_layouts.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
-from zolt_e2e import make_board, read, check, check_equal, finish
-
-SEPARATOR = b"|03" + b"\xcd" * 79
-TITLES = b"|11FileName     |11Times  |11Description"
-# The credit text is 60 characters: centred in 92 it starts after 46 - 30 = 16 spaces.
-CREDIT = b" " * 16 + b"|09Popular Files list created with |15ZOLT |09version |152.0"
-
-
-def bulletin(header, board_line, rows):
-    lines = [b"%AO%CL" + header, board_line, SEPARATOR, TITLES, SEPARATOR, *rows, SEPARATOR, CREDIT]
-    return b"".join(line + b"\r\n" for line in lines) + b"%PA"
-
-
-def run(zolt, root, arguments=()):
-    env = dict(os.environ, LC_ALL="C")
-    result = subprocess.run([zolt, *arguments], cwd=root, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-    return result.returncode, result.stdout
-
-
-def after_title(out):
-    start = out.find(b"Processing: ")
-    return out[start:] if start >= 0 else out
-
+import harness
+from bulletins import after_title, bulletin
 
 # Every text fits the smallest capacities of any layout (list names of 8,
 # descriptions of 50, the board name of 40).
@@ -91,79 +64,57 @@ BOARD_BULLETIN = bulletin(b" " * 32 + b"|09Top |155 |09Popular Files",
 SIZES = {"1990": (9471, 146), "y2k": (9473, 148), "1.x": (11323, 124)}
 
 
-def check_same_board_in_every_layout(zolt, make_board_tool, scratch):
-    for layout, (system_size, file_size) in SIZES.items():
-        root = os.path.join(scratch, "board-" + layout)
-        make_board(make_board_tool, root, BOARD, layout)
-        name = f"layout {layout}"
-        check_equal(name + ": RENEGADE.DAT size", os.path.getsize(os.path.join(root, "RENEGADE.DAT")), system_size)
-        check_equal(name + ": UPLOADS.DIR size", os.path.getsize(os.path.join(root, "DATA", "UPLOADS.DIR")),
-                    3 * file_size)
-        code, out = run(zolt, root)
-        check_equal(name + ": status", code, 0)
-        check_equal(name + ": screen", after_title(out), BOARD_SCREEN)
-        check_equal(name + ": bulletin", read(os.path.join(root, "BULL", "TOPTEN.asc")), BOARD_BULLETIN)
+class LayoutsTest(harness.BoardTest):
+    def test_same_board_in_every_layout(self):
+        for layout, (system_size, file_size) in SIZES.items():
+            with self.subTest(layout=layout):
+                root = self.board(BOARD, "board-" + layout, layout)
+                self.assertEqual(os.path.getsize(os.path.join(root, "RENEGADE.DAT")), system_size)
+                self.assertEqual(os.path.getsize(os.path.join(root, "DATA", "UPLOADS.DIR")), 3 * file_size)
+                run = self.zolt(root)
+                self.assertEqual(run.status, 0, run)
+                self.assertEqual(after_title(run.stdout), BOARD_SCREEN)
+                self.assertEqual(harness.read(os.path.join(root, "BULL", "TOPTEN.asc")), BOARD_BULLETIN)
 
+    def test_wide_counts(self):
+        # The file of a current release (11,392 bytes) and of 1.30 on (11,473).
+        for size in ("11392", "11473"):
+            with self.subTest(system_size=size):
+                root = self.board([
+                    ["layout", "1.x"],
+                    ["system", "DATA/", "BULL/", "Wide Board", size],
+                    ["dir", "BULL"],
+                    ["text", "ZOLT.CFG", "WIDE", "5"],
+                    ["base", "Files", "FILES"],
+                    ["file", "DATA/FILES.DIR", "HUGE.ZIP", "2147483647", "The most there can be"],
+                    ["file", "DATA/FILES.DIR", "NEG.ZIP", "-1", "Below zero"],
+                    ["file", "DATA/FILES.DIR", "MID.ZIP", "100000", "Six digits"],
+                    ["file", "DATA/FILES.DIR", "LOW.ZIP", "99999", "Five digits"],
+                    ["file", "DATA/FILES.DIR", "ZERO.ZIP", "0", "Nobody"],
+                    ["file", "DATA/FILES.DIR", "MIN.ZIP", "-2147483648", "The least there can be"],
+                ], "wide-" + size)
+                run = self.zolt(root)
+                self.assertEqual(run.status, 0, run)
+                self.assertIn(b"Processing: FILES          Files: 6\n", run.stdout)
+                # Three files above 0: "Top 3" as before; "|10Downloaded from Wide Board" is 29 characters,
+                # so 42 - 14 = 28 spaces in 84 columns. The count widens its brackets as far as it needs.
+                self.assertEqual(harness.read(os.path.join(root, "BULL", "WIDE.asc")),
+                                 bulletin(b" " * 32 + b"|09Top |153 |09Popular Files",
+                                          b" " * 28 + b"|10Downloaded from Wide Board",
+                                          [b"|14HUGE.ZIP |12[2147483647] |03The most there can be",
+                                           b"|14MID.ZIP |12[100000] |03Six digits",
+                                           b"|14LOW.ZIP |12[99999] |03Five digits"]))
 
-def check_wide_counts(zolt, make_board_tool, scratch):
-    # The file of a current release (11,392 bytes) and of 1.30 on (11,473).
-    for size in ("11392", "11473"):
-        root = os.path.join(scratch, "wide-" + size)
-        make_board(make_board_tool, root, [
-            ["layout", "1.x"],
-            ["system", "DATA/", "BULL/", "Wide Board", size],
-            ["dir", "BULL"],
-            ["text", "ZOLT.CFG", "WIDE", "5"],
-            ["base", "Files", "FILES"],
-            ["file", "DATA/FILES.DIR", "HUGE.ZIP", "2147483647", "The most there can be"],
-            ["file", "DATA/FILES.DIR", "NEG.ZIP", "-1", "Below zero"],
-            ["file", "DATA/FILES.DIR", "MID.ZIP", "100000", "Six digits"],
-            ["file", "DATA/FILES.DIR", "LOW.ZIP", "99999", "Five digits"],
-            ["file", "DATA/FILES.DIR", "ZERO.ZIP", "0", "Nobody"],
-            ["file", "DATA/FILES.DIR", "MIN.ZIP", "-2147483648", "The least there can be"],
-        ])
-        code, out = run(zolt, root)
-        name = f"wide counts, {size} bytes"
-        check_equal(name + ": status", code, 0)
-        check(name + ": screen", b"Processing: FILES          Files: 6\n" in out, repr(out))
-        # Three files above 0: "Top 3" as before; "|10Downloaded from Wide Board"
-        # is 29 characters, so 42 - 14 = 28 spaces in 84 columns. The count
-        # widens its brackets as far as it needs.
-        check_equal(name + ": bulletin", read(os.path.join(root, "BULL", "WIDE.asc")),
-                    bulletin(b" " * 32 + b"|09Top |153 |09Popular Files",
-                             b" " * 28 + b"|10Downloaded from Wide Board",
-                             [b"|14HUGE.ZIP |12[2147483647] |03The most there can be",
-                              b"|14MID.ZIP |12[100000] |03Six digits",
-                              b"|14LOW.ZIP |12[99999] |03Five digits"]))
-
-
-def check_named_layout(zolt, make_board_tool, scratch):
-    root = os.path.join(scratch, "named")
-    make_board(make_board_tool, root, BOARD, "1990")
-    code, out = run(zolt, root, ["--layout=1.x"])
-    check_equal("named layout, file too short: status", code, 0)
-    check("named layout, file too short: report",
-          b"Unable To Read File: RENEGADE.DAT\n\nThe file is most like the wrong size.\n"
-          b"It should be 11323 bytes long.\n" in out, repr(out))
-    code, out = run(zolt, root, ["--layout=1990"])
-    check_equal("named layout, its own board: status", code, 0)
-    check_equal("named layout, its own board: screen", after_title(out), BOARD_SCREEN)
-
-
-def main():
-    if len(sys.argv) < 3 or not sys.argv[2]:
-        print("test_layouts.py: needs the zolt and make_board binaries", file=sys.stderr)
-        return 125
-    zolt, make_board_tool = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    scratch = tempfile.mkdtemp(prefix="zolt-e2e-")
-    try:
-        check_same_board_in_every_layout(zolt, make_board_tool, scratch)
-        check_wide_counts(zolt, make_board_tool, scratch)
-        check_named_layout(zolt, make_board_tool, scratch)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
-    return finish()
+    def test_named_layout(self):
+        root = self.board(BOARD, layout="1990")
+        run = self.zolt(root, "--layout=1.x")
+        self.assertEqual(run.status, 0, run)
+        self.assertIn(b"Unable To Read File: RENEGADE.DAT\n\nThe file is most like the wrong size.\n"
+                      b"It should be 11323 bytes long.\n", run.stdout)
+        run = self.zolt(root, "--layout=1990")
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(after_title(run.stdout), BOARD_SCREEN)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main())

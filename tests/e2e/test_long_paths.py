@@ -2,17 +2,12 @@
 """Long paths are used whole: a long bulletin directory and name write the
 file the screen names, a long configuration name keeps its .CFG and .OFF
 apart, and a path the system refuses is a run-time error with its number.
-
-Usage: test_long_paths.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
 
 import os
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import (check, check_equal, finish, make_board, read, run, skipped_on_windows, temp_files,  # noqa: E402
-                      tools_or_skip)
+import harness
 
 
 def board_items(bulletin_dir, config_lines=None):
@@ -25,49 +20,44 @@ def board_items(bulletin_dir, config_lines=None):
     return items
 
 
-def main():
-    zolt, make_board_tool = tools_or_skip("usage: test_long_paths.py ZOLT MAKE_BOARD")
-    with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
+class LongPathsTest(harness.BoardTest):
+    def tearDown(self):
+        self.assertEqual(harness.temp_files(self.scratch), [])
+
+    def test_long_bulletin_path(self):
         # Directory and name together well past 79 characters.
         long_dir = "BULLETINS/" + "D" * 70 + "/"
-        root = os.path.join(scratch, "long")
-        make_board(make_board_tool, root, board_items(long_dir, ["TOPDOWNLOADS", "5"]))
-        status, out = run(zolt, root)
-        check_equal("long bulletin path: status", status, 0)
+        root = self.board(board_items(long_dir, ["TOPDOWNLOADS", "5"]))
+        run = self.zolt(root)
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(os.listdir(os.path.join(root, long_dir)), ["TOPDOWNLOADS.asc"])
         wanted = long_dir + "TOPDOWNLOADS.asc"
-        check("long bulletin path", os.path.isfile(os.path.join(root, wanted)),
-              f"{wanted} not written; the directory holds {os.listdir(os.path.join(root, long_dir))}")
-        check("long bulletin path", os.listdir(os.path.join(root, long_dir)) == ["TOPDOWNLOADS.asc"],
-              f"the directory holds {os.listdir(os.path.join(root, long_dir))}")
-        check("long bulletin path", ("Writing output file: " + wanted.upper()) in out.replace("\n", ""),
-              f"the screen does not name {wanted.upper()}:\n{out}")
+        self.assertIn(("Writing output file: " + wanted.upper()).encode(), run.output.replace(b"\n", b""))
 
-        # A configuration name of 85 characters: its .CFG and .OFF stay two files.
+    def test_long_configuration_name_keeps_its_two_files_apart(self):
+        # A configuration name of 85 characters.
         name = "N" * 85
-        root = os.path.join(scratch, "longname")
-        make_board(make_board_tool, root, board_items("BULL/"))
-        status, out = run(zolt, root, [name], "TOPTEN\n5\nYN\n")
-        check_equal("long configuration name: status", status, 0)
-        check_equal("long configuration name: .CFG", read(os.path.join(root, name + ".CFG")), b"TOPTEN\r\n5\r\n")
-        check_equal("long configuration name: .OFF", read(os.path.join(root, name + ".OFF")), b"PRIVATE\r\n")
-        bulletin = read(os.path.join(root, "BULL", "TOPTEN.asc")) or b""
-        check("long configuration name", b"SECRET.ZIP" not in bulletin and b"ONE.ZIP" in bulletin,
-              "the excluded base was listed, or the other one was not")
+        root = self.board(board_items("BULL/"))
+        run = self.zolt(root, name, answers=b"TOPTEN\n5\nYN\n")
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(harness.read(os.path.join(root, name + ".CFG")), b"TOPTEN\r\n5\r\n")
+        self.assertEqual(harness.read(os.path.join(root, name + ".OFF")), b"PRIVATE\r\n")
+        bulletin = harness.read(os.path.join(root, "BULL", "TOPTEN.asc"))
+        self.assertIn(b"ONE.ZIP", bulletin)
+        self.assertNotIn(b"SECRET.ZIP", bulletin)
 
-        # A bulletin name longer than a file name may be: refused by the
-        # system, reported with its number, and nothing written.
+    @harness.posix_only("Wine reports a name past the file system's limit as a missing file, not as a name the "
+                        "system refuses")
+    def test_name_the_system_refuses(self):
+        # Longer than a file name may be: reported with its number, and nothing written.
         long_name = "B" * 300
-        if not skipped_on_windows("refused path", "Wine reports a name past the file system's limit as a missing "
-                                  "file, not as a name the system refuses"):
-            root = os.path.join(scratch, "refused")
-            make_board(make_board_tool, root, board_items("BULL/", [long_name, "5"]))
-            status, out = run(zolt, root)
-            check_equal("refused path: status", status, 3)
-            check("refused path", f"Runtime error 3: Path not found (opening BULL/{long_name}.asc)" in out.replace("\n", ""), out)
-            check_equal("refused path: bulletin directory", os.listdir(os.path.join(root, "BULL")), [])
-        check_equal("temporary files", temp_files(scratch), [])
-    return finish()
+        root = self.board(board_items("BULL/", [long_name, "5"]))
+        run = self.zolt(root)
+        self.assertEqual(run.status, 3, run)
+        self.assertIn(f"Runtime error 3: Path not found (opening BULL/{long_name}.asc)".encode(),
+                      run.output.replace(b"\n", b""))
+        self.assertEqual(os.listdir(os.path.join(root, "BULL")), [])
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main())

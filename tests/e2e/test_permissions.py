@@ -3,19 +3,12 @@
 search, or a path through a file, is a run-time error with its number,
 never a base shown as "None" or a "File Not Found" that exits 0. Run as a
 second user when the tests run as root (root may search any directory).
-
-Usage: test_permissions.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
 
 import os
-import shutil
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import check, check_equal, finish, make_board, run, tools_or_skip, skip_on_windows  # noqa: E402
-
-BOARD_USER = 65534
+import harness
 
 
 def board(list_dir="LISTS/"):
@@ -29,38 +22,35 @@ def board(list_dir="LISTS/"):
     ] + ([["file", "LISTS/OWN.DIR", "TWO.ZIP", "7", "Two"]] if list_dir == "LISTS/" else [])
 
 
-def main():
-    skip_on_windows("POSIX permission bits and other users (setpriv)")
-    zolt, make_board_tool = tools_or_skip("usage: test_permissions.py ZOLT MAKE_BOARD")
-    as_root = os.geteuid() == 0
-    with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
-        os.chmod(scratch, 0o755)
-        cases = [
-            ("unsearchable data directory", board(), "DATA", 5, "Runtime error 5: File access denied (opening DATA/FBASES.DAT)"),
-            ("unsearchable list directory", board(), "LISTS", 5, "Runtime error 5: File access denied (opening LISTS/OWN.DIR)"),
-            ("a file as the list directory", board("ZOLT.CFG/"), None, 3,
-             "Runtime error 3: Path not found (opening ZOLT.CFG/OWN.DIR)"),
-        ]
-        for number, (label, items, locked, status_wanted, report) in enumerate(cases):
-            root = os.path.join(scratch, f"board{number}")
-            make_board(make_board_tool, root, items)
-            if as_root:
-                for top, dirs, names in os.walk(root):
-                    for name in dirs + names:
-                        os.chown(os.path.join(top, name), BOARD_USER, BOARD_USER)
-                os.chown(root, BOARD_USER, BOARD_USER)
-            if locked:
-                os.chmod(os.path.join(root, locked), 0)
-            as_user = (lambda: (os.setgroups([]), os.setgid(BOARD_USER), os.setuid(BOARD_USER))) if as_root else None
-            status, out = run(zolt, root, preexec_fn=as_user)
-            check_equal(f"{label}: status", status, status_wanted)
-            check(label, report in out, out)
-            check(label, "None" not in out and "File Not Found" not in out, out)
-            if locked:
-                os.chmod(os.path.join(root, locked), 0o755)
-        shutil.rmtree(scratch, ignore_errors=True)
-    return finish()
+@harness.posix_only("POSIX permission bits and other users")
+class PermissionsTest(harness.BoardTest):
+    def test_only_a_missing_file_counts_as_missing(self):
+        as_root = os.geteuid() == 0
+        user = harness.OTHER_USER
+        program = self.zolt_for(user) if as_root else harness.ZOLT
+        for number, (label, items, locked, status_wanted, report) in enumerate([
+                ("unsearchable data directory", board(), "DATA", 5,
+                 b"Runtime error 5: File access denied (opening DATA/FBASES.DAT)"),
+                ("unsearchable list directory", board(), "LISTS", 5,
+                 b"Runtime error 5: File access denied (opening LISTS/OWN.DIR)"),
+                ("a file as the list directory", board("ZOLT.CFG/"), None, 3,
+                 b"Runtime error 3: Path not found (opening ZOLT.CFG/OWN.DIR)")]):
+            with self.subTest(label):
+                root = self.board(items, f"board{number}")
+                if as_root:
+                    for top, dirs, names in os.walk(root):
+                        for name in dirs + names:
+                            os.chown(os.path.join(top, name), user, user)
+                    os.chown(root, user, user)
+                if locked:
+                    os.chmod(os.path.join(root, locked), 0)
+                    self.addCleanup(os.chmod, os.path.join(root, locked), 0o755)
+                run = harness.run([program], root, before_exec=harness.as_user(user) if as_root else None)
+                self.assertEqual(run.status, status_wanted, run)
+                self.assertIn(report, run.output)
+                self.assertNotIn(b"None", run.output)
+                self.assertNotIn(b"File Not Found", run.output)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main())

@@ -8,29 +8,24 @@ error 101, not a death by SIGXFSZ. Temporary files of runs that died are
 removed by the next run; those of live runs stay. And SIGTERM sent at
 random moments of whole runs never leaves a torn bulletin, a changed board
 file or a temporary file behind.
-
-Usage: test_signals_while_writing.py ZOLT MAKE_BOARD   (exit status 125 means skipped)
 """
 
 import os
 import random
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zolt_e2e import (check, check_equal, finish, make_board, read, run, snapshot, temp_files,  # noqa: E402
-                      tools_or_skip, wait_for)
-from zolt_e2e import skip_on_windows  # noqa: E402
+import harness
+
+# Held system calls and signals sent meanwhile: run alone, not beside other tests.
+CTEST_RUN_SERIAL = True
+CTEST_TIMEOUT = 300
 
 OLD = b"old bulletin\r\n"
 # A sanitizer build's leak check cannot work under strace (ptrace): it is left out there.
-TRACED_ENV = dict(os.environ, LC_ALL="C", ASAN_OPTIONS="detect_leaks=0")
-# Held system calls and signals sent meanwhile: run alone, not beside other tests.
-CTEST_RUN_SERIAL = True
+TRACED_ENV = harness.environment(ASAN_OPTIONS="detect_leaks=0")
 
 BOARD = [
     ["system", "DATA/", "BULL/", "Board"],
@@ -43,8 +38,10 @@ BOARD = [
 ]
 
 
+
 def bulletin_state(root):
-    data = read(os.path.join(root, "BULL", "TOPTEN.asc"))
+    path = os.path.join(root, "BULL", "TOPTEN.asc")
+    data = harness.read(path) if os.path.exists(path) else None
     if data == OLD:
         return "old"
     if data is not None and data.startswith(b"%AO%CL") and data.endswith(b"%PA") and data.count(b"\r\n") == 507:
@@ -53,97 +50,90 @@ def bulletin_state(root):
 
 
 def ending(returncode):
-    return None if returncode is None else f"signal {-returncode}" if returncode < 0 else f"exit {returncode}"
+    return "signal %d" % -returncode if returncode < 0 else "exit %d" % returncode
 
 
-def traced_child(strace):
-    """The pid of the program that strace started."""
-    children = []
+@harness.posix_only("POSIX signals sent while strace holds a system call")
+class SignalsWhileWritingTest(harness.BoardTest):
+    def setUp(self):
+        super().setUp()
+        self.template = self.board(BOARD, "template")
+        self.runs = 0
 
-    def found():
+    def fresh(self):
+        self.runs += 1
+        return self.copy(self.template, "run%d" % self.runs)
+
+    def signal_while_slowed(self, root, call, number):
+        """Runs zolt under strace with `call` held for 1.5 s on entry, sends `number` to zolt while it is
+        held, and gives zolt's ending."""
+        strace = subprocess.Popen([harness.strace_or_skip(), "-f", "-qq", "-o", "/dev/null", "-e", f"trace={call}",
+                                   "-e", f"inject={call}:delay_enter=1500000", harness.ZOLT],
+                                  cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, env=TRACED_ENV)
         try:
-            with open(f"/proc/{strace.pid}/task/{strace.pid}/children") as f:
-                children[:] = [int(pid) for pid in f.read().split()]
-        except OSError:
-            return False
-        return bool(children)
+            children = []
 
-    return children[0] if wait_for(found, 10) else None
+            def started():
+                try:
+                    with open(f"/proc/{strace.pid}/task/{strace.pid}/children") as f:
+                        children[:] = [int(pid) for pid in f.read().split()]
+                except OSError:
+                    pass
+                return bool(children)
 
+            harness.wait_for(started, "strace to start zolt")
+            # The new bulletin is complete in its temporary file by the time fsync is called.
+            harness.wait_for(lambda: harness.temp_files(root), "zolt to write its temporary file")
+            time.sleep(0.3)
+            try:
+                os.kill(children[0], number)
+            except ProcessLookupError:
+                pass  # ended already: the checks say how
+            strace.communicate(timeout=harness.DEADLINE)
+        finally:
+            if strace.poll() is None:
+                strace.kill()
+                strace.communicate()
+        # strace ends as its program did: by the signal, or with its status.
+        return ending(strace.returncode)
 
-def signal_while_slowed(zolt, root, call, number):
-    """Runs zolt under strace with `call` held for 1.5 s on entry, sends
-    `number` to zolt while it is held, and gives zolt's ending."""
-    strace = subprocess.Popen(["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"trace={call}",
-                               "-e", f"inject={call}:delay_enter=1500000", zolt],
-                              cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              env=TRACED_ENV)
-    pid = traced_child(strace)
-    # The new bulletin is complete in its temporary file by the time fsync is called.
-    wait_for(lambda: temp_files(root), 20)
-    time.sleep(0.3)
-    try:
-        os.kill(pid, number)
-    except (ProcessLookupError, TypeError):
-        pass  # ended already: the checks below say how
-    out, _ = strace.communicate(timeout=60)
-    # strace ends as its program did: by the signal, or with its status.
-    return ending(strace.returncode), out.decode("latin-1")
-
-
-def main():
-    skip_on_windows("POSIX signals sent while strace holds a system call")
-    zolt, make_board_tool = tools_or_skip("usage: test_signals_while_writing.py ZOLT MAKE_BOARD")
-    with tempfile.TemporaryDirectory(prefix="zolt-e2e-") as scratch:
-        template = os.path.join(scratch, "template")
-        make_board(make_board_tool, template, BOARD)
-        counter = [0]
-
-        def fresh():
-            counter[0] += 1
-            root = os.path.join(scratch, f"run{counter[0]}")
-            shutil.copytree(template, root)
-            return root
-
-        have_strace = shutil.which("strace") is not None and \
-            subprocess.run(["strace", "-qq", "-o", "/dev/null", "true"]).returncode == 0
-        if have_strace:
-            cases = [(number, f"signal {number}") for number in
-                     (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM)]
-            cases.append((signal.SIGINT, "exit 255"))
-            for number, wanted in cases:
-                label = f"{signal.Signals(number).name} while writing"
-                # strace now and then loses a signal sent to a program it holds:
-                # such a run ends as a complete one, and is tried again.
+    def test_signal_while_writing_leaves_the_old_bulletin(self):
+        cases = [(number, f"signal {number}") for number in
+                 (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGALRM)]
+        cases.append((signal.SIGINT, "exit 255"))
+        for number, wanted in cases:
+            with self.subTest(signal.Signals(number).name):
+                # strace now and then loses a signal sent to a program it holds: such a run ends as a
+                # complete one, and is tried again.
                 for _ in range(5):
-                    root = fresh()
-                    got, out = signal_while_slowed(zolt, root, "fsync", number)
-                    check_equal(f"{label}: temporary files", temp_files(root), [])
+                    root = self.fresh()
+                    got = self.signal_while_slowed(root, "fsync", number)
+                    self.assertEqual(harness.temp_files(root), [])
                     if (got, bulletin_state(root)) != ("exit 0", "new"):
                         break
-                check_equal(f"{label}: ending", got, wanted)
-                check_equal(f"{label}: bulletin", bulletin_state(root), "old")
+                self.assertEqual(got, wanted)
+                self.assertEqual(bulletin_state(root), "old")
 
-            # Held at the rename, past the last look at the break: the new
-            # bulletin goes in, and the status says so.
-            root = fresh()
-            got, out = signal_while_slowed(zolt, root, "rename", signal.SIGINT)
-            check(f"SIGINT at the rename", (got, bulletin_state(root)) in (("exit 0", "new"), ("exit 255", "old")),
-                  f"{got} with the {bulletin_state(root)} bulletin")
-        else:
-            print("strace cannot run here: the signals while writing are not checked")
+    def test_sigint_at_the_rename(self):
+        # Held at the rename, past the last look at the break: the new bulletin goes in, and the status says
+        # so.
+        root = self.fresh()
+        got = self.signal_while_slowed(root, "rename", signal.SIGINT)
+        self.assertIn((got, bulletin_state(root)), (("exit 0", "new"), ("exit 255", "old")))
 
-        # A file-size limit: the write fails, the old bulletin stays.
-        root = fresh()
-        status, out = run("bash", root, ["-c", 'ulimit -f 8 && exec "$0"', zolt])
-        check_equal("ulimit -f: status", status, 101)
-        check("ulimit -f", "Runtime error 101" in out, out)
-        check_equal("ulimit -f: bulletin", bulletin_state(root), "old")
-        check_equal("ulimit -f: temporary files", temp_files(root), [])
+    def test_file_size_limit(self):
+        # The write fails, the old bulletin stays.
+        root = self.fresh()
+        run = harness.run(["bash", "-c", 'ulimit -f 8 && exec "$0"', harness.ZOLT], root)
+        self.assertEqual(run.status, 101, run)
+        self.assertIn(b"Runtime error 101", run.output)
+        self.assertEqual(bulletin_state(root), "old")
+        self.assertEqual(harness.temp_files(root), [])
 
-        # Leftovers: a dead run's temporary file goes, a live run's stays, and
-        # so do files of other names.
-        root = fresh()
+    def test_leftover_temporary_files(self):
+        # A dead run's temporary file goes, a live run's stays, and so do files of other names.
+        root = self.fresh()
         dead = subprocess.Popen(["true"])
         dead.wait()
         bull = os.path.join(root, "BULL")
@@ -152,32 +142,28 @@ def main():
         for name in leftovers:
             with open(os.path.join(bull, name), "wb") as f:
                 f.write(b"partial")
-        status, _ = run(zolt, root)
-        check_equal("leftovers: status", status, 0)
-        for name, stays in leftovers.items():
-            check_equal(f"leftover {name}", os.path.exists(os.path.join(bull, name)), stays)
+        run = self.zolt(root)
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual({name: os.path.exists(os.path.join(bull, name)) for name in leftovers}, leftovers)
 
-        # SIGTERM at random moments of whole runs.
+    def test_sigterm_at_random_moments(self):
         rng = random.Random(10)
-        endings = set()
-        for _ in range(30):
-            root = fresh()
-            before = snapshot(root, skip={os.path.join("BULL", "TOPTEN.asc")})
-            child = subprocess.Popen([zolt], cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-            time.sleep(rng.uniform(0, 0.03))
-            child.send_signal(signal.SIGTERM)
-            got = ending(child.wait(timeout=30))
-            endings.add(got)
-            state = bulletin_state(root)
-            check("SIGTERM at random", (got, state) in (("exit 0", "new"), (f"signal {signal.SIGTERM}", "old"),
-                                                        (f"signal {signal.SIGTERM}", "new")), f"{got} with {state}")
-            check_equal("SIGTERM at random: board files", snapshot(root, skip={os.path.join("BULL", "TOPTEN.asc")}),
-                        before)
-            check_equal("SIGTERM at random: temporary files", temp_files(root), [])
-            shutil.rmtree(root)
-    return finish()
+        bulletin = os.path.join("BULL", "TOPTEN.asc")
+        for attempt in range(30):
+            with self.subTest(attempt=attempt):
+                root = self.fresh()
+                before = harness.file_states(root, lambda relative: relative == bulletin)
+                child = subprocess.Popen([harness.ZOLT], cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+                time.sleep(rng.uniform(0, 0.03))
+                child.send_signal(signal.SIGTERM)
+                got = ending(child.wait(timeout=harness.DEADLINE))
+                self.assertIn((got, bulletin_state(root)), (("exit 0", "new"), (f"signal {signal.SIGTERM}", "old"),
+                                                            (f"signal {signal.SIGTERM}", "new")))
+                self.assertEqual(harness.file_states(root, lambda relative: relative == bulletin), before)
+                self.assertEqual(harness.temp_files(root), [])
+                harness.remove_tree(root)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main())

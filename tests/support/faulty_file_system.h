@@ -11,13 +11,13 @@
 
 namespace zolt::testing {
 
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public ForwardingFileSystem {
  public:
   enum class Call {
     kOpenRead,
     kRead,
-    kDescribe,
-    kLook,
+    kGetHandleInfo,
+    kGetPathInfo,
     kCreateBeside,
     kWrite,
     kSync,
@@ -30,7 +30,7 @@ class FaultyFileSystem : public FileSystem {
     kResolve
   };
 
-  explicit FaultyFileSystem(FileSystem& real = SystemFileSystem()) : real_(real) {}
+  explicit FaultyFileSystem(FileSystem& real = SystemFileSystem()) : ForwardingFileSystem(real) {}
 
   // The n-th call of `call` from now on (1 = the next one) returns `error`
   // instead of doing its work. A failing Close still releases the handle,
@@ -48,65 +48,61 @@ class FaultyFileSystem : public FileSystem {
 
   int OpenRead(const std::string& path, FileHandle& handle) override {
     if (const int error = Fault(Call::kOpenRead)) return error;
-    return Opened(real_.OpenRead(path, handle));
+    return Opened(ForwardingFileSystem::OpenRead(path, handle));
   }
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override {
     if (const int error = Fault(Call::kRead)) return error;
-    return real_.Read(handle, into, got);
+    return ForwardingFileSystem::Read(handle, into, got);
   }
-  int Describe(FileHandle handle, FileInfo& info) override {
-    if (const int error = Fault(Call::kDescribe)) return error;
-    return real_.Describe(handle, info);
+  int GetHandleInfo(FileHandle handle, FileInfo& info) override {
+    if (const int error = Fault(Call::kGetHandleInfo)) return error;
+    return ForwardingFileSystem::GetHandleInfo(handle, info);
   }
-  int Look(const std::string& path, FileInfo& info) override {
-    if (const int error = Fault(Call::kLook)) return error;
-    return real_.Look(path, info);
+  int GetPathInfo(const std::string& path, FileInfo& info) override {
+    if (const int error = Fault(Call::kGetPathInfo)) return error;
+    return ForwardingFileSystem::GetPathInfo(path, info);
   }
   int Resolve(const std::string& path, std::string& resolved) override {
     if (const int error = Fault(Call::kResolve)) return error;
-    return real_.Resolve(path, resolved);
+    return ForwardingFileSystem::Resolve(path, resolved);
   }
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override {
     if (const int error = Fault(Call::kCreateBeside)) return error;
-    return Opened(real_.CreateBeside(target, tempPath, handle));
+    return Opened(ForwardingFileSystem::CreateBeside(target, tempPath, handle));
   }
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override {
     if (const int error = Fault(Call::kWrite)) return error;
-    return real_.Write(handle, bytes, put);
+    return ForwardingFileSystem::Write(handle, bytes, put);
   }
   int Sync(FileHandle handle) override {
     if (const int error = Fault(Call::kSync)) return error;
-    return real_.Sync(handle);
+    return ForwardingFileSystem::Sync(handle);
   }
   int Close(FileHandle handle) override {
     const int error = Fault(Call::kClose);
-    const int real = real_.Close(handle);
+    const int real = ForwardingFileSystem::Close(handle);
     --openHandles_;
     return error != 0 ? error : real;
   }
   int Rename(const std::string& from, const std::string& to) override {
     if (const int error = Fault(Call::kRename)) return error;
-    return real_.Rename(from, to);
+    return ForwardingFileSystem::Rename(from, to);
   }
   int Remove(const std::string& path) override {
     if (const int error = Fault(Call::kRemove)) return error;
-    return real_.Remove(path);
+    return ForwardingFileSystem::Remove(path);
   }
   int List(const std::string& directory, std::vector<std::string>& names) override {
     if (const int error = Fault(Call::kList)) return error;
-    return real_.List(directory, names);
+    return ForwardingFileSystem::List(directory, names);
   }
   int CurrentDirectory(std::string& path) override {
     if (const int error = Fault(Call::kCurrentDirectory)) return error;
-    return real_.CurrentDirectory(path);
+    return ForwardingFileSystem::CurrentDirectory(path);
   }
   int EnterDirectory(const std::string& path) override {
     if (const int error = Fault(Call::kEnterDirectory)) return error;
-    return real_.EnterDirectory(path);
-  }
-  bool NativeDosPaths() const override { return real_.NativeDosPaths(); }
-  int DosError(int error, FileOperation operation, const std::string& path) override {
-    return real_.DosError(error, operation, path);
+    return ForwardingFileSystem::EnterDirectory(path);
   }
 
  private:
@@ -128,7 +124,6 @@ class FaultyFileSystem : public FileSystem {
     return slot.failAt != 0 && slot.count == slot.failAt ? slot.error : 0;
   }
 
-  FileSystem& real_;
   std::array<Slot, 14> slots_{};
   std::vector<Call> calls_;
   int openHandles_ = 0;

@@ -110,7 +110,9 @@ std::vector<RunSettings> FindConfigurations(const RunSettings& host, Console& co
   std::sort(found.begin(), found.end());
 
   std::vector<RunSettings> configurations;
-  for (const auto& [stem, name] : found) {
+  for (const auto& entry : found) {
+    const std::string& stem = entry.first;
+    const std::string& name = entry.second;
     auto passOver = [&](const std::string& reason) {
       WriteColoured(
           console,

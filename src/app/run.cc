@@ -209,9 +209,11 @@ int Program(std::span<const std::string> arguments, std::ostream& out, std::ostr
     status = RunStages(line, *console, files, &preview);
   }
   if (!preview) return status;
+  // A break during the preview ends only the preview: the run's result (the
+  // new bulletin in place) is what the status tells.
   const std::unique_ptr<PreviewScreen> screen = makePreviewScreen();
-  const int shown = ShowPreview(*preview, *screen);
-  return shown != kExitSuccess ? shown : status;
+  ShowPreview(*preview, *screen);
+  return status;
 }
 
 int RunStages(const CommandLine& line, Console& console, FileSystem& system, std::optional<BulletinPreview>* preview) {

@@ -23,7 +23,7 @@ class FileSystem;
 // status 2, with nothing read or written); a run enters --board, takes the
 // console from `makeConsole` and returns RunStages' status. A preview comes
 // once that console is gone, on the screen from `makePreviewScreen`; Ctrl-C
-// there makes the status 255.
+// there ends the preview and leaves the status the run's.
 int Program(std::span<const std::string> arguments, std::ostream& out, std::ostream& err, FileSystem& files,
             const std::function<std::unique_ptr<Console>()>& makeConsole,
             const std::function<std::unique_ptr<PreviewScreen>()>& makePreviewScreen);
@@ -33,7 +33,7 @@ int Program(std::span<const std::string> arguments, std::ostream& out, std::ostr
 // files are paths of this machine, written after the bulletin. A preview
 // alone (PreviewAlone) reads the system record and the configuration and
 // finds the bulletin, without a scan. Returns the exit status: 0 after a
-// complete run, a reported stop or the quiet stop; 255 after Ctrl-C; the
+// complete run or the quiet stop, 1 after a reported stop; 255 after Ctrl-C; the
 // error number after a fatal error. When the line asks for the preview and
 // the run got the bulletin written or found, `preview` receives it.
 int RunStages(const CommandLine& line, Console& console, FileSystem& files,

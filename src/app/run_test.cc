@@ -9,6 +9,7 @@
 
 #include "board_builder.h"
 #include "console/break_signal.h"
+#include "core/run_end.h"
 #include "faulty_file_system.h"
 #include "files/file_system.h"
 #include "memory_console.h"
@@ -50,7 +51,7 @@ class RunTest : public ::testing::Test {
 };
 
 TEST_F(RunTest, TitleRowAboveTheWindow) {
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitReportedStop);
   EXPECT_EQ(console_.Row(1), "Zoltmark - Version 2.0");
   for (int column = 1; column <= 8; ++column) EXPECT_EQ(console_.ColourAt(column, 1), Colour::kYellow);
   for (int column = 9; column <= 11; ++column) EXPECT_EQ(console_.ColourAt(column, 1), Colour::kCyan);
@@ -90,7 +91,7 @@ TEST_F(RunTest, InputThatEndsDuringTheSetUpStopsTheRun) {
 TEST_F(RunTest, AnUnmappedDriveStopsTheRunNamingTheOption) {
   if (testing::kOnWindows) GTEST_SKIP() << "Windows' own paths have drive letters: none is mapped there";
   WriteBytes("RENEGADE.DAT", testing::SystemRecordBytes({"Q:\\NOWHERE\\DATA\\", "Q:\\NOWHERE\\BULL\\", "Board"}));
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitReportedStop);
   EXPECT_EQ(console_.Row(5), "Drive Not Mapped: Q:");
   EXPECT_EQ(console_.Row(6), "");
   EXPECT_EQ(console_.Row(7), "The board names Q:\\NOWHERE\\DATA\\.");
@@ -190,7 +191,7 @@ TEST_F(RunTest, APreviewAloneOfNothingYetSaysWhatWritesIt) {
     SCOPED_TRACE(c.name);
     MemoryConsole console;
     preview_.reset();
-    EXPECT_EQ(RunStages(ReadCommandLine(c.arguments), console, SystemFileSystem(), &preview_), 0);
+    EXPECT_EQ(RunStages(ReadCommandLine(c.arguments), console, SystemFileSystem(), &preview_), kExitReportedStop);
     for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(console.Row(static_cast<int>(5 + i)), c.rows[i]);
     EXPECT_FALSE(preview_);
     EXPECT_FALSE(std::filesystem::exists("TOP10.CFG"));
@@ -277,7 +278,7 @@ TEST_F(ProgramTest, TheBoardOptionRunsInItsDirectory) {
 }
 
 TEST_F(ProgramTest, ThePreviewComesAfterTheRunAndOnlyWhenItGotThatFar) {
-  EXPECT_EQ(RunProgram({"--preview"}), 0);  // no board: the run stops
+  EXPECT_EQ(RunProgram({"--preview"}), kExitReportedStop);  // no board: the run stops
   EXPECT_FALSE(previewMade_);
 
   WriteBoard();
@@ -295,10 +296,16 @@ TEST_F(ProgramTest, ThePreviewComesAfterTheRunAndOnlyWhenItGotThatFar) {
                                                                    std::string(29, ' ') + "Downloaded from Cool BBS\n" +
                                                                    line + "\n");
 
+  // Ctrl-C at a pause ends the preview; the status stays the run's, after a
+  // run (the new bulletin is in place) as after a preview alone.
   previewOnTerminal_ = true;
-  previewWaits_ = {PreviewScreen::KeyWait::kBreak};
-  EXPECT_EQ(RunProgram({"--preview"}), 255);
-  EXPECT_TRUE(previewed_.ends_with("^C\r\n")) << previewed_;
+  for (const auto& arguments : {std::vector<std::string>{"--preview", "--html=top.html"}, {"--preview"}}) {
+    SCOPED_TRACE(arguments.size());
+    previewed_.clear();
+    previewWaits_ = {PreviewScreen::KeyWait::kBreak};
+    EXPECT_EQ(RunProgram(arguments), kExitSuccess);
+    EXPECT_TRUE(previewed_.ends_with("^C\r\n")) << previewed_;
+  }
 }
 
 }  // namespace

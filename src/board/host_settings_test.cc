@@ -26,12 +26,12 @@ class HostStage : public ::testing::Test {
     testing::WriteBytes(dir_ / "RENEGADE.DAT", testing::SystemRecordBytes(fields, size));
   }
 
-  // Runs the host stage and says whether it ended the run (with status 0).
+  // Runs the host stage and says whether it ended the run (with status 1).
   bool Stopped(FileSystem& files = SystemFileSystem()) {
     try {
       LoadHostSettings(settings_, console_, files);
     } catch (const RunStop& stop) {
-      EXPECT_EQ(stop.status, 0);
+      EXPECT_EQ(stop.status, kExitReportedStop);
       return true;
     }
     return false;
@@ -176,7 +176,7 @@ TEST_F(HostStage, BaseListIsRequiredInTheDataDirectory) {
     RequireBaseList(settings_, console_, SystemFileSystem());
     FAIL() << "a missing base list was accepted";
   } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.status, 0);
+    EXPECT_EQ(stop.status, kExitReportedStop);
   }
   EXPECT_EQ(console_.Row(1), "File Not Found: FBASES.DAT");
   EXPECT_EQ(console_.Row(2), "");

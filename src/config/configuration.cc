@@ -35,7 +35,21 @@ std::optional<std::string_view> FirstWord(std::span<const std::string> lines) {
   return std::nullopt;
 }
 
+// The reported stop for a count line that holds no count.
+[[noreturn]] void ReportInvalidCount(Console& console, const RunSettings& settings) {
+  ReportStop(console, "Invalid Number In File: ", settings.configFileName,
+             {{Colour::kCyan, "Please run the set-up again with -C to enter a new count.\n"}});
+}
+
 }  // namespace
+
+std::optional<std::string_view> BulletinNameFault(std::string_view name) {
+  if (name.empty()) return "A name must not be empty.";
+  const std::string_view stem = CutAtDot(name);
+  if (stem.empty()) return "A name must not be empty once everything from its first \".\" is cut.";
+  if (stem.find_first_of("/\\:") != std::string_view::npos) return "A name must not hold /, \\ or :, as a path does.";
+  return std::nullopt;
+}
 
 void ReadArguments(RunSettings& settings, std::span<const std::string> arguments) {
   for (const std::string& argument : arguments.first(std::min<std::size_t>(arguments.size(), 2))) {
@@ -58,19 +72,22 @@ bool NeedsDialog(const RunSettings& settings, FileSystem& files) {
 void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files) {
   const std::vector<std::string> lines = ReadTextLines(files, settings.configFileName);
   const std::string_view bulletinName = lines.empty() ? std::string_view() : std::string_view(lines.front());
-
-  std::uint16_t count = 0;
-  if (const auto word = FirstWord(std::span(lines).subspan(std::min<std::size_t>(lines.size(), 1)))) {
-    const std::optional<std::uint16_t> parsed = ParseCount(*word);
-    if (!parsed) {
-      ReportStop(console, "Invalid Number In File: ", settings.configFileName,
-                 {{Colour::kCyan, "Please run the set-up again with -C to enter a new count.\n"}});
-    }
-    count = *parsed;
+  if (const std::optional<std::string_view> fault = BulletinNameFault(bulletinName)) {
+    ReportStop(console, "Invalid Bulletin Name In File: ", settings.configFileName,
+               {{Colour::kCyan, "Line 1 names the bulletin \"" + std::string(bulletinName) + "\".\n"},
+                {Colour::kCyan, std::string(*fault) + "\n"},
+                {Colour::kCyan, "Please run the set-up again with -C to enter a new name.\n"}});
   }
 
+  // A count line that is missing or empty is no count: a configuration that
+  // lost it must not stop every later run without a word.
+  const auto word = FirstWord(std::span(lines).subspan(std::min<std::size_t>(lines.size(), 1)));
+  if (!word) ReportInvalidCount(console, settings);
+  const std::optional<std::uint16_t> count = ParseCount(*word);
+  if (!count) ReportInvalidCount(console, settings);
+
   settings.bulletinFileName = std::string(CutAtDot(bulletinName)) + ".asc";
-  settings.requestedCount = count;
+  settings.requestedCount = *count;
 }
 
 void LoadExclusions(RunSettings& settings, FileSystem& files) {

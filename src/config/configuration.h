@@ -11,6 +11,7 @@
 //     of the board's file-base list.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,13 +30,20 @@ class FileSystem;
 // (+ ".CFG") and exclusionFileName (+ ".OFF"). Of two names, the second wins.
 void ReadArguments(RunSettings& settings, std::span<const std::string> arguments);
 
+// Why `name` (line 1 of a configuration, or the set-up's answer) cannot name
+// a bulletin in the bulletin directory, as a sentence; nothing when it can.
+// Everything from its first "." on is cut first; what is left must not be
+// empty, nor hold "/", "\" or ":", which would make it a path.
+std::optional<std::string_view> BulletinNameFault(std::string_view name);
+
 // True when the configuration file is missing or the set-up was asked for.
 bool NeedsDialog(const RunSettings& settings, FileSystem& files);
 
 // Reads the configuration file into bulletinFileName (line 1 cut at its
 // first ".", then ".asc" appended) and requestedCount (the first word after
-// line 1; 0 when there is none). A word that is not a count from 0 to 65535
-// ends the run with a reported stop. A file that cannot be read is fatal.
+// line 1). A name with a BulletinNameFault, no word after line 1, or a word
+// that is not a count from 0 to 65535 ends the run with a reported stop that
+// names the file and the line. A file that cannot be read is fatal.
 void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files);
 
 // When the exclusion file exists, replaces the exclusion list by its lines

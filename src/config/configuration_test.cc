@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,6 @@ TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
       {"TOP\r7\r\n", "TOP.asc", 7},                        // a lone CR ends a line
       {"TOP\r\n+12\r\n", "TOP.asc", 12},
       {"TOP\r\n065535\r\n", "TOP.asc", 65535},
-      {"TOP\r\n", "TOP.asc", 0},
-      {"TOP\x1a\r\n9\r\n", "TOP.asc", 0},  // Ctrl-Z ends the file
-      {"", ".asc", 0},
       {"\xEF\xBB\xBFTOPTEN \r\n10\r\n", "TOPTEN.asc", 10},                       // as an editor may save it
       {std::string(200, 'A') + "\r\n3\r\n", std::string(200, 'A') + ".asc", 3},  // a long name stays whole
       {std::string(100, 'A') + ".TXT\r\n3\r\n", std::string(100, 'A') + ".asc", 3},
@@ -102,15 +100,20 @@ TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
 
 TEST_F(ConfigFiles, CountThatIsNotANumberIsReported) {
   settings_.configFileName = std::string_view("TOP10.CFG");
-  for (const std::string count : {"-1", "65536", "$10", "12abc", "1.5", "ten"}) {
-    SCOPED_TRACE(count);
+  const std::vector<std::string> contents = {
+      "TOPTEN\r\n-1\r\n", "TOPTEN\r\n65536\r\n", "TOPTEN\r\n$10\r\n", "TOPTEN\r\n12abc\r\n", "TOPTEN\r\n1.5\r\n",
+      "TOPTEN\r\nten\r\n",
+      // No count at all: a count line that is missing, empty or blank, or cut off by Ctrl-Z.
+      "TOPTEN\r\n", "TOPTEN", "TOPTEN\r\n\r\n", "TOPTEN\r\n \t\r\n\r\n", "TOPTEN\x1a\r\n9\r\n"};
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(content);
     MemoryConsole console;
-    Write("TOP10.CFG", "TOPTEN\r\n" + count + "\r\n");
+    Write("TOP10.CFG", content);
     try {
       LoadConfiguration(settings_, console, SystemFileSystem());
       FAIL() << "the count was accepted as " << settings_.requestedCount;
     } catch (const RunStop& stop) {
-      EXPECT_EQ(stop.status, 0);
+      EXPECT_EQ(stop.status, kExitReportedStop);
     }
     EXPECT_EQ(console.Row(1), "Invalid Number In File: TOP10.CFG");
     EXPECT_EQ(console.Row(2), "");
@@ -160,20 +163,57 @@ TEST(Exclusions, MatchWholeNamesOnTheirFirst12BytesWithCase) {
   }
 }
 
+// A name that would put the bulletin outside its directory, or make a
+// hidden ".asc", is reported with the file and the line.
+TEST_F(ConfigFiles, BulletinNameThatIsAPathIsReported) {
+  settings_.configFileName = std::string_view("TOP10.CFG");
+  const std::string empty = "A name must not be empty.";
+  const std::string cut = "A name must not be empty once everything from its first \".\" is cut.";
+  const std::string path = "A name must not hold /, \\ or :, as a path does.";
+  const struct {
+    std::string content;
+    std::string name;    // as row 3 quotes it
+    std::string reason;  // row 4
+  } cases[] = {
+      {"../../EVIL\r\n10\r\n", "../../EVIL", cut},
+      {".asc\r\n10\r\n", ".asc", cut},
+      {"/abs/X\r\n10\r\n", "/abs/X", path},
+      {"C:\\X\r\n10\r\n", "C:\\X", path},
+      {"BULL\\TOP.TXT\r\n10\r\n", "BULL\\TOP.TXT", path},
+      {"\r\n10\r\n", "", empty},
+      {"", "", empty},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    MemoryConsole console;
+    Write("TOP10.CFG", c.content);
+    try {
+      LoadConfiguration(settings_, console, SystemFileSystem());
+      FAIL() << "the name was accepted as " << settings_.bulletinFileName;
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(stop.status, kExitReportedStop);
+    }
+    EXPECT_EQ(console.Row(1), "Invalid Bulletin Name In File: TOP10.CFG");
+    EXPECT_EQ(console.Row(2), "");
+    EXPECT_EQ(console.Row(3), "Line 1 names the bulletin \"" + c.name + "\".");
+    EXPECT_EQ(console.Row(4), c.reason);
+    EXPECT_EQ(console.Row(5), "Please run the set-up again with -C to enter a new name.");
+  }
+}
+
 // The stage as the run calls it, on a board whose data directory is "data/".
 class ConfigurationStage : public ConfigFiles {
  protected:
   ConfigurationStage() { settings_.dataDir = std::string_view("data/"); }
 
-  // Runs the stage; true when it ended the run (with status 0).
-  bool Stopped(std::vector<std::string> arguments = {}) {
+  // Runs the stage; the exit status when it ended the run.
+  std::optional<int> Stopped(std::vector<std::string> arguments = {}) {
     try {
       RunConfigurationStage(settings_, console_, SystemFileSystem(), arguments);
     } catch (const RunStop& stop) {
-      EXPECT_EQ(stop.status, 0);
-      return true;
+      return stop.status;
     }
-    return false;
+    return std::nullopt;
   }
 };
 
@@ -182,7 +222,7 @@ TEST_F(ConfigurationStage, LoadsSavedConfigurationWithoutAsking) {
   Write("WEEKLY.OFF", "GAMES\r\n");
   Write("ZOLT.OFF", "UPLOADS\r\n");
   Write("data/FBASES.DAT", testing::FileBaseListBytes({{"Games", "GAMES", "", 0}}));
-  ASSERT_FALSE(Stopped({"weekly"}));  // no keys: asking anything would end the input
+  ASSERT_EQ(Stopped({"weekly"}), std::nullopt);  // no keys: asking anything would end the input
   EXPECT_EQ(settings_.bulletinFileName, "WEEK.asc");
   EXPECT_EQ(settings_.requestedCount, 10);
   EXPECT_EQ(Names(settings_), std::vector<std::string>{"GAMES"});
@@ -191,14 +231,14 @@ TEST_F(ConfigurationStage, LoadsSavedConfigurationWithoutAsking) {
 
 TEST_F(ConfigurationStage, CountOfZeroEndsTheRunQuietlyBeforeTheBaseListCheck) {
   Write("ZOLT.CFG", "TOPTEN\r\n0\r\n");
-  ASSERT_TRUE(Stopped());
+  ASSERT_EQ(Stopped(), kExitSuccess);
   EXPECT_EQ(console_.transcript(), "");
 }
 
 TEST_F(ConfigurationStage, MissingBaseListEndsTheRunAfterLoading) {
   Write("ZOLT.CFG", "TOPTEN\r\n10\r\n");
   Write("ZOLT.OFF", "GAMES\r\n");
-  ASSERT_TRUE(Stopped());
+  ASSERT_EQ(Stopped(), kExitReportedStop);
   EXPECT_EQ(console_.Row(1), "File Not Found: FBASES.DAT");
   EXPECT_TRUE(settings_.exclusions.entries.empty());
 }
@@ -207,7 +247,7 @@ TEST_F(ConfigurationStage, SetUpRunsWhenAskedForAndItsAnswersAreLoaded) {
   Write("TOP10.CFG", "OLD\r\n3\r\n");
   Write("data/FBASES.DAT", testing::FileBaseListBytes({{"Games", "GAMES", "", 0}, {"Misc", "MISC", "", 0}}));
   console_.AddKeys("NEWFILES.TXT\r25\rnY");
-  ASSERT_FALSE(Stopped({"top10.cfg", "-c"}));
+  ASSERT_EQ(Stopped({"top10.cfg", "-c"}), std::nullopt);
   EXPECT_EQ(console_.KeysLeft(), 0u);
   EXPECT_EQ(testing::ReadBytes(dir_ / "TOP10.CFG"), "NEWFILES.TXT\r\n25\r\n");
   EXPECT_EQ(testing::ReadBytes(dir_ / "TOP10.OFF"), "GAMES\r\n");

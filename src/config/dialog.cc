@@ -44,13 +44,22 @@ std::string AskBulletinName(Console& console) {
   console.Write("Please do not include a path or extension, e.g., BULLETMP");
   console.NewLine();
   const int row = console.CursorRow();
-  std::string name;
-  while (name.empty()) {
+  for (;;) {
     Prompt(console, row);
-    name = console.ReadLine();
+    std::string name = console.ReadLine();
+    if (name.empty()) continue;  // Enter alone: asked again without a word
+    // The line's Enter left the cursor on the row below the prompt, where
+    // the reason for asking again stands until a name is taken.
+    const std::optional<std::string_view> fault = BulletinNameFault(name);
+    if (!fault) {
+      console.ClearToEndOfLine();
+      console.NewLine();
+      return name;
+    }
+    console.SetColour(Colour::kLightRed);
+    console.Write(*fault);
+    console.ClearToEndOfLine();
   }
-  console.NewLine();
-  return name;
 }
 
 // A count from 1 to 65535; 0 and entries that are not counts are asked again.

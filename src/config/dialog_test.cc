@@ -65,6 +65,35 @@ TEST_F(Dialog, RetriedAnswersRewriteTheirPromptRow) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
 }
 
+// A name that would make a path or a hidden file is asked again with the
+// reason on the row below the prompt; the reason goes once a name is taken.
+TEST_F(Dialog, NameThatIsAPathIsAskedAgainSayingWhy) {
+  const struct {
+    std::string typed;
+    std::string reason;
+  } cases[] = {
+      {"../../EVIL", "A name must not be empty once everything from its first \".\" is cut."},
+      {".TXT", "A name must not be empty once everything from its first \".\" is cut."},
+      {"/abs/X", "A name must not hold /, \\ or :, as a path does."},
+      {"C:\\X", "A name must not hold /, \\ or :, as a path does."},
+      {"BULL\\TOP", "A name must not hold /, \\ or :, as a path does."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    MemoryConsole console(c.typed + "\r");
+    EXPECT_THROW(RunConfigurationDialog(settings_, console, SystemFileSystem()), InputEnded);
+    EXPECT_EQ(console.Row(3), ":");
+    EXPECT_EQ(console.Row(4), c.reason);
+    EXPECT_EQ(console.ColourAt(1, 4), Colour::kLightRed);
+  }
+  MemoryConsole console("/abs/X\rTOP.TXT\r");
+  EXPECT_THROW(RunConfigurationDialog(settings_, console, SystemFileSystem()), InputEnded);
+  EXPECT_EQ(console.Row(3), ": TOP.TXT");
+  EXPECT_EQ(console.Row(4), "");
+  EXPECT_EQ(console.Row(5), "Enter the number of popular files to include.");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
+}
+
 TEST_F(Dialog, BasesAreReadInTheBoardsLayout) {
   settings_.layout = HostLayout::k1x;
   testing::WriteBytes(
@@ -164,7 +193,7 @@ TEST_F(Dialog, MissingBaseListStopsWithNothingSaved) {
     RunConfigurationDialog(settings_, console, SystemFileSystem());
     FAIL() << "a missing base list was accepted";
   } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.status, 0);
+    EXPECT_EQ(stop.status, kExitReportedStop);
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.CFG"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ZOLT.OFF"));

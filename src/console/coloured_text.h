@@ -21,7 +21,7 @@ void WriteColoured(Console& console, std::initializer_list<ColouredText> parts);
 
 // Writes a stage's own fault report: `headline` in white, `fileName` in light
 // red, a line end, an empty line, then the advice; sets light grey and ends
-// the run with status 0 (RunStop). The advice supplies its own line ends.
+// the run with status 1 (RunStop). The advice supplies its own line ends.
 [[noreturn]] void ReportStop(Console& console, std::string_view headline, std::string_view fileName,
                              std::initializer_list<ColouredText> advice);
 

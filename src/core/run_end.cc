@@ -48,6 +48,6 @@ std::string_view DescribeRuntimeError(int code) {
   }
 }
 
-void QuietStop() { throw RunStop{}; }
+void QuietStop() { throw RunStop{kExitSuccess}; }
 
 }  // namespace zolt

@@ -12,6 +12,10 @@ namespace zolt {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitInputEnded = 100;
 inline constexpr int kExitBreak = 255;
+// A stop the program explained on the console (a missing or damaged board
+// file, an unmapped drive, a bad count): a batch file's "if errorlevel 1"
+// sees that the bulletin was not written.
+inline constexpr int kExitReportedStop = 1;
 // A command line the program cannot take (an unknown option, a bad value).
 inline constexpr int kExitUsage = 2;
 
@@ -23,9 +27,10 @@ struct RunEnd {
   bool atCursor = false;
 };
 
-// A reported stop (already written to the console) or the quiet stop: status 0.
+// A reported stop (already written to the console): status 1; or the quiet
+// stop of a count of 0, which the sysop sets on purpose: status 0.
 struct RunStop : RunEnd {
-  RunStop() : RunEnd{kExitSuccess, {}, false} {}
+  explicit RunStop(int exitStatus = kExitReportedStop) : RunEnd{exitStatus, {}, false} {}
 };
 
 // Ctrl-C: "^C" at the cursor, status 255.
@@ -49,7 +54,7 @@ struct FatalError : RunEnd {
 // The short description of a run-time error number ("File not found").
 std::string_view DescribeRuntimeError(int code);
 
-// Ends the run with status 0 and nothing more on the console.
+// Ends the run with status 0 and nothing more on the console (a count of 0).
 [[noreturn]] void QuietStop();
 
 }  // namespace zolt

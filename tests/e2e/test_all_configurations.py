@@ -131,7 +131,7 @@ class AllConfigurationsTest(harness.BoardTest):
         root = self.board_with_all(extra=[["text", "GAMES.SKP", "*.NFO", "", "*TOP*.*"]])
         before = harness.file_states(root)
         run = self.zolt(root, "--all")
-        self.assertNotEqual(run.status, 2, run)
+        self.assertEqual(run.status, 1, run)  # as for every problem told on the screen
         self.assertIn(b"Invalid Line In File: GAMES.SKP\n\nLine 3: nothing may follow * in the name", run.stdout)
         self.assertNotIn(b"Processing:", run.stdout)
         self.assertEqual(harness.file_states(root), before)

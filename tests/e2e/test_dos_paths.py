@@ -103,7 +103,7 @@ class DosPathsTest(harness.BoardTest):
         with open(old, "wb") as f:
             f.write(b"old bulletin\r\n")
         run = self.zolt(board)
-        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.status, 1, run)
         self.assertIn(b"Processing: UPLOADS        Files: \n"
                       b"Drive Not Mapped: G:\n"
                       b"\n"
@@ -116,7 +116,7 @@ class DosPathsTest(harness.BoardTest):
         top = self.dos_board("board")
         copy = self.copy(os.path.join(top, "f", "rg"), "copy")
         run = self.zolt(copy)
-        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.status, 1, run)
         self.assertIn(b"Drive Not Mapped: F:\n\nThe board names F:\\RG\\DATA\\.\n"
                       b"Start zolt with --drive F=DIRECTORY, the directory mounted as F:.\n", run.stdout)
         self.assertNotIn(b"Processing", run.stdout)

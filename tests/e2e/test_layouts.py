@@ -108,7 +108,7 @@ class LayoutsTest(harness.BoardTest):
     def test_named_layout(self):
         root = self.board(BOARD, layout="1990")
         run = self.zolt(root, "--layout=1.x")
-        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.status, 1, run)
         self.assertIn(b"Unable To Read File: RENEGADE.DAT\n\nThe file is most like the wrong size.\n"
                       b"It should be 11323 bytes long.\n", run.stdout)
         run = self.zolt(root, "--layout=1990")

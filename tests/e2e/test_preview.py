@@ -76,7 +76,7 @@ class PreviewTest(harness.BoardTest):
     def test_alone_without_a_bulletin_says_what_writes_it(self):
         root = self.board(BOARD)
         run = self.zolt(root, "--preview")
-        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.status, 1, run)
         self.assertIn(b"File Not Found: BULL/TOPTEN.asc\n\nRun zolt without --preview to write the bulletin.\n",
                       run.stdout)
         self.assertFalse(os.path.exists(os.path.join(root, "BULL", "TOPTEN.asc")))
@@ -122,7 +122,7 @@ class PreviewTest(harness.BoardTest):
     def test_pages_one_at_a_time_and_ctrl_c_at_a_pause(self):
         root = self.board(BOARD + [["bytes", "BULL/TOPTEN.asc", "first%PA%CL|14second\\x0D\\x0A%PAthird%PA"]])
         run = self.zolt_on_terminal(root, "--preview", keys=[(PROMPT, b"x"), (PROMPT, b"\x03")])
-        self.assertEqual(run.status, 255)
+        self.assertEqual(run.status, 0)  # the preview ends; the run (which found the bulletin) is complete
         self.assertEqual(run.sent.count(PROMPT), 2)  # never the third
         screen = run.screen()
         self.assertEqual(screen.errors, [])
@@ -135,7 +135,7 @@ class PreviewTest(harness.BoardTest):
     def test_no_preview_after_a_run_that_ends_early_and_the_status_is_the_runs(self):
         root = self.board(BOARD[:3])  # no base list: the run stops before any bulletin
         run = self.zolt(root, "--preview", "--html=page.html")
-        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.status, 1, run)
         self.assertIn(b"File Not Found: FBASES.DAT", run.stdout)
         self.assertNotIn(b"Top 2", run.stdout)
 

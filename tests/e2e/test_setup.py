@@ -54,13 +54,13 @@ class SetupTest(harness.BoardTest):
 
     def test_missing_system_record(self):
         # The run stops and says where to run from.
-        self.assertRun(self.zolt(self.directory("empty")), 0,
+        self.assertRun(self.zolt(self.directory("empty")), 1,
                        [b"File Not Found: RENEGADE.DAT\n\nPlease run from your RENEGADE subdirectory.\n"])
 
     def test_short_system_record(self):
         root = self.board(SYSTEM)
         os.truncate(os.path.join(root, "RENEGADE.DAT"), SYSTEM_RECORD_SIZE - 1)
-        self.assertRun(self.zolt(root), 0,
+        self.assertRun(self.zolt(root), 1,
                        [b"Unable To Read File: RENEGADE.DAT\n\nThe file is most like the wrong size.\n"
                         b"It should be 9471 bytes long.\n"])
 
@@ -68,7 +68,7 @@ class SetupTest(harness.BoardTest):
         # The set-up stops before the base questions and saves nothing, so
         # the next run asks again.
         root = self.board(SYSTEM)
-        self.assertRun(self.zolt(root, answers=b"TOP\n5\n"), 0,
+        self.assertRun(self.zolt(root, answers=b"TOP\n5\n"), 1,
                        [b"Saving configuration . . .\n",
                         b"File Not Found: FBASES.DAT\n\nThis contains information about your file bases.\n"])
         self.assertFalse(os.path.exists(os.path.join(root, "ZOLT.CFG")), "ZOLT.CFG written")
@@ -111,10 +111,29 @@ class SetupTest(harness.BoardTest):
         self.assertEqual(harness.file_states(root, programs_own), before, "the board's files changed")
 
     def test_count_that_is_not_a_number(self):
-        root = self.board(BOARD + [["text", "BAD.CFG", "TOPTEN", "-1"]])
-        self.assertRun(self.zolt(root, "bad"), 0,
-                       [b"Invalid Number In File: BAD.CFG\n\n"
-                        b"Please run the set-up again with -C to enter a new count.\n"])
+        # A count line that is missing or empty is no count either.
+        for label, lines in (("-1", ["TOPTEN", "-1"]), ("empty", ["TOPTEN", ""]), ("missing", ["TOPTEN"])):
+            with self.subTest(label):
+                root = self.board(BOARD + [["text", "BAD.CFG"] + lines], label)
+                self.assertRun(self.zolt(root, "bad"), 1,
+                               [b"Invalid Number In File: BAD.CFG\n\n"
+                                b"Please run the set-up again with -C to enter a new count.\n"], [b"Processing"])
+                self.assertEqual(os.listdir(os.path.join(root, "bull")), [])
+
+    def test_bulletin_name_that_is_a_path(self):
+        # Typed, it is asked again, saying why; saved by hand, it stops the run naming the file and line.
+        root = self.board(BOARD)
+        self.assertRun(self.zolt(root, answers=b"../../EVIL\n/abs/X\nTOPTEN\n5\nYYY\n"), 0,
+                       [b"A name must not be empty once everything from its first \".\" is cut.",
+                        b"A name must not hold /, \\ or :, as a path does."])
+        self.assertEqual(self.file(root, "ZOLT.CFG"), b"TOPTEN\r\n5\r\n")
+        self.assertEqual(os.listdir(os.path.join(root, "bull")), ["TOPTEN.asc"])
+
+        root = self.board(BOARD + [["text", "EVIL.CFG", "C:\\\\X", "5"]], "saved")
+        self.assertRun(self.zolt(root, "evil"), 1,
+                       [b"Invalid Bulletin Name In File: EVIL.CFG\n\nLine 1 names the bulletin \"C:\\X\".\n"
+                        b"A name must not hold /, \\ or :, as a path does.\n"
+                        b"Please run the set-up again with -C to enter a new name.\n"], [b"Processing"])
 
     def test_count_of_zero_ends_the_run_after_the_title(self):
         root = self.board(BOARD + [["text", "ZERO.CFG", "TOPTEN", "0"]])

@@ -40,7 +40,7 @@ class TerminalTest(harness.BoardTest):
                                             columns=columns, locale=locale)
                 screen = run.screen()
                 self.assertEqual(screen.errors, [])
-                self.assertEqual(run.status, 0)
+                self.assertEqual(run.status, 1)  # no board: a stop told on the screen
                 self.assertEqual(screen.text(1), TITLE.ljust(columns))
                 for start, word, colour in TITLE_COLOURS:
                     for offset in range(len(word)):
@@ -69,7 +69,7 @@ class TerminalTest(harness.BoardTest):
 
     def test_too_small_terminal_gets_plain_lines(self):
         run = self.zolt_on_terminal(self.directory("empty"), rows=20, columns=60)
-        self.assertEqual(run.status, 0)
+        self.assertEqual(run.status, 1)
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
         if harness.ON_WINDOWS:
             # Wine's console host draws the console on the terminal with sequences of its own, whatever

@@ -24,6 +24,13 @@ std::string Separator() { return "|03" + std::string(79, kDoubleLine); }
 
 }  // namespace
 
+std::string BulletinHeading(const RunSettings& settings, std::size_t count) {
+  const std::string top = "|09Top |15" + std::to_string(count);
+  if (settings.hotDays == 0) return top + " |09Popular Files";
+  if (settings.hotDays == 1) return top + " |09Files of the Last Day";
+  return top + " |09Files of the Last |15" + std::to_string(settings.hotDays) + " |09Days";
+}
+
 void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files) {
   console.NewLine();
   AnnounceBulletin(settings, console);
@@ -59,7 +66,7 @@ std::unique_ptr<ReplacementFile> ComposeBulletin(const RunSettings& settings, co
     bulletin.Write(kLineEnd);
   };
   const std::string count = std::to_string(table.count());
-  line("%AO%CL" + CentredLine("|09Top |15" + count + " |09Popular Files", 92));
+  line("%AO%CL" + CentredLine(BulletinHeading(settings, table.count()), 92));
   line(CentredLine("|10Downloaded from " + settings.bbsName.str(), 84));
   line(Separator());
   line("|11FileName     |11Times  |11Description");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/console.h"
 #include "core/run_settings.h"
@@ -14,6 +15,11 @@
 namespace zolt {
 
 class FileSystem;
+
+// The bulletin's first line before it is centred: "|09Top |15" and the
+// count, then " |09Popular Files", or for a hot bulletin the period
+// (" |09Files of the Last |157 |09Days", " |09Files of the Last Day").
+std::string BulletinHeading(const RunSettings& settings, std::size_t count);
 
 // Writes the table, entry 1 first, to bulletinDir + bulletinFileName and
 // announces that path on the console. The file is written beside the old

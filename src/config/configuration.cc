@@ -41,6 +41,18 @@ std::optional<std::string_view> FirstWord(std::span<const std::string> lines) {
              {{Colour::kCyan, "Please run the set-up again with -C to enter a new count.\n"}});
 }
 
+// The period of a "HOT=DAYS" line after the first (any letter case): 0
+// when there is none, nothing when DAYS is not a number from 1 to 90.
+std::optional<std::uint16_t> HotLine(std::span<const std::string> lines) {
+  for (const std::string& line : lines.subspan(std::min<std::size_t>(lines.size(), 1))) {
+    if (UpperAscii(line.substr(0, 4)) != "HOT=") continue;
+    const std::optional<std::uint16_t> days = ParseCount(std::string_view(line).substr(4));
+    if (!days || *days < 1 || *days > kLongestHotDays) return std::nullopt;
+    return days;
+  }
+  return std::uint16_t{0};
+}
+
 }  // namespace
 
 std::optional<std::string_view> BulletinNameFault(std::string_view name) {
@@ -86,8 +98,14 @@ void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& file
   const std::optional<std::uint16_t> count = ParseCount(*word);
   if (!count) ReportInvalidCount(console, settings);
 
+  const std::optional<std::uint16_t> hot = HotLine(lines);
+  if (!hot) {
+    ReportStop(console, "Invalid Number In File: ", settings.configFileName,
+               {{Colour::kCyan, "A HOT= line takes a number of days from 1 to 90.\n"}});
+  }
   settings.bulletinFileName = std::string(CutAtDot(bulletinName)) + ".asc";
   settings.requestedCount = *count;
+  if (settings.hotDays == 0) settings.hotDays = *hot;
 }
 
 void LoadExclusions(RunSettings& settings, FileSystem& files) {
@@ -168,8 +186,14 @@ std::vector<RunSettings> FindConfigurations(const RunSettings& host, Console& co
       passOver("no count from 1 to 65535 after the bulletin name");
       continue;
     }
+    const std::optional<std::uint16_t> hot = HotLine(lines);
+    if (!hot) {
+      passOver("its HOT= line does not give a number of days from 1 to 90");
+      continue;
+    }
     settings.bulletinFileName = std::string(bulletinName) + ".asc";
     settings.requestedCount = *count;
+    settings.hotDays = *hot;
     configurations.push_back(std::move(settings));
   }
   for (RunSettings& settings : configurations) {

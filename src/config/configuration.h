@@ -43,7 +43,9 @@ bool NeedsDialog(const RunSettings& settings, FileSystem& files);
 // first ".", then ".asc" appended) and requestedCount (the first word after
 // line 1). A name with a BulletinNameFault, no word after line 1, or a word
 // that is not a count from 0 to 65535 ends the run with a reported stop that
-// names the file and the line. A file that cannot be read is fatal.
+// names the file and the line. A later line "HOT=DAYS" (any letter case,
+// DAYS from 1 to 90) gives hotDays unless the command line gave it; another
+// value there is a reported stop too. A file that cannot be read is fatal.
 void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files);
 
 // When the exclusion file exists, replaces the exclusion list by its lines
@@ -64,7 +66,8 @@ namespace zolt {
 // Every configuration in the current directory, for a run of all of them:
 // each NAME.CFG (any letter case) that holds a bulletin name and then a
 // count from 1 to 65535, as LoadConfiguration reads them, and has its
-// NAME.OFF beside it; in the order of their names. Each is `host` with the
+// NAME.OFF beside it (and a HOT= line, if any, that LoadConfiguration
+// takes); in the order of their names. Each is `host` with the
 // configuration's own fields, exclusions and files left out loaded. Every
 // other name ending in .CFG is named on the console with the reason and
 // never read further. A malformed file of patterns stops the run as

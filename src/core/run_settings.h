@@ -44,10 +44,14 @@ struct RunSettings {
   std::uint16_t requestedCount = 0;            // configuration; after the scan, the number of files ranked
   ExclusionList exclusions;                    // configuration stage and dialog
   LeftOutFiles leftOut;                        // configuration stage
+  std::uint16_t hotDays = 0;                   // configuration stage: rank the gains of that many days; 0: totals
   bool forceConfiguration = false;             // "-C" or "/C" on the command line
   std::optional<HostLayout> layoutOption;      // "--layout" on the command line; else chosen by the host stage
   HostLayout layout = HostLayout::k1990s;      // host stage; how the board's record files are laid out
 };
+
+// The longest period a hot bulletin ranks, in days.
+inline constexpr std::uint16_t kLongestHotDays = 90;
 
 // Appends the first 12 bytes of `listName` to the exclusion list.
 void AddExclusion(RunSettings& settings, std::string_view listName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
@@ -51,6 +52,7 @@ std::size_t OfferRecords(std::span<const std::uint8_t> records, const FileRecord
 struct BaseTarget {
   RankingTable* table = nullptr;
   std::vector<std::string_view> leftOut;
+  const ListCounts* since = nullptr;  // a hot target's counts of the list
 };
 
 // OfferRecords for several tables, or for files left out: a record's name
@@ -95,6 +97,84 @@ std::size_t OfferBlock(std::span<const std::uint8_t> records, const FileRecordLa
   return OfferRecordsToEach<Width>(records, layout, targets);
 }
 
+// Every record of the block as a SeenFile, and its description when
+// `descriptions` is given.
+template <CountField::Width Width>
+void CollectBlock(std::span<const std::uint8_t> records, const FileRecordLayout& layout, std::vector<SeenFile>& seen,
+                  std::vector<std::string>* descriptions) {
+  for (std::size_t at = 0; at < records.size(); at += layout.size) {
+    const std::span<const std::uint8_t> record = records.subspan(at, layout.size);
+    SeenFile file;
+    const std::string_view name = DecodeText(record, layout.fileName);
+    file.length = static_cast<std::uint8_t>(std::min(name.size(), sizeof file.name));
+    std::copy_n(name.begin(), file.length, file.name);
+    file.downloads = DownloadsAt<Width>(record.data() + layout.downloads.offset);
+    seen.push_back(file);
+    if (descriptions != nullptr) descriptions->emplace_back(DecodeText(record, layout.description));
+  }
+}
+
+// What a base's files mean for the hot targets and the snapshot, once all
+// are read: their ordinals; the gains since each hot target's snapshot,
+// offered in the order of the list; the files for tonight's snapshot.
+void FinishBase(std::string_view listName, std::vector<SeenFile>& seen, const std::vector<std::string>& descriptions,
+                std::span<BaseTarget> hot, SnapshotBuilder* snapshot) {
+  // Sorted by the name's bytes as two big-endian words and its length, then
+  // by the place in the list: the order of SeenFile keys, at integer
+  // comparisons (a base holds thousands of files, a board millions).
+  struct Sortable {
+    std::uint64_t high, low;
+    std::uint32_t length, place;
+  };
+  std::vector<Sortable> sortable(seen.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    std::uint8_t bytes[16] = {};
+    std::memcpy(bytes, seen[i].name, seen[i].length);
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    for (int b = 0; b < 8; ++b) {
+      high = high << 8 | bytes[b];
+      low = low << 8 | bytes[8 + b];
+    }
+    sortable[i] = {high, low, seen[i].length, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(sortable.begin(), sortable.end(), [](const Sortable& a, const Sortable& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    if (a.length != b.length) return a.length < b.length;
+    return a.place < b.place;
+  });
+  std::vector<std::uint32_t> order(seen.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = sortable[i].place;
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const SeenFile& before = seen[order[i - 1]];
+    if (before.view() == seen[order[i]].view()) seen[order[i]].ordinal = before.ordinal + 1;
+  }
+  std::vector<std::uint32_t> gains(seen.size());
+  for (BaseTarget& target : hot) {
+    if (target.since == nullptr) continue;
+    const std::span<const SeenFile> keys = target.since->keys;
+    std::size_t k = 0;
+    for (const std::uint32_t i : order) {
+      while (k < keys.size() && keys[k] < seen[i]) ++k;
+      const bool held = k < keys.size() && !(seen[i] < keys[k]);
+      const std::uint32_t before = held ? target.since->counts[k] : 0;
+      gains[i] = seen[i].downloads > before ? seen[i].downloads - before : 0;
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      if (gains[i] == 0 || !target.table->MightAccept(gains[i])) continue;
+      if (!target.leftOut.empty() && LeavesOut(target.leftOut, seen[i].view())) continue;
+      target.table->Offer(gains[i], seen[i].view(), descriptions[i]);
+    }
+  }
+  if (snapshot != nullptr) {
+    std::vector<SeenFile> ordered;
+    ordered.reserve(order.size());
+    for (const std::uint32_t i : order) ordered.push_back(seen[i]);
+    snapshot->AddBase(listName, std::move(ordered));
+  }
+}
+
 // How often, at most, a long file list lets the console show what is
 // pending and act on a break: well within the 100 ms that a user waits.
 constexpr auto kPulseInterval = std::chrono::milliseconds(50);
@@ -102,24 +182,36 @@ constexpr auto kPulseInterval = std::chrono::milliseconds(50);
 // Reads every record of the base's file list through `buffer`, offering the
 // downloaded ones; returns the number of records.
 std::uint64_t ScanFileList(FileSystem& files, const std::string& path, const FileRecordLayout& layout,
-                           std::span<std::uint8_t> buffer, std::span<BaseTarget> targets, Console& console) {
+                           std::span<std::uint8_t> buffer, std::span<BaseTarget> targets, std::span<BaseTarget> hot,
+                           std::string_view listName, SnapshotBuilder* snapshot, Console& console) {
   RecordReader list(files, path, layout.size, buffer);
   std::uint64_t filesInBase = 0;
+  const bool collect = snapshot != nullptr || !hot.empty();
+  std::vector<SeenFile> seen;
+  std::vector<std::string> descriptions;
   auto nextPulse = std::chrono::steady_clock::now() + kPulseInterval;
   // A block at a time: a few hundred records, and no system call, allocation
   // or console work between them. Work due every so often in a long list
   // belongs between blocks.
   for (auto records = list.NextRecords(); !records.empty(); records = list.NextRecords()) {
-    const std::size_t inBlock = layout.downloads.width == CountField::Width::kUnsigned16
-                                    ? OfferBlock<CountField::Width::kUnsigned16>(records, layout, targets)
-                                    : OfferBlock<CountField::Width::kSigned32>(records, layout, targets);
-    filesInBase += inBlock;
+    const bool narrow = layout.downloads.width == CountField::Width::kUnsigned16;
+    if (!targets.empty()) {
+      narrow ? OfferBlock<CountField::Width::kUnsigned16>(records, layout, targets)
+             : OfferBlock<CountField::Width::kSigned32>(records, layout, targets);
+    }
+    if (collect) {
+      std::vector<std::string>* wanted = hot.empty() ? nullptr : &descriptions;
+      narrow ? CollectBlock<CountField::Width::kUnsigned16>(records, layout, seen, wanted)
+             : CollectBlock<CountField::Width::kSigned32>(records, layout, seen, wanted);
+    }
+    filesInBase += records.size() / layout.size;
     if (const auto now = std::chrono::steady_clock::now(); now >= nextPulse) {
       console.Pulse();
       nextPulse = now + kPulseInterval;
     }
   }
   list.Close();
+  if (collect) FinishBase(listName, seen, descriptions, hot, snapshot);
   return filesInBase;
 }
 
@@ -127,16 +219,17 @@ std::string Counted(std::uint32_t bases) { return InsertThousands(NumberText(sta
 
 }  // namespace
 
-RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files) {
+RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files, const History::Since* since,
+                           SnapshotBuilder* snapshot) {
   RankingTable table = CreateRankingTable(settings.requestedCount);
-  const ScanTarget target{&settings.exclusions, &settings.leftOut, &table};
-  ScanFileBasesFor(settings, std::span(&target, 1), console, files);
+  const ScanTarget target{&settings.exclusions, &settings.leftOut, &table, since, {}};
+  ScanFileBasesFor(settings, std::span(&target, 1), console, files, snapshot);
   settings.requestedCount = table.count();
   return table;
 }
 
 void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> targets, Console& console,
-                      FileSystem& files) {
+                      FileSystem& files, SnapshotBuilder* snapshot) {
   const BoardLayout& layout = LayoutOf(settings.layout);
   // One buffer for every file list of the run.
   RecordBlock buffer(layout.file.size);
@@ -146,6 +239,10 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
   std::uint32_t basesRead = 0;
   std::uint32_t basesSkipped = 0;
   std::vector<BaseTarget> feeding;
+  std::vector<BaseTarget> hot;
+  std::vector<std::string_view> noHistory;  // the hot targets that cannot rank the base
+  std::size_t hotTargets = 0;
+  for (const ScanTarget& target : targets) hotTargets += target.since != nullptr ? 1 : 0;
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
   while (const auto record = bases.Next()) {
     ++basesRead;
@@ -158,19 +255,32 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
     console.SetColour(Colour::kLightRed);
 
     feeding.clear();
+    hot.clear();
+    noHistory.clear();
     for (const ScanTarget& target : targets) {
-      if (IsIncluded(*target.exclusions, base.listName)) {
-        feeding.push_back({target.table, PatternsFor(*target.leftOut, base.listName)});
+      if (!IsIncluded(*target.exclusions, base.listName)) continue;
+      if (target.since == nullptr) {
+        feeding.push_back({target.table, PatternsFor(*target.leftOut, base.listName), nullptr});
+      } else {
+        hot.push_back({target.table, PatternsFor(*target.leftOut, base.listName), target.since->Find(base.listName)});
+        if (hot.back().since == nullptr) noHistory.push_back(target.name);
       }
     }
-    if (feeding.empty()) {
+    if (feeding.empty() && hot.empty()) {
       WriteColoured(console, {{Colour::kWhite, "Not Processed"}});
       ++basesSkipped;
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
+      noHistory.clear();                                              // nothing to rank
+      if (snapshot != nullptr) snapshot->AddBase(base.listName, {});  // read, and holds no file
     } else {
-      console.WriteNumber(
-          static_cast<std::int64_t>(ScanFileList(files, path, layout.file, buffer.bytes(), feeding, console)));
+      console.WriteNumber(static_cast<std::int64_t>(
+          ScanFileList(files, path, layout.file, buffer.bytes(), feeding, hot, base.listName, snapshot, console)));
+    }
+    if (!noHistory.empty()) {
+      std::string names;
+      for (const std::string_view name : noHistory) names += (names.empty() ? ": " : ", ") + std::string(name);
+      WriteColoured(console, {{Colour::kWhite, " (no history yet" + (hotTargets > 1 ? names : "") + ")"}});
     }
     console.NewLine();
   }

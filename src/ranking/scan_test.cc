@@ -328,8 +328,9 @@ TEST_F(ScanTest, OneScanFeedsEveryTableItsOwnShare) {
   RankingTable everything(10);
   RankingTable topTwo(2);
   RankingTable onlyGeneral(10);
-  const std::vector<ScanTarget> targets = {
-      {&noPrivate, &none, &everything}, {&noPrivate, &dizAndGameNfo, &topTwo}, {&noGames, &none, &onlyGeneral}};
+  const std::vector<ScanTarget> targets = {{&noPrivate, &none, &everything, nullptr, {}},
+                                           {&noPrivate, &dizAndGameNfo, &topTwo, nullptr, {}},
+                                           {&noGames, &none, &onlyGeneral, nullptr, {}}};
 
   ScanFileBasesFor(settings_, targets, console_, SystemFileSystem());
 

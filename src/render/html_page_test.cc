@@ -11,7 +11,8 @@ bool Holds(const std::string& page, const std::string& part) { return page.find(
 
 TEST(HtmlPageTest, ListAsATableInTheBulletinsColours) {
   const FileList list{"|09Cool ^3BBS",
-                      {{"A<B&C.ZIP", 4294967295u, "x |14|17y"}, {"Q\"'.ARJ", 7, "<b>&amp; \"'\xCD%PAz%CL%aow%XY|24"}}, {}};
+                      {{"A<B&C.ZIP", 4294967295u, "x |14|17y"}, {"Q\"'.ARJ", 7, "<b>&amp; \"'\xCD%PAz%CL%aow%XY|24"}},
+                      {}};
   const std::string page = HtmlPage(list);
 
   const std::string wanted[] = {

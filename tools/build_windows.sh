@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# Builds zolt.exe for 64-bit Windows with Debian's MinGW-w64 cross compiler
-# (installed when missing), at build-windows/zolt.exe, or in the directory
-# ZOLT_BUILD_DIR names. The program is one self-contained file: the C and C++
-# runtimes are linked in, and it is checked to need no DLL but Windows' own.
+# Builds zolt.exe for Windows with Debian's MinGW-w64 cross compilers
+# (installed when missing): for 64-bit Windows at build-windows/zolt.exe, or
+# in the directory ZOLT_BUILD_DIR names, and for 32-bit Windows beside it,
+# with "32" added (build-windows32/zolt.exe). ZOLT_WINDOWS_BUILDS="win64" (or
+# "win32") builds one alone. Each program is one self-contained file: the C
+# and C++ runtimes are linked in, and it is checked to import nothing but
+# Windows 7's own functions (tools/check_windows_imports.sh). Further
+# arguments go to CMake's configuration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/ensure_deps.sh windows
 build=${ZOLT_BUILD_DIR:-build-windows}
-cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DZOLT_REQUIRE_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target zolt
-
-# Every DLL it imports must come with Windows.
-system_dlls='^(kernel32|user32|advapi32|shell32|msvcrt|ntdll|ucrtbase|api-ms-win-.*)\.dll$'
-extra=$(x86_64-w64-mingw32-objdump -p "$build/zolt.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' |
-  grep -Ev "$system_dlls" || true)
-if [ -n "$extra" ]; then
-  echo "zolt.exe needs DLLs that Windows does not have: $extra" >&2
-  exit 1
-fi
-echo "$build/zolt.exe"
+for kind in ${ZOLT_WINDOWS_BUILDS:-win64 win32}; do
+  case $kind in
+    win64) dir=$build machine=x86_64 ;;
+    win32) dir=${build}32 machine=i686 ;;
+    *)
+      echo "build_windows: ZOLT_WINDOWS_BUILDS takes win64 and win32, not '$kind'" >&2
+      exit 2
+      ;;
+  esac
+  cmake -S . -B "$dir" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$machine.cmake" \
+    -DZOLT_REQUIRE_TESTS=OFF "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target zolt
+  tools/check_windows_imports.sh "$dir/zolt.exe" "$machine-w64-mingw32-objdump"
+  echo "$dir/zolt.exe"
+done

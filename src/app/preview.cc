@@ -46,10 +46,9 @@ std::string Notice(const BulletinPreview& preview, render::TextEncoding encoding
   return notice;
 }
 
-// Ends the preview on a break: the break taken, the colours reset and "^C"
-// shown on a line of its own; returns the exit status of a break.
+// Ends the preview on a break: the colours reset and "^C" shown on a line of
+// its own; returns the exit status of a break, with which the program ends.
 int EndOnBreak(PreviewScreen& screen) {
-  ClearBreak();
   screen.Write(kReset);
   screen.Write("^C\r\n");
   return kExitBreak;

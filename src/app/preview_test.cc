@@ -83,7 +83,7 @@ TEST(PreviewTest, ABreakBeforeAPageEndsThePreview) {
   RequestBreak();
   EXPECT_EQ(ShowPreview(Preview("a"), screen), kExitBreak);
   EXPECT_EQ(written, kReset + "^C\r\n");
-  EXPECT_FALSE(BreakRequested());
+  EXPECT_TRUE(BreakRequested());  // the program ends with it
 }
 
 TEST(PreviewTest, NamesTheFilesShownInstead) {

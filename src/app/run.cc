@@ -16,9 +16,9 @@
 #include "bulletin/bulletin.h"
 #include "bulletin/renditions.h"
 #include "config/configuration.h"
-#include "console/break_signal.h"
 #include "console/coloured_text.h"
 #include "console/console.h"
+#include "core/dos_errors.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "core/version.h"
@@ -38,25 +38,8 @@ void PrepareScreen(Console& console) {
   console.ClearScreen();
   const std::string version = "Version " + std::string(kRelease);
   WriteColoured(console, {{Colour::kYellow, "Zoltmark"}, {Colour::kCyan, " - "}, {Colour::kLightRed, version}});
-  console.SetWindow(1, 5, 80, 25);
+  console.SetWindow(1, 5, kScreenColumns, kScreenRows);
   console.ClearWindow();
-}
-
-// Writes the ending's message and gives its status, even when the message
-// itself cannot be written (a second Ctrl-C, a console that fails).
-int Finish(const RunEnd& end, Console& console) {
-  ClearBreak();
-  if (end.message.empty()) return end.status;
-  try {
-    if (!end.atCursor) {
-      if (console.CursorColumn() != 1) console.NewLine();
-      console.SetColour(Colour::kLightGrey);
-    }
-    console.Write(end.message);
-    console.NewLine();
-  } catch (...) {
-  }
-  return end.status;
 }
 
 // A stored path on a drive that nothing maps: told in the pattern of every
@@ -299,7 +282,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         resolver.RequireDrive(settings.dataDir);
         resolver.RequireDrive(settings.bulletinDir);
         const int status = WriteEveryBulletin(settings, console, files);
-        ClearBreak();
+        console.ReopenToBreaks();
         return status;
       } else {
         // A drive that nothing maps is told before the set-up asks anything.
@@ -315,25 +298,25 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
           ReportNoHistoryYet(settings, console);
           console.ShutOutBreaks();  // the history is the run's whole result
           SaveHistory(history, today, snapshot, files);
-          ClearBreak();
+          console.ReopenToBreaks();
           return kExitSuccess;
         }
         WriteBulletin(settings, table, console, files);
         // Breaks stay shut out while the other forms follow the bulletin: they are part of the run's result.
         WriteRenditions(line, settings, table, console, files, system);
         SaveHistory(history, today, snapshot, files);
-        ClearBreak();       // breaks were shut out once the bulletin went in place
-        resolver.Forget();  // the files just written may lie in a directory it has listed
+        console.ReopenToBreaks();  // they were shut out once the bulletin went in place
+        resolver.Forget();         // the files just written may lie in a directory it has listed
       }
       if (line.preview && preview != nullptr) *preview = GatherPreview(settings, files);
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
-      throw FatalError{203, {}};
+      throw FatalError{dos::kOutOfMemory, {}};
     } catch (const UnmappedDrive& drive) {
       ReportUnmappedDrive(console, drive);
     }
   } catch (const RunEnd& end) {
-    return Finish(end, console);
+    return console.EndRun(end);
   }
 }
 

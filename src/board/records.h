@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/record_limits.h"
 #include "core/run_settings.h"
 #include "text/short_text.h"
 
@@ -122,23 +123,23 @@ std::optional<HostLayout> LayoutNamed(std::string_view name);
 
 // The fields of the system record that the program uses, whatever the layout.
 struct SystemRecord {
-  ShortText<40> dataPath;
+  ShortText<kDataPathSize> dataPath;
   ShortText<255> bulletinPath;
   ShortText<255> boardName;
 };
 
 // The fields of a file-base record that the program uses.
 struct FileBaseRecord {
-  ShortText<40> baseName;
-  ShortText<12> listName;
+  ShortText<kBaseNameSize> baseName;
+  ShortText<kListNameSize> listName;
   ShortText<255> listDir;
   std::uint8_t baseFlags = 0;
 };
 
 // The fields of a file record that the program uses.
 struct FileRecord {
-  ShortText<12> fileName;
-  ShortText<60> description;
+  ShortText<kFileNameSize> fileName;
+  ShortText<kDescriptionSize> description;
   std::int32_t downloads = 0;  // 16-bit counts are widened; a 32-bit one may be 0 or below
 };
 

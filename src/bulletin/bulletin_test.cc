@@ -34,8 +34,6 @@ class BulletinTest : public ::testing::Test {
     settings_.bbsName = "Cool BBS"sv;
     console_.SetWindow(1, 5, 80, 25);
   }
-  // Writing a bulletin shuts breaks out for the rest of the run; a test is a run.
-  ~BulletinTest() override { ClearBreak(); }
 
   void Offer(std::int32_t downloads, std::string_view fileName, std::string_view description) {
     zolt::Offer(table_, FileRecord{fileName, description, downloads});
@@ -226,14 +224,13 @@ TEST_F(BulletinTest, ABreakBeforeTheRenameKeepsTheOldBulletinAndOneAfterItIsShut
   WriteBytes(BulletinPath(), "old");
   BreakDuring whileSynced(BreakDuring::Call::kSync);
   EXPECT_THROW(WriteBulletin(settings_, table_, console_, whileSynced), BreakStop);
-  ClearBreak();
+  ClearBreak();  // as the end of that run does
   EXPECT_EQ(Bulletin(), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
 
   BreakDuring afterRename(BreakDuring::Call::kRename);
   EXPECT_NO_THROW(WriteBulletin(settings_, table_, console_, afterRename));
   EXPECT_FALSE(BreakRequested());
-  ClearBreak();
   EXPECT_TRUE(Bulletin().ends_with("%PA"));
 }
 

@@ -1,24 +1,20 @@
 #include "bulletin/renditions.h"
 
-#include <array>
-#include <cstdint>
-
 #include "bulletin/bulletin.h"
 #include "bulletin/row.h"
 #include "console/coloured_text.h"
 #include "console/console.h"
+#include "core/dos_errors.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "files/replacement_file.h"
+#include "files/whole_file.h"
 #include "ranking/ranking_table.h"
 #include "render/ansi_text.h"
 #include "render/renderer.h"
 
 namespace zolt {
 namespace {
-
-// DOS's "File access denied", for what cannot be a bulletin.
-constexpr int kAccessDenied = 5;
 
 // Announced on the line after the bulletin's own announcement, as it is:
 // the label, then the path as given.
@@ -39,32 +35,12 @@ void WriteAnnounced(std::string_view label, const std::string& path, std::string
 
 std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
   const std::string path = std::string(settings.bulletinDir) + std::string(settings.bulletinFileName);
-  FileHandle handle = -1;
-  if (const int error = files.OpenRead(path, handle); error != 0) FailFile(files, error, FileOperation::kOpen, path);
-  auto fail = [&](int error) {
-    files.Close(handle);
-    FailFile(files, error, FileOperation::kRead, path);
-  };
-  FileInfo info;
-  if (const int error = files.GetHandleInfo(handle, info); error != 0) fail(error);
-  if (info.kind != FileKind::kRegular || info.size > kMaxBulletinSize) {
-    files.Close(handle);
-    throw FatalError{kAccessDenied,
-                     "reading " + path + (info.kind != FileKind::kRegular ? " (not a regular file)" : " (too large)")};
-  }
   std::string bytes;
-  std::array<std::uint8_t, 64 * 1024> block{};
-  for (;;) {
-    std::size_t got = 0;
-    if (const int error = files.Read(handle, block, got); error != 0) fail(error);
-    if (got == 0) break;
-    if (bytes.size() + got > kMaxBulletinSize) {
-      files.Close(handle);
-      throw FatalError{kAccessDenied, "reading " + path + " (too large)"};
-    }
-    bytes.append(reinterpret_cast<const char*>(block.data()), got);
+  switch (ReadWholeFile(files, path, kMaxBulletinSize, bytes)) {
+    case WholeFile::kRead: break;
+    case WholeFile::kNotRegular: throw FatalError{dos::kAccessDenied, "reading " + path + " (not a regular file)"};
+    case WholeFile::kTooLarge: throw FatalError{dos::kAccessDenied, "reading " + path + " (too large)"};
   }
-  if (const int error = files.Close(handle); error != 0) FailFile(files, error, FileOperation::kClose, path);
   return bytes;
 }
 

@@ -8,6 +8,7 @@
 #include "board/records.h"
 #include "config/configuration.h"
 #include "console/console.h"
+#include "core/record_limits.h"
 #include "core/run_settings.h"
 #include "files/record_reader.h"
 #include "files/replacement_file.h"
@@ -19,8 +20,8 @@ namespace {
 
 // What a base question needs of a file-base record.
 struct BaseChoice {
-  ShortText<40> shownName;  // the base's name without colour codes
-  ShortText<12> listName;
+  ShortText<kBaseNameSize> shownName;  // the base's name without colour codes
+  ShortText<kListNameSize> listName;
   bool included = true;
 };
 
@@ -90,12 +91,12 @@ std::vector<BaseChoice> ReadBases(FileSystem& files, const RunSettings& settings
   RecordReader reader(files, BaseListPath(settings.dataDir), layout.size);
   const std::uint64_t count = reader.WholeRecords();
   std::vector<BaseChoice> bases;
-  bases.reserve(count);
+  if (count <= bases.max_size()) bases.reserve(static_cast<std::size_t>(count));  // a 32-bit size_t too
   for (std::uint64_t i = 0; i < count; ++i) {
     const auto record = reader.Next();
     if (!record) break;  // the board shortened the file meanwhile
     const FileBaseRecord base = DecodeFileBaseRecord(*record, layout);
-    bases.push_back({ShortText<40>(StripColourCodes(base.baseName)), base.listName, true});
+    bases.push_back({ShortText<kBaseNameSize>(StripColourCodes(base.baseName)), base.listName, true});
   }
   reader.Close();
   return bases;

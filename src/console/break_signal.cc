@@ -22,6 +22,11 @@ bool BreakRequested() noexcept { return breakState.load() == kRequested; }
 
 void ClearBreak() noexcept { breakState.store(kOpen); }
 
+void ReopenToBreaks() noexcept {
+  int shutOut = kShutOut;
+  breakState.compare_exchange_strong(shutOut, kOpen);
+}
+
 bool ShutOutBreaks() noexcept {
   int state = kOpen;
   return breakState.compare_exchange_strong(state, kShutOut) || state == kShutOut;

@@ -16,6 +16,23 @@ void Console::ShutOutBreaks() {
   if (!zolt::ShutOutBreaks()) throw BreakStop{};
 }
 
+void Console::ReopenToBreaks() { zolt::ReopenToBreaks(); }
+
+int Console::EndRun(const RunEnd& end) noexcept {
+  ClearBreak();
+  if (end.message.empty()) return end.status;
+  try {
+    if (!end.atCursor) {
+      if (CursorColumn() != 1) NewLine();
+      SetColour(Colour::kLightGrey);
+    }
+    Write(end.message);
+    NewLine();
+  } catch (...) {
+  }
+  return end.status;
+}
+
 void Console::Pulse() {
   CheckBreak();
   Render({ConsoleEvent::Kind::kPulse});

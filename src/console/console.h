@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/screen_model.h"
+#include "core/run_end.h"
 
 namespace zolt {
 
@@ -86,6 +87,15 @@ class Console {
   // no longer ends it. Called just before the run's result is put in place,
   // so that a run stopped by a break has changed nothing.
   void ShutOutBreaks();
+  // Lets breaks in again once the run's result is complete: a break from
+  // then on is pending for what follows the run (the preview).
+  void ReopenToBreaks();
+  // Ends the run the way `end` says and returns its exit status: takes the
+  // break that ended it, if one did (breaks are open again), then writes
+  // the message, if any, on a line of its own in light grey or right at the
+  // cursor. The status comes back even when the message cannot be written
+  // (a second Ctrl-C, a console that fails).
+  int EndRun(const RunEnd& end) noexcept;
   // Acts on a pending break and lets the backend show what was written so
   // far; called at least every 100 ms while the program works without
   // writing to the console.

@@ -11,10 +11,7 @@ namespace {
 
 using namespace std::string_literals;
 
-class ConsoleTest : public ::testing::Test {
- protected:
-  void TearDown() override { ClearBreak(); }
-};
+class ConsoleTest : public ::testing::Test {};
 
 struct LineCase {
   const char* name;
@@ -104,6 +101,22 @@ TEST_F(ConsoleTest, APendingBreakStopsTheNextOperation) {
   EXPECT_THROW(console.ReadKey(), BreakStop);
   EXPECT_EQ(console.transcript(), "");
   EXPECT_EQ(console.KeysLeft(), 1u);
+}
+
+// A break while breaks are shut out is dropped, not kept for later; once they
+// are let in again a break ends the run, and the run's end takes it.
+TEST_F(ConsoleTest, BreaksShutOutAreDroppedAndTheRunsEndTakesOne) {
+  MemoryConsole console("");
+  console.ShutOutBreaks();
+  RequestBreak();
+  console.Write("kept");
+  console.ReopenToBreaks();
+  console.Write("still");
+  RequestBreak();
+  EXPECT_THROW(console.Write("x"), BreakStop);
+  EXPECT_EQ(console.EndRun(BreakStop{}), 255);
+  EXPECT_FALSE(BreakRequested());
+  EXPECT_EQ(console.transcript(), "keptstill^C\n");
 }
 
 TEST_F(ConsoleTest, InputEndingDuringALineIsReported) {

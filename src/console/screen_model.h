@@ -13,7 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "render/screen.h"
+
 namespace zolt {
+
+// The PC text screen: as wide as the screen a caller sees, 25 rows high.
+inline constexpr int kScreenColumns = render::kColumns;
+inline constexpr int kScreenRows = 25;
 
 // The 16 foreground colours of the PC text screen, by number.
 enum class Colour : std::uint8_t {
@@ -45,15 +51,15 @@ struct Cell {
 struct Window {
   int left = 1;
   int top = 1;
-  int right = 80;
-  int bottom = 25;
+  int right = kScreenColumns;
+  int bottom = kScreenRows;
   friend bool operator==(const Window&, const Window&) = default;
 };
 
 class ScreenModel {
  public:
-  static constexpr int kColumns = 80;
-  static constexpr int kRows = 25;
+  static constexpr int kColumns = kScreenColumns;
+  static constexpr int kRows = kScreenRows;
 
   ScreenModel();
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/dos_errors.h"
+
 namespace zolt {
 namespace {
 
@@ -18,32 +20,32 @@ FatalError::FatalError(int errorCode, std::string what)
 
 std::string_view DescribeRuntimeError(int code) {
   switch (code) {
-    case 2: return "File not found";
-    case 3: return "Path not found";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 6: return "Invalid file handle";
-    case 12: return "Invalid file access code";
-    case 17: return "Not the same device";
-    case 32: return "Sharing violation";
-    case 33: return "File is locked";
-    case 80: return "File exists";
-    case 100: return "Disk read error";
-    case 101: return "Disk write error";
-    case 150: return "Disk is write-protected";
-    case 151: return "Unknown unit";
-    case 152: return "Drive not ready";
-    case 153: return "Unknown command";
-    case 154: return "CRC error in data";
-    case 155: return "Bad drive request structure length";
-    case 156: return "Disk seek error";
-    case 157: return "Unknown media type";
-    case 158: return "Sector not found";
-    case 159: return "Printer out of paper";
-    case 160: return "Device write fault";
-    case 161: return "Device read fault";
-    case 162: return "Hardware failure";
-    case 203: return "Out of memory";
+    case dos::kFileNotFound: return "File not found";
+    case dos::kPathNotFound: return "Path not found";
+    case dos::kTooManyOpenFiles: return "Too many open files";
+    case dos::kAccessDenied: return "File access denied";
+    case dos::kInvalidHandle: return "Invalid file handle";
+    case dos::kInvalidAccessCode: return "Invalid file access code";
+    case dos::kNotSameDevice: return "Not the same device";
+    case dos::kSharingViolation: return "Sharing violation";
+    case dos::kLockViolation: return "File is locked";
+    case dos::kFileExists: return "File exists";
+    case dos::kDiskReadError: return "Disk read error";
+    case dos::kDiskWriteError: return "Disk write error";
+    case dos::kWriteProtected: return "Disk is write-protected";
+    case dos::kUnknownUnit: return "Unknown unit";
+    case dos::kDriveNotReady: return "Drive not ready";
+    case dos::kUnknownCommand: return "Unknown command";
+    case dos::kCrcError: return "CRC error in data";
+    case dos::kBadRequestLength: return "Bad drive request structure length";
+    case dos::kSeekError: return "Disk seek error";
+    case dos::kUnknownMedia: return "Unknown media type";
+    case dos::kSectorNotFound: return "Sector not found";
+    case dos::kPrinterOutOfPaper: return "Printer out of paper";
+    case dos::kDeviceWriteFault: return "Device write fault";
+    case dos::kDeviceReadFault: return "Device read fault";
+    case dos::kHardwareFailure: return "Hardware failure";
+    case dos::kOutOfMemory: return "Out of memory";
     default: return "Error";
   }
 }

@@ -17,7 +17,8 @@ bool IsIncluded(const RunSettings& settings, std::string_view listName) {
 
 bool IsIncluded(const ExclusionList& exclusions, std::string_view listName) {
   const auto& entries = exclusions.entries;
-  return std::none_of(entries.begin(), entries.end(), [&](const ShortText<12>& entry) { return entry == listName; });
+  return std::none_of(entries.begin(), entries.end(),
+                      [&](const ShortText<kListNameSize>& entry) { return entry == listName; });
 }
 
 std::vector<std::string_view> PatternsFor(const LeftOutFiles& leftOut, std::string_view listName) {

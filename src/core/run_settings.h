@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/record_limits.h"
 #include "text/short_text.h"
 
 namespace zolt {
@@ -19,7 +20,7 @@ enum class HostLayout : std::uint8_t { k1990s, kY2k, k1x };
 // Bases left out of the scan, by their list name (first 12 bytes), in the
 // order they were added. It grows as needed: a board may have any number of bases.
 struct ExclusionList {
-  std::vector<ShortText<12>> entries;
+  std::vector<ShortText<kListNameSize>> entries;
 };
 
 // Single files left out of the ranking, by DOS wildcard patterns (NAME.EXT,

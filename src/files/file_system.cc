@@ -1,5 +1,6 @@
 #include "files/file_system.h"
 
+#include "core/dos_errors.h"
 #include "core/run_end.h"
 
 namespace zolt {
@@ -17,6 +18,17 @@ std::string_view OperationWord(FileOperation operation) {
 }
 
 }  // namespace
+
+int DeviceFault(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kRead: return dos::kDeviceReadFault;
+    case FileOperation::kWrite: return dos::kDeviceWriteFault;
+    case FileOperation::kOpen:
+    case FileOperation::kClose:
+    case FileOperation::kReplace: break;
+  }
+  return dos::kHardwareFailure;
+}
 
 void FailFile(FileSystem& files, int error, FileOperation operation, const std::string& path) {
   throw FatalError{files.DosError(error, operation, path), std::string(OperationWord(operation)) + " " + path};

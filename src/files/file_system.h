@@ -130,6 +130,10 @@ class ForwardingFileSystem : public FileSystem {
 // The file system of the machine the program runs on (the platform layer's).
 FileSystem& SystemFileSystem();
 
+// The DOS number of a device that fails during `operation`: a read fault,
+// a write fault, or a hardware failure for anything else.
+int DeviceFault(FileOperation operation);
+
 // Throws the FatalError for `error`: its DOS number, and "opening PATH" (or
 // reading, writing...) as what failed.
 [[noreturn]] void FailFile(FileSystem& files, int error, FileOperation operation, const std::string& path);

@@ -4,13 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "core/dos_errors.h"
 #include "core/run_end.h"
 
 namespace zolt {
 namespace {
-
-// DOS's "File access denied", for a path that is not a regular file.
-constexpr int kAccessDenied = 5;
 
 constexpr std::align_val_t kPageAlignment{4096};
 
@@ -49,7 +47,7 @@ void RecordReader::Open() {
   if (error != 0 || info.kind != FileKind::kRegular) {
     files_.Close(handle_);  // no destructor runs after a constructor throws
     if (error != 0) FailFile(files_, error, FileOperation::kOpen, path_);
-    throw FatalError{kAccessDenied, "opening " + path_ + ": not a regular file"};
+    throw FatalError{dos::kAccessDenied, "opening " + path_ + ": not a regular file"};
   }
   open_ = true;
   sizeAtOpen_ = info.size;
@@ -87,7 +85,9 @@ RecordReader::Outcome RecordReader::Fill() {
   return end_ < recordSize_ ? Outcome::kCutShort : Outcome::kRecord;
 }
 
-void RecordReader::FailCutShort() const { throw FatalError{100, "reading " + path_ + ": a record is cut short"}; }
+void RecordReader::FailCutShort() const {
+  throw FatalError{dos::kDiskReadError, "reading " + path_ + ": a record is cut short"};
+}
 
 RecordReader::Result RecordReader::Read() {
   const Outcome outcome = Fill();

@@ -3,17 +3,13 @@
 #include <cstdint>
 #include <span>
 
+#include "core/dos_errors.h"
 #include "core/run_end.h"
 
 namespace zolt {
 namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
-// DOS's "File access denied", for a path that is not a regular file.
-constexpr int kAccessDenied = 5;
-// DOS's "Disk write error", for a write that takes nothing: a full disk. The
-// number is given directly, as no system's own code stands for it everywhere.
-constexpr int kDiskWriteError = 101;
 
 }  // namespace
 
@@ -24,7 +20,7 @@ ReplacementFile::ReplacementFile(FileSystem& files, std::string_view path) : fil
   if (const int error = files_.GetPathInfo(target_, info); error != 0)
     FailFile(files_, error, FileOperation::kOpen, path_);
   if (info.kind != FileKind::kMissing && info.kind != FileKind::kRegular) {
-    throw FatalError{kAccessDenied, "opening " + path_ + ": not a regular file"};
+    throw FatalError{dos::kAccessDenied, "opening " + path_ + ": not a regular file"};
   }
   if (const int error = files_.CreateBeside(target_, tempPath_, handle_); error != 0) {
     FailFile(files_, error, FileOperation::kOpen, path_);
@@ -60,7 +56,7 @@ void ReplacementFile::Flush() {
     if (const int error = files_.Write(handle_, rest, put); error != 0) Fail(error, FileOperation::kWrite);
     if (put == 0) {
       Abandon();
-      throw FatalError{kDiskWriteError, "writing " + path_};
+      throw FatalError{dos::kDiskWriteError, "writing " + path_};
     }
     rest = rest.subspan(put);
   }

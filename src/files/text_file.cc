@@ -1,15 +1,11 @@
 #include "files/text_file.h"
 
-#include <array>
-#include <cstdint>
-
+#include "core/dos_errors.h"
 #include "core/run_end.h"
+#include "files/whole_file.h"
 
 namespace zolt {
 namespace {
-
-// DOS's "File access denied", for a file that is not one to read as text.
-constexpr int kAccessDenied = 5;
 
 // What an editor that saves UTF-8 may put at the start of a file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -42,29 +38,12 @@ std::vector<std::string> SplitTextLines(std::string_view content) {
 
 std::vector<std::string> ReadTextLines(FileSystem& files, std::string_view path) {
   const std::string name(path);
-  FileHandle handle = -1;
-  if (const int error = files.OpenRead(name, handle); error != 0) FailFile(files, error, FileOperation::kOpen, name);
-  const auto fail = [&](int error, FileOperation operation) {
-    files.Close(handle);
-    FailFile(files, error, operation, name);
-  };
-  const auto refuse = [&](std::string_view why) {
-    files.Close(handle);
-    throw FatalError{kAccessDenied, "opening " + name + ": " + std::string(why)};
-  };
-  FileInfo info;
-  if (const int error = files.GetHandleInfo(handle, info); error != 0) fail(error, FileOperation::kOpen);
-  if (info.kind != FileKind::kRegular) refuse("not a regular file");
   std::string content;
-  std::array<std::uint8_t, 8192> block{};
-  for (;;) {
-    std::size_t got = 0;
-    if (const int error = files.Read(handle, block, got); error != 0) fail(error, FileOperation::kRead);
-    if (got == 0) break;
-    content.append(reinterpret_cast<const char*>(block.data()), got);
-    if (content.size() > kMaxTextFileSize) refuse("larger than 1 MiB");
+  switch (ReadWholeFile(files, name, kMaxTextFileSize, content)) {
+    case WholeFile::kRead: break;
+    case WholeFile::kNotRegular: throw FatalError{dos::kAccessDenied, "opening " + name + ": not a regular file"};
+    case WholeFile::kTooLarge: throw FatalError{dos::kAccessDenied, "opening " + name + ": larger than 1 MiB"};
   }
-  if (const int error = files.Close(handle); error != 0) FailFile(files, error, FileOperation::kClose, name);
   return SplitTextLines(content);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/dos_errors.h"
 #include "posix/signals.h"
 
 namespace zolt {
@@ -169,7 +170,8 @@ int PosixFileSystem::CreateBeside(const std::string& target, std::string& tempPa
   if (::stat(target.c_str(), &old) == 0) {
     // The owner first (which may clear the mode's special bits), then the mode.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM) {
-      (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // not ours to give: the group, if we may
+      // Not ours to give: the group, if we may; if not, the file keeps the process's.
+      [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
     mode = old.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
   }
@@ -249,31 +251,31 @@ int PosixFileSystem::EnterDirectory(const std::string& path) { return ::chdir(pa
 
 int PosixFileSystem::DosError(int error, FileOperation operation, const std::string& path) {
   switch (error) {
-    case ENOENT: return DirectoryOfExists(path) ? 2 : 3;
+    case ENOENT: return DirectoryOfExists(path) ? dos::kFileNotFound : dos::kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 3;
+    case ELOOP: return dos::kPathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return dos::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-    case EBUSY: return 5;
-    case EBADF: return 6;
-    case EINVAL: return 12;
-    case EXDEV: return 17;
-    case EAGAIN: return 33;
-    case EEXIST: return 80;
+    case EBUSY: return dos::kAccessDenied;
+    case EBADF: return dos::kInvalidHandle;
+    case EINVAL: return dos::kInvalidAccessCode;
+    case EXDEV: return dos::kNotSameDevice;
+    case EAGAIN: return dos::kLockViolation;
+    case EEXIST: return dos::kFileExists;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 101;
-    case EROFS: return 150;
+    case EFBIG: return dos::kDiskWriteError;
+    case EROFS: return dos::kWriteProtected;
     case ENXIO:
-    case ENODEV: return 152;
-    case EIO: return operation == FileOperation::kRead ? 161 : operation == FileOperation::kWrite ? 160 : 162;
-    case ENOMEM: return 203;
-    default: return 5;
+    case ENODEV: return dos::kDriveNotReady;
+    case EIO: return DeviceFault(operation);
+    case ENOMEM: return dos::kOutOfMemory;
+    default: return dos::kAccessDenied;
   }
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "terminal/key_input.h"
+#include "terminal/stream_keys.h"
 
 namespace zolt {
 
@@ -22,13 +22,12 @@ class StreamKeyInput : public KeyInput {
   // True when a key waits or the input ended; false when `timeoutMs` ran out
   // or a signal arrived first (-1 waits without a limit).
   bool Ready(int timeoutMs);
+  // Reads once: true when bytes came or the input ended.
   bool Fill(int timeoutMs);
 
   int fd_;
-  std::string buffer_;
-  std::size_t next_ = 0;
+  StreamKeys keys_;
   bool ended_ = false;
-  bool skipLineFeed_ = false;  // the last key was a CR: an LF right after it is part of it
 };
 
 }  // namespace zolt

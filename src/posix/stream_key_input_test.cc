@@ -26,8 +26,6 @@ using testing::Pipe;
 
 class StreamKeyInputTest : public ::testing::Test {
  protected:
-  void TearDown() override { ClearBreak(); }
-
   // Runs `draw` on a plain console reading keys from the pipe, and gives
   // everything it wrote.
   template <typename Draw>

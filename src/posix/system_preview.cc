@@ -12,11 +12,10 @@
 #include "posix/signals.h"
 #include "posix/stream_key_input.h"
 #include "posix/tty_key_input.h"
+#include "render/screen.h"
 
 namespace zolt {
 namespace {
-
-constexpr int kColumns = 80;
 
 // A terminal narrower than the bulletin's 80 columns would wrap every long
 // row, so it gets the plain text; one that reports no width is taken as wide
@@ -26,7 +25,7 @@ bool ShowsColouredScreen() {
   const char* term = std::getenv("TERM");
   if (term != nullptr && std::strcmp(term, "dumb") == 0) return false;
   winsize size{};
-  return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_col >= kColumns;
+  return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_col >= render::kColumns;
 }
 
 class SystemPreviewScreen : public PreviewScreen {

@@ -20,7 +20,6 @@ using testing::SameLineModes;
 class TtyKeyInputTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(tty_.ok()); }
-  void TearDown() override { ClearBreak(); }
   PseudoTerminal tty_;
 };
 
@@ -79,7 +78,6 @@ TEST_F(TtyKeyInputTest, CtrlCEndsAWaitThatBlocks) {
   breaker.join();
   EXPECT_TRUE(BreakRequested());
   EXPECT_FALSE(input.Poll());
-  ClearBreak();
 }
 
 }  // namespace

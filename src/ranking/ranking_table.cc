@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "core/dos_errors.h"
 #include "core/run_end.h"
 
 namespace zolt {
@@ -105,7 +106,7 @@ RankingTable::RankingTable(std::uint16_t capacity)
     descriptions_ = std::make_unique_for_overwrite<Description[]>(rooms_);
     freeRooms_ = std::make_unique<std::uint64_t[]>((rooms_ + 63) / 64);
   } catch (const std::bad_alloc&) {
-    throw FatalError{203, "ranking table"};
+    throw FatalError{dos::kOutOfMemory, "ranking table"};
   }
   if (capacity == 0) {
     constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();

@@ -21,14 +21,15 @@
 #include <string_view>
 
 #include "board/records.h"
+#include "core/record_limits.h"
 #include "text/short_text.h"
 
 namespace zolt {
 
 // A copy of the fields of a file record; it keeps no link to its base.
 struct RankEntry {
-  ShortText<12> fileName;
-  ShortText<60> description;
+  ShortText<kFileNameSize> fileName;
+  ShortText<kDescriptionSize> description;
   std::uint32_t downloads = 0;
 };
 
@@ -78,7 +79,7 @@ class RankingTable {
     friend class RankingTable;
     std::uint32_t downloads_ = 0;
     std::size_t nameLength_ = 0;
-    char name_[12] = {};
+    char name_[kFileNameSize] = {};
     std::string_view description_;
   };
 
@@ -110,7 +111,7 @@ class RankingTable {
   };
   struct Description {
     std::uint8_t length;
-    char bytes[60];
+    char bytes[kDescriptionSize];
   };
 
   // Offer past the floor's count: the exact test, and the copy when it enters.

@@ -303,7 +303,6 @@ TEST_F(ScanTest, ABreakInsideALongListIsActedOnSoon) {
   List("DATA/HUGE.DIR", std::vector<FileFields>(40 * 449, FileFields{"F.ZIP", "", 1}));
   SlowFileSystem files;
   EXPECT_THROW(ScanFileBases(settings_, console_, files), BreakStop);
-  ClearBreak();
   EXPECT_LT(files.reads, 12);
 }
 

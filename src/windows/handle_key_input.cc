@@ -3,7 +3,6 @@
 #include <array>
 
 #include "console/break_signal.h"
-#include "console/console.h"
 #include "core/run_end.h"
 #include "windows/console_control.h"
 
@@ -19,7 +18,6 @@ constexpr DWORD kPipeLookMs = 10;
 HandleKeyInput::HandleKeyInput(HANDLE input) : input_(input), pipe_(::GetFileType(input) == FILE_TYPE_PIPE) {}
 
 bool HandleKeyInput::Fill(bool block) {
-  if (next_ < buffer_.size() || ended_) return true;
   if (pipe_ && !block) {
     DWORD available = 0;
     if (::PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr)) {
@@ -34,19 +32,15 @@ bool HandleKeyInput::Fill(bool block) {
     ended_ = true;  // the end of the file, a writer that is gone, or a read error
     return true;
   }
-  buffer_.assign(chunk.data(), got);
-  next_ = 0;
+  keys_.Add(std::string_view(chunk.data(), got));
   return true;
 }
 
 bool HandleKeyInput::Ready(bool block) {
-  for (;;) {
+  while (!keys_.HasKey() && !ended_) {
     if (!Fill(block)) return false;
-    if (next_ >= buffer_.size()) return true;  // ended
-    if (!skipLineFeed_ || buffer_[next_] != '\n') return true;
-    ++next_;
-    skipLineFeed_ = false;
   }
+  return true;
 }
 
 bool HandleKeyInput::Poll() { return Ready(false); }
@@ -64,11 +58,8 @@ void HandleKeyInput::Wait() {
 
 std::uint8_t HandleKeyInput::Next() {
   Ready(true);
-  if (next_ >= buffer_.size()) throw InputEnded{};
-  const char ch = buffer_[next_++];
-  skipLineFeed_ = ch == '\r';
-  if (ch == '\r' || ch == '\n') return key::kEnter;
-  return static_cast<std::uint8_t>(ch);
+  if (!keys_.HasKey()) throw InputEnded{};
+  return keys_.Take();
 }
 
 }  // namespace zolt

@@ -5,9 +5,9 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
 
 #include "terminal/key_input.h"
+#include "terminal/stream_keys.h"
 
 namespace zolt {
 
@@ -26,14 +26,13 @@ class HandleKeyInput : public KeyInput {
   // True when a key waits or the input ended; false when nothing has come
   // yet (only a pipe can be empty without being at its end).
   bool Ready(bool block);
+  // Reads once: true when bytes came or the input ended.
   bool Fill(bool block);
 
   HANDLE input_;
   bool pipe_;
-  std::string buffer_;
-  std::size_t next_ = 0;
+  StreamKeys keys_;
   bool ended_ = false;
-  bool skipLineFeed_ = false;  // the last key was a CR: an LF right after it is part of it
 };
 
 }  // namespace zolt

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/dos_errors.h"
 #include "windows/wide_text.h"
 
 namespace zolt {
@@ -238,7 +239,7 @@ int WindowsFileSystem::EnterDirectory(const std::string& path) {
 
 int WindowsFileSystem::DosError(int error, FileOperation operation, const std::string&) {
   switch (static_cast<DWORD>(error)) {
-    case ERROR_FILE_NOT_FOUND: return 2;
+    case ERROR_FILE_NOT_FOUND: return dos::kFileNotFound;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
@@ -246,34 +247,34 @@ int WindowsFileSystem::DosError(int error, FileOperation operation, const std::s
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY: return 3;
-    case ERROR_TOO_MANY_OPEN_FILES: return 4;
-    case ERROR_ACCESS_DENIED: return 5;
-    case ERROR_INVALID_HANDLE: return 6;
+    case ERROR_DIRECTORY: return dos::kPathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES: return dos::kTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED: return dos::kAccessDenied;
+    case ERROR_INVALID_HANDLE: return dos::kInvalidHandle;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return 203;
+    case ERROR_OUTOFMEMORY: return dos::kOutOfMemory;
     case ERROR_INVALID_ACCESS:
-    case ERROR_INVALID_PARAMETER: return 12;
-    case ERROR_NOT_SAME_DEVICE: return 17;
-    case ERROR_SHARING_VIOLATION: return 32;
-    case ERROR_LOCK_VIOLATION: return 33;
-    case ERROR_HANDLE_EOF: return 100;
+    case ERROR_INVALID_PARAMETER: return dos::kInvalidAccessCode;
+    case ERROR_NOT_SAME_DEVICE: return dos::kNotSameDevice;
+    case ERROR_SHARING_VIOLATION: return dos::kSharingViolation;
+    case ERROR_LOCK_VIOLATION: return dos::kLockViolation;
+    case ERROR_HANDLE_EOF: return dos::kDiskReadError;
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
     case kDiskQuotaExceeded:
-    case ERROR_FILE_TOO_LARGE: return 101;
+    case ERROR_FILE_TOO_LARGE: return dos::kDiskWriteError;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return 80;
-    case ERROR_DEV_NOT_EXIST: return 152;
-    case ERROR_IO_DEVICE:
-      return operation == FileOperation::kRead ? 161 : operation == FileOperation::kWrite ? 160 : 162;
+    case ERROR_ALREADY_EXISTS: return dos::kFileExists;
+    case ERROR_DEV_NOT_EXIST: return dos::kDriveNotReady;
+    case ERROR_IO_DEVICE: return DeviceFault(operation);
     default: break;
   }
   // The critical errors of DOS, in the same order: 19 (write-protected) is
   // 150, 21 (drive not ready) 152, 29 to 31 the write and read faults and
   // the general failure, 160 to 162.
-  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) return error - ERROR_WRITE_PROTECT + 150;
-  return 5;
+  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE)
+    return error - ERROR_WRITE_PROTECT + dos::kWriteProtected;
+  return dos::kAccessDenied;
 }
 
 }  // namespace zolt

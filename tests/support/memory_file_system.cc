@@ -1,0 +1,154 @@
+#include "memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zolt::testing {
+namespace {
+
+// `path` without a trailing "/" and without a leading "./"; "." is "".
+std::string Normal(std::string_view path) {
+  while (path.starts_with("./")) path.remove_prefix(2);
+  while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+  return path == "." ? std::string() : std::string(path);
+}
+
+}  // namespace
+
+std::string MemoryFileSystem::DirectoryOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
+void MemoryFileSystem::AddDirectory(std::string_view path) {
+  for (std::string directory = Normal(path); !directory.empty(); directory = DirectoryOf(directory)) {
+    directories_.insert(directory);
+  }
+}
+
+void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
+  const std::string file = Normal(path);
+  AddDirectory(DirectoryOf(file));
+  files_[file] = std::string(bytes);
+}
+
+std::string MemoryFileSystem::Bytes(std::string_view path) const {
+  const auto file = files_.find(Normal(path));
+  return file == files_.end() ? std::string() : file->second;
+}
+
+bool MemoryFileSystem::HasFile(std::string_view path) const { return files_.contains(Normal(path)); }
+
+std::vector<std::string> MemoryFileSystem::FilePaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : files_) paths.push_back(path);
+  return paths;
+}
+
+FileKind MemoryFileSystem::KindOf(const std::string& path) const {
+  if (files_.contains(path)) return FileKind::kRegular;
+  if (directories_.contains(path)) return FileKind::kDirectory;
+  return FileKind::kMissing;
+}
+
+int MemoryFileSystem::CheckDirectoryOf(const std::string& path) const {
+  return directories_.contains(DirectoryOf(path)) ? 0 : kPathNotFound;
+}
+
+int MemoryFileSystem::OpenRead(const std::string& path, FileHandle& handle) {
+  const std::string name = Normal(path);
+  if (KindOf(name) == FileKind::kMissing) return CheckDirectoryOf(name) != 0 ? kPathNotFound : kFileNotFound;
+  handle = nextHandle_++;
+  handles_[handle] = Open{name, 0, false};
+  return 0;
+}
+
+int MemoryFileSystem::Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end() || open->second.writing) return kInvalidHandle;
+  const auto file = files_.find(open->second.path);
+  if (file == files_.end()) return kAccessDenied;  // a directory
+  const std::string& bytes = file->second;
+  const std::uint64_t at = std::min<std::uint64_t>(open->second.position, bytes.size());
+  got = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), bytes.size() - at));
+  std::memcpy(into.data(), bytes.data() + at, got);
+  open->second.position = at + got;
+  return 0;
+}
+
+int MemoryFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return kInvalidHandle;
+  return GetPathInfo(open->second.path, info);
+}
+
+int MemoryFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
+  const std::string name = Normal(path);
+  info.kind = KindOf(name);
+  info.size = info.kind == FileKind::kRegular ? files_.at(name).size() : 0;
+  return 0;
+}
+
+int MemoryFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
+  const std::string name = Normal(target);
+  if (const int error = CheckDirectoryOf(name); error != 0) return error;
+  const std::string directory = DirectoryOf(name);
+  tempPath = (directory.empty() ? "" : directory + "/") + "." + name.substr(name.rfind('/') + 1) + ".new";
+  files_[tempPath].clear();
+  handle = nextHandle_++;
+  handles_[handle] = Open{tempPath, 0, true};
+  return 0;
+}
+
+int MemoryFileSystem::Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end() || !open->second.writing) return kInvalidHandle;
+  files_[open->second.path].append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  put = bytes.size();
+  return 0;
+}
+
+int MemoryFileSystem::Sync(FileHandle handle) { return handles_.contains(handle) ? 0 : kInvalidHandle; }
+
+int MemoryFileSystem::Close(FileHandle handle) { return handles_.erase(handle) == 1 ? 0 : kInvalidHandle; }
+
+int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  const std::string source = Normal(from);
+  const std::string target = Normal(to);
+  const auto file = files_.find(source);
+  if (file == files_.end()) return kFileNotFound;
+  if (directories_.contains(target)) return kAccessDenied;
+  if (const int error = CheckDirectoryOf(target); error != 0) return error;
+  std::string bytes = std::move(file->second);
+  files_.erase(file);
+  files_[target] = std::move(bytes);
+  return 0;
+}
+
+int MemoryFileSystem::Remove(const std::string& path) { return files_.erase(Normal(path)) == 1 ? 0 : kFileNotFound; }
+
+int MemoryFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
+  const std::string name = Normal(directory);
+  if (!directories_.contains(name)) return kPathNotFound;
+  names.clear();
+  const auto inside = [&](const std::string& path) {
+    if (path.empty() || DirectoryOf(path) != name) return;
+    names.push_back(path.substr(name.empty() ? 0 : name.size() + 1));
+  };
+  for (const auto& [path, bytes] : files_) inside(path);
+  for (const std::string& path : directories_) inside(path);
+  return 0;
+}
+
+int MemoryFileSystem::CurrentDirectory(std::string& path) {
+  path = "/";
+  return 0;
+}
+
+int MemoryFileSystem::EnterDirectory(const std::string& path) {
+  return directories_.contains(Normal(path)) ? 0 : kPathNotFound;
+}
+
+int MemoryFileSystem::DosError(int error, FileOperation, const std::string&) { return error; }
+
+}  // namespace zolt::testing

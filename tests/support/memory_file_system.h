@@ -1,0 +1,78 @@
+// MemoryFileSystem: a whole file system in memory, for the tests that would
+// otherwise write files to a scratch directory only to have the program read
+// them back. Paths are kept as they are given ("BULL/TOPTEN.asc"), with "/"
+// between a directory and its entries and "" for the current directory;
+// nothing is resolved.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_system.h"
+
+namespace zolt::testing {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // Its error codes are the DOS numbers themselves, and DosError gives them
+  // back as they are.
+  static constexpr int kFileNotFound = 2;
+  static constexpr int kPathNotFound = 3;
+  static constexpr int kAccessDenied = 5;
+  static constexpr int kInvalidHandle = 6;
+
+  // Puts a file of `bytes` at `path`, in place of any file there, and the
+  // directories above it.
+  void AddFile(std::string_view path, std::string_view bytes);
+  // Puts an empty directory at `path`, and the directories above it.
+  void AddDirectory(std::string_view path);
+  // The bytes of the file at `path`; empty when there is none.
+  std::string Bytes(std::string_view path) const;
+  bool HasFile(std::string_view path) const;
+  // The paths of every file, in order.
+  std::vector<std::string> FilePaths() const;
+  // Handles open now.
+  std::size_t openHandles() const { return handles_.size(); }
+
+  int OpenRead(const std::string& path, FileHandle& handle) override;
+  int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
+  int GetHandleInfo(FileHandle handle, FileInfo& info) override;
+  int GetPathInfo(const std::string& path, FileInfo& info) override;
+  // The temporary file is ".NAME.new" beside `target`.
+  int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
+  int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
+  int Sync(FileHandle handle) override;
+  int Close(FileHandle handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  int List(const std::string& directory, std::vector<std::string>& names) override;
+  // Always "/": there is no directory to change to.
+  int CurrentDirectory(std::string& path) override;
+  int EnterDirectory(const std::string& path) override;
+  int DosError(int error, FileOperation operation, const std::string& path) override;
+
+ private:
+  struct Open {
+    std::string path;
+    std::uint64_t position = 0;  // where a read goes on
+    bool writing = false;
+  };
+
+  // The file's kind at `path`.
+  FileKind KindOf(const std::string& path) const;
+  // The path's directory: everything before its last "/", or "".
+  static std::string DirectoryOf(std::string_view path);
+  // A file may go at `path` only inside a directory that is there.
+  int CheckDirectoryOf(const std::string& path) const;
+
+  std::map<std::string, std::string, std::less<>> files_;
+  std::set<std::string, std::less<>> directories_{""};
+  std::map<FileHandle, Open> handles_;
+  FileHandle nextHandle_ = 3;
+};
+
+}  // namespace zolt::testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -139,6 +140,12 @@ std::vector<bool> Kept(const std::vector<Day>& days, Day today) {
     }
   }
   return kept;
+}
+
+// The element `index` places into `v`, on every target's iterator width.
+template <typename Container>
+auto At(Container& v, std::size_t index) {
+  return v.begin() + static_cast<std::ptrdiff_t>(index);
 }
 
 int CompareKey(const SeenFile& a, std::string_view name, std::uint32_t ordinal) {
@@ -314,7 +321,7 @@ History::Since History::CountsSince(Day today, int days) const {
     Apply(snapshots_[s], values);
     for (const std::uint32_t l : snapshots_[s].lists) {
       newest[l] = static_cast<int>(s);
-      std::copy(values.begin() + listStart_[l], values.begin() + listStart_[l + 1], reference.begin() + listStart_[l]);
+      std::copy(At(values, listStart_[l]), At(values, listStart_[l + 1]), At(reference, listStart_[l]));
     }
   }
   Since since;
@@ -335,8 +342,8 @@ std::vector<std::uint32_t> History::CountsOf(std::string_view listName, std::str
   const auto list = std::lower_bound(lists_.begin(), lists_.end(), listName);
   if (list == lists_.end() || *list != listName) return {};
   const std::size_t l = static_cast<std::size_t>(list - lists_.begin());
-  const auto first = keys_.begin() + listStart_[l];
-  const auto last = keys_.begin() + listStart_[l + 1];
+  const auto first = At(keys_, listStart_[l]);
+  const auto last = At(keys_, listStart_[l + 1]);
   const auto key =
       std::lower_bound(first, last, 0, [&](const SeenFile& a, int) { return CompareKey(a, fileName, ordinal) < 0; });
   if (key == last || CompareKey(*key, fileName, ordinal) != 0) return {};
@@ -445,7 +452,7 @@ void History::Add(Day today, const std::vector<std::pair<std::string, std::vecto
   // Tonight's: the lists not read keep the counts they had.
   for (std::size_t l = 0; l < newLists.size(); ++l) {
     if (std::binary_search(tonightLists.begin(), tonightLists.end(), static_cast<std::uint32_t>(l))) continue;
-    std::copy(before.begin() + newStart[l], before.begin() + newStart[l + 1], tonight.begin() + newStart[l]);
+    std::copy(At(before, newStart[l]), At(before, newStart[l + 1]), At(tonight, newStart[l]));
   }
   Snapshot latest;
   latest.day = today;

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
   if (parts[2].empty()) arguments.clear();
-  ReadArguments(settings, arguments);
+  ApplyArguments(settings, ReadCommandLine(arguments).classic);
 
   fuzz::JailedFileSystem files;
   fuzz::WriteFile("ZOLT.CFG", parts[0]);

@@ -5,7 +5,8 @@
 # The terminal tests replay what zolt sends through Debian's python3-pyte.
 # The browser checks of the rendered page need Debian's chromium, and the
 # replay of the ANSI file in a real terminal needs tmux, and the checks that
-# slow a system call down need strace; they are installed when possible, but a
+# slow a system call down need strace, and the rendering of the ANSI file as
+# art tools see it needs ansilove; they are installed when possible, but a
 # machine that cannot have them still builds and tests: those checks skip.
 # The fuzz targets need clang and its fuzzer runtime (libclang-rt-14-dev).
 # "windows" is the MinGW-w64 cross compilers for the 64-bit and the 32-bit
@@ -29,6 +30,7 @@ if [ "${1:-build}" = test ]; then
   command -v tmux >/dev/null 2>&1 || optional+=(tmux)
   [ -d /usr/lib/python3/dist-packages/pyte ] || need+=(python3-pyte)
   command -v strace >/dev/null 2>&1 || optional+=(strace)
+  command -v ansilove >/dev/null 2>&1 || optional+=(ansilove)
   command -v setpriv >/dev/null 2>&1 || optional+=(util-linux)
 fi
 if [ "${1:-build}" = bench ]; then

@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::string_view kPrompt = "(Press a key)";
 constexpr std::string_view kReset = "\x1b[0m";
+// The days of the week by DOS's numbers.
+constexpr std::string_view kWeekdays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
 
 std::string_view CallersOf(render::DisplayKind kind) {
   switch (kind) {
@@ -38,7 +41,11 @@ std::string Notice(const BulletinPreview& preview, render::TextEncoding encoding
   std::string notice = "\nCallers may be shown another file in place of " + text(preview.path) + ":\n";
   for (const render::DisplayFile& file : preview.shownInstead) {
     notice += "  " + text(preview.directory + file.name) + ", to " + std::string(CallersOf(file.kind));
-    if (file.day) notice += " on day " + std::to_string(*file.day) + " of the week";
+    if (file.oneIn > 1) notice += ", one time in " + std::to_string(file.oneIn);
+    if (file.day) {
+      notice += " on " + std::string(kWeekdays[*file.day]) + "s";
+      if (!file.dayVariantOf.empty()) notice += ", in place of " + text(preview.directory + file.dayVariantOf);
+    }
     if (file.beforeRelease125Only) notice += " (releases before 1.25)";
     notice += "\n";
   }
@@ -72,13 +79,13 @@ BulletinPreview GatherPreview(const RunSettings& settings, FileSystem& files) {
 }
 
 int ShowPreview(const BulletinPreview& preview, PreviewScreen& screen) {
-  const std::vector<render::Page> pages = render::RenderPages(preview.bytes);
   const render::TextEncoding encoding = screen.Utf8() ? render::TextEncoding::kUtf8 : render::TextEncoding::kCp437;
   if (!screen.IsTerminal()) {
-    screen.Write(render::PlainText(pages, encoding));
+    screen.Write(render::PlainText(render::RenderPages(preview.bytes, render::Caller::kPlain), encoding));
     screen.Write(Notice(preview, encoding));
     return kExitSuccess;
   }
+  const std::vector<render::Page> pages = render::RenderPages(preview.bytes, render::Caller::kAnsi);
   bool keysCome = true;
   const std::vector<render::TerminalPage> drawn = render::TerminalPages(pages, encoding, kPrompt);
   for (const render::TerminalPage& page : drawn) {

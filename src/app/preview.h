@@ -1,9 +1,9 @@
-// The preview: the bulletin shown as the board shows it to an ANSI caller,
-// on the program's standard output once the console has handed the terminal
-// back. On a terminal the pages are drawn in colour one at a time, waiting
-// for a key where the bulletin pauses; anywhere else the text of its screens
-// is written without codes. Then it names the files beside the bulletin that
-// the board may show in its place.
+// The preview: the bulletin shown as the board shows it, on the program's
+// standard output once the console has handed the terminal back. On a
+// terminal the pages are drawn in colour, as an ANSI caller gets them, one at
+// a time, waiting for a key where the board pauses; anywhere else it is the
+// text a caller without ANSI gets, each pause marked. Then it names the files
+// beside the bulletin that the board may show in its place.
 #pragma once
 
 #include <string>

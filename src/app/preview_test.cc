@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <string>
 
-#include "board_builder.h"
 #include "console/break_signal.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "faulty_file_system.h"
+#include "memory_file_system.h"
 #include "memory_preview_screen.h"
 
 namespace zolt {
@@ -33,7 +32,7 @@ TEST(PreviewTest, PlainTextWhereNoTerminalIs) {
   std::string written;
   testing::MemoryPreviewScreen utf8(written, false, true);
   EXPECT_EQ(ShowPreview(Preview("%AO%CL|14ab\r\n|03\xCD%PA"), utf8), kExitSuccess);
-  EXPECT_EQ(written, "ab\n\xE2\x95\x90\n");  // no key is waited for
+  EXPECT_EQ(written, "ab\n\xE2\x95\x90\n-- pause --\n");  // no key is waited for
 
   written.clear();
   testing::MemoryPreviewScreen cp437(written, false, false);
@@ -88,18 +87,22 @@ TEST(PreviewTest, ABreakBeforeAPageEndsThePreview) {
 
 TEST(PreviewTest, NamesTheFilesShownInstead) {
   const std::vector<render::DisplayFile> files = {
-      {"topten.ANS", render::DisplayKind::kAnsi, false, std::nullopt},
-      {"TOPTEN.avt", render::DisplayKind::kAvatar, true, std::nullopt},
-      {"TOPTEN.a3c", render::DisplayKind::kText, false, 3},
-      {"TOPTEN.r1p", render::DisplayKind::kRip, true, 1},
+      {"topten.ANS", render::DisplayKind::kAnsi, false, std::nullopt, "", 2},
+      {"TOPTEN.an1", render::DisplayKind::kAnsi, false, std::nullopt, "", 2},
+      {"TOPTEN.a31", render::DisplayKind::kAnsi, false, 3, "TOPTEN.an1", 1},
+      {"TOPTEN.avt", render::DisplayKind::kAvatar, true, std::nullopt, "", 1},
+      {"TOPTEN.a0c", render::DisplayKind::kText, false, 0, "", 1},
+      {"TOPTEN.r6p", render::DisplayKind::kRip, true, 6, "TOPTEN.rip", 1},
   };
   const std::string notice =
       "\n"
       "Callers may be shown another file in place of BULL/TOPTEN.asc:\n"
-      "  BULL/topten.ANS, to ANSI callers\n"
+      "  BULL/topten.ANS, to ANSI callers, one time in 2\n"
+      "  BULL/TOPTEN.an1, to ANSI callers, one time in 2\n"
+      "  BULL/TOPTEN.a31, to ANSI callers on Wednesdays, in place of BULL/TOPTEN.an1\n"
       "  BULL/TOPTEN.avt, to Avatar callers (releases before 1.25)\n"
-      "  BULL/TOPTEN.a3c, to every caller on day 3 of the week\n"
-      "  BULL/TOPTEN.r1p, to RIP callers on day 1 of the week (releases before 1.25)\n"
+      "  BULL/TOPTEN.a0c, to every caller on Sundays\n"
+      "  BULL/TOPTEN.r6p, to RIP callers on Saturdays, in place of BULL/TOPTEN.rip (releases before 1.25)\n"
       "A file left there from an older bulletin hides the new one from those callers.\n";
   std::string written;
   testing::MemoryPreviewScreen plain(written, false);
@@ -113,37 +116,34 @@ TEST(PreviewTest, NamesTheFilesShownInstead) {
 }
 
 TEST(PreviewTest, GathersTheBulletinAndWhatLiesBesideIt) {
-  testing::ScratchDir dir;
-  std::filesystem::create_directory(dir / "BULL");
-  for (const char* name : {"topten.ANS", "TOPTEN.asc", "OTHER.ans", "TOPTEN.a3c", "TOPTEN.txt"}) {
-    testing::WriteBytes(dir / "BULL" / name, name);
+  testing::MemoryFileSystem files;
+  for (const std::string name : {"topten.ANS", "TOPTEN.asc", "OTHER.ans", "TOPTEN.a3c", "TOPTEN.txt"}) {
+    files.AddFile("BULL/" + name, name);
   }
   RunSettings settings;
-  settings.bulletinDir = (dir.path() / "BULL/").string();
+  settings.bulletinDir = "BULL/"sv;
   settings.bulletinFileName = "TOPTEN.asc"sv;
 
-  const BulletinPreview preview = GatherPreview(settings, SystemFileSystem());
-  EXPECT_EQ(preview.path, std::string(settings.bulletinDir) + "TOPTEN.asc");
-  EXPECT_EQ(preview.directory, std::string(settings.bulletinDir));
+  const BulletinPreview preview = GatherPreview(settings, files);
+  EXPECT_EQ(preview.path, "BULL/TOPTEN.asc");
+  EXPECT_EQ(preview.directory, "BULL/");
   EXPECT_EQ(preview.bytes, "TOPTEN.asc");
   ASSERT_EQ(preview.shownInstead.size(), 2u);  // in byte order, whatever the listing's
   EXPECT_EQ(preview.shownInstead[0].name, "TOPTEN.a3c");
   EXPECT_EQ(preview.shownInstead[1].name, "topten.ANS");
 
   // What cannot be a bulletin is refused as the other files are.
-  std::filesystem::remove(dir / "BULL" / "TOPTEN.asc");
-  std::filesystem::create_directory(dir / "BULL" / "TOPTEN.asc");
+  testing::MemoryFileSystem directory;
+  directory.AddDirectory("BULL/TOPTEN.asc");
   try {
-    GatherPreview(settings, SystemFileSystem());
+    GatherPreview(settings, directory);
     ADD_FAILURE() << "a directory was read as the bulletin";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.code, 5);
-    EXPECT_EQ(error.detail, "reading " + std::string(settings.bulletinDir) + "TOPTEN.asc (not a regular file)");
+    EXPECT_EQ(error.detail, "reading BULL/TOPTEN.asc (not a regular file)");
   }
-  std::filesystem::remove(dir / "BULL" / "TOPTEN.asc");
-  testing::WriteBytes(dir / "BULL" / "TOPTEN.asc", "TOPTEN.asc");
 
-  testing::FaultyFileSystem unlisted;
+  testing::FaultyFileSystem unlisted(files);
   unlisted.FailNth(testing::FaultyFileSystem::Call::kList, 1, EACCES);
   const BulletinPreview alone = GatherPreview(settings, unlisted);
   EXPECT_EQ(alone.bytes, "TOPTEN.asc");

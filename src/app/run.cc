@@ -66,15 +66,8 @@ void AnchorDrives(CommandLine& line, FileSystem& files) {
 // A preview alone: the bulletin that the configuration names, as it is.
 // A configuration or a bulletin that is not there yet is told as a reported
 // stop, with what writes it.
-void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, std::span<const std::string> arguments) {
-  ReadArguments(settings, arguments);
-  const std::string config(settings.configFileName);
-  const std::string command = config == "ZOLT.CFG" ? "zolt" : "zolt " + config.substr(0, config.size() - 4);
-  if (!FileExists(files, settings.configFileName)) {
-    ReportStop(console, "File Not Found: ", settings.configFileName,
-               {{Colour::kCyan, "Run " + command + " without --preview to set it up and write the bulletin.\n"}});
-  }
-  LoadConfiguration(settings, console, files);
+void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, const ClassicArguments& arguments) {
+  LoadConfigurationToPreview(settings, console, files, arguments);
   const std::string path = std::string(settings.bulletinDir) + std::string(settings.bulletinFileName);
   WriteColoured(console, {{Colour::kLightBlue, "Showing bulletin: "}});
   console.SetColour(Colour::kLightCyan);
@@ -82,22 +75,36 @@ void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, st
   console.NewLine();
   if (!FileExists(files, path)) {
     ReportStop(console, "File Not Found: ", path,
-               {{Colour::kCyan, "Run " + command + " without --preview to write the bulletin.\n"}});
+               {{Colour::kCyan, "Run " + CommandFor(arguments) + " without --preview to write the bulletin.\n"}});
   }
   console.SetColour(Colour::kLightGrey);
+}
+
+// The date of this machine's day, as CCYYMMDD.
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  char date[9] = {};
+  if (const std::tm* local = std::localtime(&now);
+      local == nullptr || std::strftime(date, sizeof date, "%Y%m%d", local) != 8) {
+    return "";
+  }
+  return date;
 }
 
 // The other forms of the bulletin that the line asks for, in paths of this
 // machine (`system`, not resolved as the board's paths are).
 void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table, Console& console,
                      FileSystem& files, FileSystem& system) {
-  if (!line.ansiFile.empty()) WriteAnsiFile(ReadBulletin(settings, files), line.ansiFile, console, system);
+  if (!line.ansiFile.empty()) {
+    WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), line.ansiFile, console, system);
+  }
   if (!line.htmlFile.empty()) WriteWebPage(ListOf(settings, table), line.htmlFile, console, system);
 }
 
-// Today: the day ZOLT_TODAY names (YYYY-MM-DD), so that tests can run
-// night after night; otherwise the machine's clock, in its own time zone.
-Day Today() {
+// The day of tonight's snapshot: the one ZOLT_TODAY names (YYYY-MM-DD), so
+// that tests can run night after night; otherwise the machine's clock, in
+// its own time zone.
+Day SnapshotDay() {
   if (const char* given = std::getenv("ZOLT_TODAY"); given != nullptr) {
     int year = 0;
     unsigned month = 0;
@@ -153,7 +160,7 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
     QuietStop();
   }
   RequireBaseList(configurations.front(), console, files);
-  const Day today = Today();
+  const Day today = SnapshotDay();
   History history = LoadHistory(console, files);
 
   std::vector<RankingTable> tables;
@@ -277,7 +284,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
       LoadHostSettings(settings, console, files);
       if (PreviewAlone(line)) {
         resolver.RequireDrive(settings.bulletinDir);
-        FindBulletin(settings, console, files, line.arguments);
+        FindBulletin(settings, console, files, line.classic);
       } else if (line.all) {
         resolver.RequireDrive(settings.dataDir);
         resolver.RequireDrive(settings.bulletinDir);
@@ -288,8 +295,8 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         // A drive that nothing maps is told before the set-up asks anything.
         resolver.RequireDrive(settings.dataDir);
         resolver.RequireDrive(settings.bulletinDir);
-        RunConfigurationStage(settings, console, files, line.arguments);
-        const Day today = Today();
+        RunConfigurationStage(settings, console, files, line.classic);
+        const Day today = SnapshotDay();
         History history = LoadHistory(console, files);
         const std::optional<History::Since> since = SinceFor(settings, history, today);
         SnapshotBuilder snapshot;

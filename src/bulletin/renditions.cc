@@ -12,6 +12,7 @@
 #include "ranking/ranking_table.h"
 #include "render/ansi_text.h"
 #include "render/renderer.h"
+#include "text/text.h"
 
 namespace zolt {
 namespace {
@@ -56,8 +57,14 @@ render::FileList ListOf(const RunSettings& settings, const RankingTable& table) 
   return list;
 }
 
-void WriteAnsiFile(std::string_view bulletin, const std::string& path, Console& console, FileSystem& files) {
-  WriteAnnounced("Writing ANSI file: ", path, render::AnsiText(render::RenderPages(bulletin)), console, files);
+render::SauceFields SauceOf(const RunSettings& settings, const RankingTable& table, std::string date) {
+  return {"Top " + std::to_string(table.count()) + " Popular Files", StripColourCodes(settings.bbsName.str()),
+          std::move(date)};
+}
+
+void WriteAnsiFile(std::string_view bulletin, const render::SauceFields& sauce, const std::string& path,
+                   Console& console, FileSystem& files) {
+  WriteAnnounced("Writing ANSI file: ", path, render::AnsiFile(render::RenderPages(bulletin), sauce), console, files);
 }
 
 void WriteWebPage(const render::FileList& list, const std::string& path, Console& console, FileSystem& files) {

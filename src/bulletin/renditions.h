@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "render/ansi_text.h"
 #include "render/html_page.h"
 
 namespace zolt {
@@ -28,9 +29,16 @@ inline constexpr std::uint64_t kMaxBulletinSize = 64 * 1024 * 1024;
 // and a '%' never starting a display code).
 render::FileList ListOf(const RunSettings& settings, const RankingTable& table);
 
-// Writes `bulletin` as its ANSI screens to `path`, announced on the console
-// as the bulletin is. Any failure is fatal and leaves the old file.
-void WriteAnsiFile(std::string_view bulletin, const std::string& path, Console& console, FileSystem& files);
+// The SAUCE fields of the table's ANSI file: the bulletin's heading as its
+// title ("Top 10 Popular Files"), the board's name without colour codes as
+// its group, and `date` (CCYYMMDD).
+render::SauceFields SauceOf(const RunSettings& settings, const RankingTable& table, std::string date);
+
+// Writes `bulletin` as an ANSI caller sees it to `path`, as render::AnsiFile
+// with `sauce`, announced on the console as the bulletin is. Any failure is
+// fatal and leaves the old file.
+void WriteAnsiFile(std::string_view bulletin, const render::SauceFields& sauce, const std::string& path,
+                   Console& console, FileSystem& files);
 
 // Writes the web page of `list` to `path`, announced on the console. Any
 // failure is fatal and leaves the old file.

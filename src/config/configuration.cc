@@ -63,18 +63,15 @@ std::optional<std::string_view> BulletinNameFault(std::string_view name) {
   return std::nullopt;
 }
 
-void ReadArguments(RunSettings& settings, std::span<const std::string> arguments) {
-  for (const std::string& argument : arguments.first(std::min<std::size_t>(arguments.size(), 2))) {
-    const std::string name = UpperAscii(argument);
-    if (name == "-C" || name == "/C") {
-      settings.forceConfiguration = true;
-      continue;
-    }
-    const std::string stem(CutAtDot(name));
-    settings.configFileName = stem + ".CFG";
-    settings.exclusionFileName = stem + ".OFF";
-    settings.leftOutFileName = stem + ".SKP";
-  }
+void ApplyArguments(RunSettings& settings, const ClassicArguments& arguments) {
+  settings.forceConfiguration = arguments.setUp;
+  settings.configFileName = arguments.configuration + ".CFG";
+  settings.exclusionFileName = arguments.configuration + ".OFF";
+  settings.leftOutFileName = arguments.configuration + ".SKP";
+}
+
+std::string CommandFor(const ClassicArguments& arguments) {
+  return arguments.configuration == ClassicArguments().configuration ? "zolt" : "zolt " + arguments.configuration;
 }
 
 bool NeedsDialog(const RunSettings& settings, FileSystem& files) {
@@ -116,8 +113,8 @@ void LoadExclusions(RunSettings& settings, FileSystem& files) {
 }
 
 void RunConfigurationStage(RunSettings& settings, Console& console, FileSystem& files,
-                           std::span<const std::string> arguments) {
-  ReadArguments(settings, arguments);
+                           const ClassicArguments& arguments) {
+  ApplyArguments(settings, arguments);
   if (NeedsDialog(settings, files)) RunConfigurationDialog(settings, console, files);
   LoadConfiguration(settings, console, files);
   if (settings.requestedCount == 0) QuietStop();
@@ -201,6 +198,17 @@ std::vector<RunSettings> FindConfigurations(const RunSettings& host, Console& co
     LoadLeftOutFiles(settings, console, files);
   }
   return configurations;
+}
+
+void LoadConfigurationToPreview(RunSettings& settings, Console& console, FileSystem& files,
+                                const ClassicArguments& arguments) {
+  ApplyArguments(settings, arguments);
+  if (!FileExists(files, settings.configFileName)) {
+    ReportStop(console, "File Not Found: ", settings.configFileName,
+               {{Colour::kCyan,
+                 "Run " + CommandFor(arguments) + " without --preview to set it up and write the bulletin.\n"}});
+  }
+  LoadConfiguration(settings, console, files);
 }
 
 }  // namespace zolt

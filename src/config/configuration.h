@@ -12,23 +12,27 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/run_settings.h"
 
+#include "config/options.h"
+
 namespace zolt {
 
 class Console;
 class FileSystem;
 
-// Looks at the first two arguments (any further ones are ignored). "-C" or
-// "/C", in either case, sets forceConfiguration; anything else names the
-// configuration: upper-cased, cut at its first ".", it gives configFileName
-// (+ ".CFG") and exclusionFileName (+ ".OFF"). Of two names, the second wins.
-void ReadArguments(RunSettings& settings, std::span<const std::string> arguments);
+// Takes what the classic arguments ask for into `settings`: the set-up as
+// forceConfiguration, the configuration's name as configFileName (NAME.CFG)
+// and exclusionFileName (NAME.OFF).
+void ApplyArguments(RunSettings& settings, const ClassicArguments& arguments);
+
+// The command that runs the configuration `arguments` name: "zolt", or
+// "zolt NAME" for another than ZOLT.
+std::string CommandFor(const ClassicArguments& arguments);
 
 // Why `name` (line 1 of a configuration, or the set-up's answer) cannot name
 // a bulletin in the bulletin directory, as a sentence; nothing when it can.
@@ -52,12 +56,18 @@ void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& file
 // (each cut to 12 bytes); otherwise leaves the list as it is.
 void LoadExclusions(RunSettings& settings, FileSystem& files);
 
-// The whole stage: reads the arguments, runs the set-up dialog when it is
+// The whole stage: takes the arguments, runs the set-up dialog when it is
 // needed, loads the configuration, ends the run quietly on a count of 0,
 // requires the file-base list and loads the exclusions and the files left
 // out.
 void RunConfigurationStage(RunSettings& settings, Console& console, FileSystem& files,
-                           std::span<const std::string> arguments);
+                           const ClassicArguments& arguments);
+
+// The stage for a preview alone, which never asks: takes the arguments and
+// loads the configuration. A configuration that is not there yet is a
+// reported stop that says how to set it up.
+void LoadConfigurationToPreview(RunSettings& settings, Console& console, FileSystem& files,
+                                const ClassicArguments& arguments);
 
 }  // namespace zolt
 

@@ -11,6 +11,7 @@
 #include "core/run_settings.h"
 #include "files/file_system.h"
 #include "memory_console.h"
+#include "memory_file_system.h"
 #include "screen_checks.h"
 
 namespace zolt {
@@ -22,7 +23,7 @@ std::vector<std::string> Names(const RunSettings& settings) {
   return names;
 }
 
-TEST(ReadArguments, NamesAndTheSetUpSwitch) {
+TEST(ApplyArguments, NamesAndTheSetUpSwitch) {
   struct Case {
     std::vector<std::string> arguments;
     std::string configFileName, exclusionFileName;
@@ -34,7 +35,7 @@ TEST(ReadArguments, NamesAndTheSetUpSwitch) {
       {{"top10.cfg", "-c"}, "TOP10.CFG", "TOP10.OFF", true},
       {{"/C", "weekly"}, "WEEKLY.CFG", "WEEKLY.OFF", true},
       {{"-C"}, "ZOLT.CFG", "ZOLT.OFF", true},
-      {{"C:\\BBS.1\\TOP"}, "C:\\BBS.CFG", "C:\\BBS.OFF", false},  // cut at the first dot, wherever it is
+      {{"bbs.1.top"}, "BBS.CFG", "BBS.OFF", false},  // cut at the first dot
       {{"first", "second"}, "SECOND.CFG", "SECOND.OFF", false},
       {{"one", "two", "-c"}, "TWO.CFG", "TWO.OFF", false},  // a third argument is not looked at
       {{"-cx"}, "-CX.CFG", "-CX.OFF", false},
@@ -43,30 +44,29 @@ TEST(ReadArguments, NamesAndTheSetUpSwitch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configFileName);
     RunSettings settings;
-    ReadArguments(settings, c.arguments);
+    ApplyArguments(settings, ReadCommandLine(c.arguments).classic);
     EXPECT_EQ(settings.configFileName, c.configFileName);
     EXPECT_EQ(settings.exclusionFileName, c.exclusionFileName);
     EXPECT_EQ(settings.forceConfiguration, c.force);
   }
 }
 
-// A scratch directory made the current one, like the board's main directory.
+// The board's main directory, in memory.
 class ConfigFiles : public ::testing::Test {
  protected:
-  void Write(std::string_view name, std::string_view bytes) { testing::WriteBytes(dir_ / name, bytes); }
+  void Write(std::string_view name, std::string_view bytes) { files_.AddFile(name, bytes); }
 
-  testing::ScratchDir dir_;
-  testing::CurrentDir inBoard_{dir_.path()};
+  testing::MemoryFileSystem files_;
   RunSettings settings_;
   MemoryConsole console_;
 };
 
 TEST_F(ConfigFiles, DialogIsNeededWithoutAFileOrWhenAskedFor) {
-  EXPECT_TRUE(NeedsDialog(settings_, SystemFileSystem()));
+  EXPECT_TRUE(NeedsDialog(settings_, files_));
   Write("ZOLT.CFG", "TOP\r\n10\r\n");
-  EXPECT_FALSE(NeedsDialog(settings_, SystemFileSystem()));
+  EXPECT_FALSE(NeedsDialog(settings_, files_));
   settings_.forceConfiguration = true;
-  EXPECT_TRUE(NeedsDialog(settings_, SystemFileSystem()));
+  EXPECT_TRUE(NeedsDialog(settings_, files_));
 }
 
 TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
@@ -91,7 +91,7 @@ TEST_F(ConfigFiles, ConfigurationGivesBulletinNameAndCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     Write("ZOLT.CFG", c.content);
-    LoadConfiguration(settings_, console_, SystemFileSystem());
+    LoadConfiguration(settings_, console_, files_);
     EXPECT_EQ(settings_.bulletinFileName, c.bulletinFileName);
     EXPECT_EQ(settings_.requestedCount, c.count);
   }
@@ -110,7 +110,7 @@ TEST_F(ConfigFiles, CountThatIsNotANumberIsReported) {
     MemoryConsole console;
     Write("TOP10.CFG", content);
     try {
-      LoadConfiguration(settings_, console, SystemFileSystem());
+      LoadConfiguration(settings_, console, files_);
       FAIL() << "the count was accepted as " << settings_.requestedCount;
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.status, kExitReportedStop);
@@ -129,20 +129,20 @@ TEST_F(ConfigFiles, CountThatIsNotANumberIsReported) {
 
 TEST_F(ConfigFiles, ExclusionFileReplacesTheListLineByLine) {
   AddExclusion(settings_, "EARLIER");
-  LoadExclusions(settings_, SystemFileSystem());  // no file: the list stays
+  LoadExclusions(settings_, files_);  // no file: the list stays
   EXPECT_EQ(Names(settings_), std::vector<std::string>{"EARLIER"});
 
   Write("ZOLT.OFF", "UPLOADS\r\nGAMESGAMESGAMES\r\nlower\nMixed\r\r\nLAST\x1aHIDDEN\r\n");
-  LoadExclusions(settings_, SystemFileSystem());
+  LoadExclusions(settings_, files_);
   EXPECT_EQ(Names(settings_), (std::vector<std::string>{"UPLOADS", "GAMESGAMESGA", "lower", "Mixed", "", "LAST"}));
 
   Write("ZOLT.OFF", "");
-  LoadExclusions(settings_, SystemFileSystem());
+  LoadExclusions(settings_, files_);
   EXPECT_TRUE(settings_.exclusions.entries.empty());
 
   // Hand-edited: a trailing space does not keep the name from excluding its base.
   Write("ZOLT.OFF", "\xEF\xBB\xBFPRIVATE \r\n");
-  LoadExclusions(settings_, SystemFileSystem());
+  LoadExclusions(settings_, files_);
   EXPECT_FALSE(IsIncluded(settings_, "PRIVATE"));
 }
 
@@ -188,7 +188,7 @@ TEST_F(ConfigFiles, BulletinNameThatIsAPathIsReported) {
     MemoryConsole console;
     Write("TOP10.CFG", c.content);
     try {
-      LoadConfiguration(settings_, console, SystemFileSystem());
+      LoadConfiguration(settings_, console, files_);
       FAIL() << "the name was accepted as " << settings_.bulletinFileName;
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.status, kExitReportedStop);
@@ -209,7 +209,7 @@ class ConfigurationStage : public ConfigFiles {
   // Runs the stage; the exit status when it ended the run.
   std::optional<int> Stopped(std::vector<std::string> arguments = {}) {
     try {
-      RunConfigurationStage(settings_, console_, SystemFileSystem(), arguments);
+      RunConfigurationStage(settings_, console_, files_, ReadCommandLine(arguments).classic);
     } catch (const RunStop& stop) {
       return stop.status;
     }
@@ -249,8 +249,8 @@ TEST_F(ConfigurationStage, SetUpRunsWhenAskedForAndItsAnswersAreLoaded) {
   console_.AddKeys("NEWFILES.TXT\r25\rnY");
   ASSERT_EQ(Stopped({"top10.cfg", "-c"}), std::nullopt);
   EXPECT_EQ(console_.KeysLeft(), 0u);
-  EXPECT_EQ(testing::ReadBytes(dir_ / "TOP10.CFG"), "NEWFILES.TXT\r\n25\r\n");
-  EXPECT_EQ(testing::ReadBytes(dir_ / "TOP10.OFF"), "GAMES\r\n");
+  EXPECT_EQ(files_.Bytes("TOP10.CFG"), "NEWFILES.TXT\r\n25\r\n");
+  EXPECT_EQ(files_.Bytes("TOP10.OFF"), "GAMES\r\n");
   EXPECT_EQ(settings_.bulletinFileName, "NEWFILES.asc");
   EXPECT_EQ(settings_.requestedCount, 25);
   EXPECT_EQ(Names(settings_), std::vector<std::string>{"GAMES"});

@@ -138,10 +138,7 @@ bool IsSetUpSwitch(std::string_view upper) { return upper == "-C" || upper == "/
 }  // namespace
 
 bool PreviewAlone(const CommandLine& line) {
-  if (!line.preview || !line.ansiFile.empty() || !line.htmlFile.empty()) return false;
-  const std::span<const std::string> looked(line.arguments.data(), std::min<std::size_t>(line.arguments.size(), 2));
-  return std::none_of(looked.begin(), looked.end(),
-                      [](const std::string& argument) { return IsSetUpSwitch(UpperAscii(argument)); });
+  return line.preview && line.ansiFile.empty() && line.htmlFile.empty() && !line.classic.setUp;
 }
 
 CommandLine ReadCommandLine(std::span<const std::string> arguments) {
@@ -190,12 +187,16 @@ CommandLine ReadCommandLine(std::span<const std::string> arguments) {
       line.action = CommandLine::Action::kHelp;
       return line;
     }
-    if (IsSetUpSwitch(upper)) continue;
+    if (IsSetUpSwitch(upper)) {
+      line.classic.setUp = true;
+      continue;
+    }
     const std::string_view stem = std::string_view(upper).substr(0, upper.find('.'));
     if (stem.empty() || stem.find_first_of("/\\") != std::string_view::npos) {
       return Refused("zolt: '" + argument + "' is not a configuration name: it must not be empty or hold / or \\",
                      true);
     }
+    line.classic.configuration = stem;
   }
   return line;
 }

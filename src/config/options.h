@@ -1,7 +1,7 @@
 // The command line. Arguments that begin with "--" are the program's options
 // ("--name", "--name=value" or "--name value"); they are taken out first, and
 // the arguments left keep their classic meaning and positions: "-C" or "/C"
-// runs the set-up, anything else names the configuration (ReadArguments).
+// runs the set-up, anything else names the configuration (ClassicArguments).
 // New options are rows of the table in options.cc, and the usage lists them.
 #pragma once
 
@@ -16,13 +16,23 @@
 
 namespace zolt {
 
+// What the classic arguments ask for: of the first two, "-C" or "/C" (either
+// case) the set-up, and anything else the configuration by its name; of two
+// names, the second. Any further argument is never looked at.
+struct ClassicArguments {
+  bool setUp = false;
+  // Upper-cased and cut at its first "."; its files are NAME.CFG and NAME.OFF.
+  std::string configuration = "ZOLT";
+};
+
 // What the command line asks for.
 struct CommandLine {
   enum class Action : std::uint8_t { kRun, kHelp, kVersion, kRefuse };
   Action action = Action::kRun;
   std::string refusal;                 // kRefuse: the one-line message
   bool refusalWithUsage = false;       // kRefuse: the usage follows the message
-  std::vector<std::string> arguments;  // the classic arguments, in their order
+  std::vector<std::string> arguments;  // the classic arguments as given, in their order
+  ClassicArguments classic;            // what they ask for, as the stages take it
   std::optional<HostLayout> layout;    // --layout
   std::vector<DriveMapping> drives;    // --drive, in order
   std::string boardDir;                // --board; empty: the current directory
@@ -44,8 +54,7 @@ struct CommandLine {
 CommandLine ReadCommandLine(std::span<const std::string> arguments);
 
 // True when the line asks for the preview and nothing that needs a run: no
-// set-up ("-C" or "/C" among the first two classic arguments), no --ansi and
-// no --html. The bulletin that exists is then shown without a scan.
+// set-up, no --ansi and no --html. The bulletin that exists is then shown without a scan.
 bool PreviewAlone(const CommandLine& line);
 
 // The usage, as --help shows it; every line ends in "\n".

@@ -21,19 +21,11 @@
 namespace zolt {
 namespace {
 
+using testing::FatalCode;
 using testing::FaultyFileSystem;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
-
-int FatalCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.code;
-  }
-  return 0;
-}
 
 TEST(RecordReaderTest, HandsOutWholeRecordsAcrossBlocks) {
   ScratchDir dir;

@@ -15,19 +15,11 @@
 namespace zolt {
 namespace {
 
+using testing::FatalCode;
 using testing::FaultyFileSystem;
 using testing::ScratchDir;
 using testing::WriteBytes;
 using Call = FaultyFileSystem::Call;
-
-int FatalCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.code;
-  }
-  return 0;
-}
 
 // The DOS error number of every errno the run can meet, reported by the
 // operation that met it.

@@ -10,9 +10,9 @@
 #include "board_builder.h"
 #include "console/break_signal.h"
 #include "core/run_end.h"
-#include "faulty_file_system.h"
 #include "files/file_system.h"
 #include "memory_console.h"
+#include "memory_file_system.h"
 #include "screen_checks.h"
 
 namespace zolt {
@@ -23,10 +23,9 @@ using testing::BaseFields;
 using testing::FileBaseListBytes;
 using testing::FileFields;
 using testing::FileListBytes;
-using testing::WriteBytes;
 
-// A board in a scratch directory that is the current one, with its data
-// files in DATA/, and the console window of a run.
+// A board in memory, with its data files in DATA/, and the console window of
+// a run.
 class ScanTest : public ::testing::Test {
  protected:
   ScanTest() {
@@ -35,15 +34,12 @@ class ScanTest : public ::testing::Test {
     console_.SetWindow(1, 5, 80, 25);
   }
 
-  void Bases(const std::vector<BaseFields>& bases) { WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes(bases)); }
-  void List(std::string_view path, const std::vector<FileFields>& files) {
-    WriteBytes(dir_ / path, FileListBytes(files));
-  }
+  void Bases(const std::vector<BaseFields>& bases) { files_.AddFile("DATA/FBASES.DAT", FileBaseListBytes(bases)); }
+  void List(std::string_view path, const std::vector<FileFields>& files) { files_.AddFile(path, FileListBytes(files)); }
   void Exclude(std::string_view listName) { settings_.exclusions.entries.emplace_back(listName); }
-  RankingTable Scan() { return ScanFileBases(settings_, console_, SystemFileSystem()); }
+  RankingTable Scan() { return ScanFileBases(settings_, console_, files_); }
 
-  testing::ScratchDir dir_;
-  testing::CurrentDir inBoard_{dir_.path()};
+  testing::MemoryFileSystem files_;
   RunSettings settings_;
   MemoryConsole console_;
 };
@@ -67,8 +63,8 @@ TEST_F(ScanTest, ShowsEveryBaseAndRanksTheDownloadedFiles) {
   List("LISTS/OWN.DIR", {{"OWN.ZIP", "d", 12}});
   List("DATA/OWN.DIR", {{"DECOY.ZIP", "not this list", 999}});
   // A cut-short list: opening it would be a fatal read error.
-  WriteBytes(dir_ / "DATA/PRIVATE.DIR", "short");
-  WriteBytes(dir_ / "DATA/EMPTY.DIR", "");
+  files_.AddFile("DATA/PRIVATE.DIR", "short");
+  files_.AddFile("DATA/EMPTY.DIR", "");
   List("DATA/ZEROZEROZERO.DIR", {{"A.ZIP", "", 0}, {"B.ZIP", "", 0}});
   Exclude("PRIVATE");
 
@@ -161,9 +157,9 @@ TEST_F(ScanTest, DescriptionsAreCutToTheCapacityOfTheirLayout) {
     for (std::size_t i = 0; i < 4; ++i) bytes[66 + i] = static_cast<char>(downloads >> (8 * i));
     return bytes;
   };
-  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("NEW")}, HostLayout::k1x));
-  WriteBytes(dir_ / "DATA/NEW.DIR", record("BIG.ZIP", std::string(55, 'd'), 70000) + record("NONE.ZIP", "", 0) +
-                                        record("FIVE.ZIP", "five", 5));
+  files_.AddFile("DATA/FBASES.DAT", FileBaseListBytes({Base("NEW")}, HostLayout::k1x));
+  files_.AddFile("DATA/NEW.DIR", record("BIG.ZIP", std::string(55, 'd'), 70000) + record("NONE.ZIP", "", 0) +
+                                     record("FIVE.ZIP", "five", 5));
   const RankingTable table = Scan();
   EXPECT_EQ(Listing(table), (std::vector<std::string>{"70000 BIG.ZIP", "5 FIVE.ZIP"}));
   EXPECT_EQ(table.entry(1).description.view(), std::string(50, 'd'));
@@ -176,11 +172,11 @@ class ScanLayouts : public ScanTest, public ::testing::WithParamInterface<HostLa
 TEST_P(ScanLayouts, SameContentSameScan) {
   const HostLayout layout = GetParam();
   settings_.layout = layout;
-  WriteBytes(dir_ / "DATA/FBASES.DAT",
-             FileBaseListBytes({Base("GENERAL"), Base("OWN", "LISTS/", 4), Base("PRIVATE")}, layout));
-  WriteBytes(dir_ / "DATA/GENERAL.DIR",
-             FileListBytes({{"ZIPPY.ZIP", "a", 12}, {"NOBODY.ZIP", "b", 0}, {"ARJ.EXE", "c", 65535}}, layout));
-  WriteBytes(dir_ / "LISTS/OWN.DIR", FileListBytes({{"OWN.ZIP", "d", 12}}, layout));
+  files_.AddFile("DATA/FBASES.DAT",
+                 FileBaseListBytes({Base("GENERAL"), Base("OWN", "LISTS/", 4), Base("PRIVATE")}, layout));
+  files_.AddFile("DATA/GENERAL.DIR",
+                 FileListBytes({{"ZIPPY.ZIP", "a", 12}, {"NOBODY.ZIP", "b", 0}, {"ARJ.EXE", "c", 65535}}, layout));
+  files_.AddFile("LISTS/OWN.DIR", FileListBytes({{"OWN.ZIP", "d", 12}}, layout));
   Exclude("PRIVATE");
 
   const RankingTable table = Scan();
@@ -200,9 +196,9 @@ TEST_P(ScanLayouts, SameContentSameScan) {
 TEST_P(ScanLayouts, APartRecordAtTheEndIsCutShort) {
   const HostLayout layout = GetParam();
   settings_.layout = layout;
-  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, layout));
+  files_.AddFile("DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, layout));
   const std::string record = testing::FileRecordBytes({"A.ZIP", "", 1}, layout);
-  WriteBytes(dir_ / "DATA/FILES.DIR", record + record.substr(1));
+  files_.AddFile("DATA/FILES.DIR", record + record.substr(1));
   try {
     Scan();
     FAIL() << "the part-record was read";
@@ -223,15 +219,15 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ScanLayouts, ::testing::Values(HostLayout::k19
 
 TEST_F(ScanTest, ThirtyTwoBitCountsRankPastFiveDigitsAndNeverBelowOne) {
   settings_.layout = HostLayout::k1x;
-  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, HostLayout::k1x));
-  WriteBytes(dir_ / "DATA/FILES.DIR", FileListBytes({{"NEGATIVE.ZIP", "", -5},
-                                                     {"BIG.ZIP", "", 70000},
-                                                     {"ZERO.ZIP", "", 0},
-                                                     {"SMALL.ZIP", "", 1},
-                                                     {"LOWEST.ZIP", "", -2147483647 - 1},
-                                                     {"HUGE.ZIP", "", 2147483647},
-                                                     {"FULL16.ZIP", "", 65535}},
-                                                    HostLayout::k1x));
+  files_.AddFile("DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, HostLayout::k1x));
+  files_.AddFile("DATA/FILES.DIR", FileListBytes({{"NEGATIVE.ZIP", "", -5},
+                                                  {"BIG.ZIP", "", 70000},
+                                                  {"ZERO.ZIP", "", 0},
+                                                  {"SMALL.ZIP", "", 1},
+                                                  {"LOWEST.ZIP", "", -2147483647 - 1},
+                                                  {"HUGE.ZIP", "", 2147483647},
+                                                  {"FULL16.ZIP", "", 65535}},
+                                                 HostLayout::k1x));
   const RankingTable table = Scan();
   EXPECT_EQ(Listing(table),
             (std::vector<std::string>{"2147483647 HUGE.ZIP", "70000 BIG.ZIP", "65535 FULL16.ZIP", "1 SMALL.ZIP"}));
@@ -242,12 +238,12 @@ TEST_F(ScanTest, ThirtyTwoBitCountsRankPastFiveDigitsAndNeverBelowOne) {
 // layout such a list would rank garbage without a word.
 TEST_F(ScanTest, AY2kListIsReadInItsOwnRecordSize) {
   settings_.layout = HostLayout::kY2k;
-  WriteBytes(dir_ / "DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, HostLayout::kY2k));
+  files_.AddFile("DATA/FBASES.DAT", FileBaseListBytes({Base("FILES")}, HostLayout::kY2k));
   std::vector<FileFields> files;
   for (int i = 0; i < 73; ++i) files.push_back({"F" + std::to_string(i) + ".ZIP", "", i == 40 ? 500 : 0});
   const std::string bytes = FileListBytes(files, HostLayout::kY2k);
   ASSERT_EQ(bytes.size(), 10804u);
-  WriteBytes(dir_ / "DATA/FILES.DIR", bytes);
+  files_.AddFile("DATA/FILES.DIR", bytes);
   const RankingTable table = Scan();
   EXPECT_EQ(Listing(table), std::vector<std::string>{"500 F40.ZIP"});
   EXPECT_NE(console_.transcript().find("Files: 73\n"), std::string::npos);
@@ -264,8 +260,8 @@ class ScanFailure : public ScanTest, public ::testing::WithParamInterface<Broken
 
 TEST_P(ScanFailure, IsFatal) {
   const BrokenBoard& board = GetParam();
-  if (!board.baseList.empty()) WriteBytes(dir_ / "DATA/FBASES.DAT", board.baseList);
-  WriteBytes(dir_ / "DATA/FILES.DIR", board.fileList);
+  if (!board.baseList.empty()) files_.AddFile("DATA/FBASES.DAT", board.baseList);
+  files_.AddFile("DATA/FILES.DIR", board.fileList);
   try {
     Scan();
     FAIL() << "the scan went through";
@@ -286,12 +282,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Reads that take their time, as from a slow disk; a break comes during the
 // third one.
-class SlowFileSystem : public testing::FaultyFileSystem {
+class SlowFileSystem : public ForwardingFileSystem {
  public:
+  using ForwardingFileSystem::ForwardingFileSystem;
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (++reads == 3) RequestBreak();
-    return FaultyFileSystem::Read(handle, into, got);
+    return ForwardingFileSystem::Read(handle, into, got);
   }
   int reads = 0;
 };
@@ -301,7 +298,7 @@ class SlowFileSystem : public testing::FaultyFileSystem {
 TEST_F(ScanTest, ABreakInsideALongListIsActedOnSoon) {
   Bases({Base("HUGE")});
   List("DATA/HUGE.DIR", std::vector<FileFields>(40 * 449, FileFields{"F.ZIP", "", 1}));
-  SlowFileSystem files;
+  SlowFileSystem files(files_);
   EXPECT_THROW(ScanFileBases(settings_, console_, files), BreakStop);
   EXPECT_LT(files.reads, 12);
 }
@@ -318,7 +315,7 @@ TEST_F(ScanTest, OneScanFeedsEveryTableItsOwnShare) {
   Bases({Base("GENERAL"), Base("GAMES"), Base("PRIVATE")});
   List("DATA/GENERAL.DIR", {{"FILE_ID.DIZ", "", 90}, {"PKZ204G.EXE", "", 50}, {"ARJ.EXE", "", 7}});
   List("DATA/GAMES.DIR", {{"DOOM.ZIP", "", 70}, {"CRACK.NFO", "", 80}, {"FILE_ID.DIZ", "", 3}});
-  WriteBytes(dir_ / "DATA/PRIVATE.DIR", "short");  // opening it would be a fatal read error
+  files_.AddFile("DATA/PRIVATE.DIR", "short");  // opening it would be a fatal read error
 
   const ExclusionList noGames{{ShortText<12>("GAMES"), ShortText<12>("PRIVATE")}};
   const ExclusionList noPrivate{{ShortText<12>("PRIVATE")}};
@@ -331,7 +328,7 @@ TEST_F(ScanTest, OneScanFeedsEveryTableItsOwnShare) {
                                            {&noPrivate, &dizAndGameNfo, &topTwo, nullptr, {}},
                                            {&noGames, &none, &onlyGeneral, nullptr, {}}};
 
-  ScanFileBasesFor(settings_, targets, console_, SystemFileSystem());
+  ScanFileBasesFor(settings_, targets, console_, files_);
 
   EXPECT_EQ(Listing(everything), (std::vector<std::string>{"90 FILE_ID.DIZ", "80 CRACK.NFO", "70 DOOM.ZIP",
                                                            "50 PKZ204G.EXE", "7 ARJ.EXE", "3 FILE_ID.DIZ"}));

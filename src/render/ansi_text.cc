@@ -1,5 +1,7 @@
 #include "render/ansi_text.h"
 
+#include <algorithm>
+
 #include "render/renderer.h"
 
 namespace zolt::render {
@@ -76,11 +78,45 @@ void AppendScreen(const Screen& screen, std::string& out) {
 
 }  // namespace
 
+void AppendField(std::string& out, std::string_view text, std::size_t width, char pad) {
+  text = text.substr(0, width);
+  out += text;
+  out.append(width - text.size(), pad);
+}
+
+void AppendWord(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
 std::string AnsiText(const std::vector<Page>& pages) {
   std::string out;
   for (const Screen& screen : FinalScreens(pages)) AppendScreen(screen, out);
   out += kReset;
   return out;
+}
+
+std::string AnsiFile(const std::vector<Page>& pages, const SauceFields& fields) {
+  std::string file = AnsiText(pages);
+  const auto size = static_cast<std::uint32_t>(file.size());
+  // The last screen's rows: those of its last page, none after a closing clear.
+  const std::size_t lastRows = pages.empty() || pages.back().end == PageEnd::kClear ? 0 : pages.back().RowCount();
+  const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(lastRows, 0xFFFF));
+  file += '\x1a';
+  file += "SAUCE00";
+  AppendField(file, fields.title, 35, ' ');
+  AppendField(file, "", 20, ' ');  // the author
+  AppendField(file, fields.group, 20, ' ');
+  AppendField(file, fields.date, 8, ' ');
+  AppendWord(file, size, 4);
+  file += '\x01';  // character data
+  file += '\x01';  // ANSI
+  AppendWord(file, kColumns, 2);
+  AppendWord(file, rows, 2);
+  AppendWord(file, 0, 4);  // TInfo3 and TInfo4
+  file += '\0';            // no comment block
+  file += '\0';            // no flags
+  AppendField(file, "IBM VGA", 22, '\0');
+  return file;
 }
 
 }  // namespace zolt::render

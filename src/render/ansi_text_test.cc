@@ -47,5 +47,20 @@ TEST(AnsiTextTest, ScreensAsEscapeSequences) {
   }
 }
 
+// The file is the text up to a Ctrl-Z, where the board stops reading, then
+// the SAUCE record, worked out field by field.
+TEST(AnsiTextTest, TheFileEndsWithCtrlZAndASauceRecord) {
+  const std::string text = kStart + kGrey + "ab\r\ncd" + kReset;  // 31 bytes
+  const std::string record = "SAUCE00" + ("Top 2 Popular Files" + std::string(16, ' ')) + std::string(20, ' ') +
+                             "A Board With A Very " + "20261225" + "\x1f\0\0\0"s + "\x01\x01" + "\x50\0"s + "\x02\0"s +
+                             std::string(4, '\0') + "\0\0"s + "IBM VGA" + std::string(15, '\0');
+  ASSERT_EQ(record.size(), 128u);
+  EXPECT_EQ(AnsiFile(RenderPages("ab\r\ncd"), {"Top 2 Popular Files", "A Board With A Very Long Name", "20261225"}),
+            text + "\x1a" + record);
+  // The rows are the last screen's: a viewer clears the screen where each one starts.
+  const std::string file = AnsiFile(RenderPages("a\r\nb\r\nc%CLd"), {"", "", "20261225"});
+  EXPECT_EQ(file.substr(file.size() - 128 + 98, 2), "\x01\0"s);
+}
+
 }  // namespace
 }  // namespace zolt::render

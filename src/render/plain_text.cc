@@ -20,13 +20,31 @@ std::string RowText(const Row& row) {
 }  // namespace
 
 std::string PlainText(const std::vector<Page>& pages, TextEncoding encoding) {
+  const std::vector<Screen> screens = FinalScreens(pages);
+  // Where each screen paused.
+  std::vector<std::vector<Position>> pauses(screens.size());
+  std::size_t on = 0;
+  for (const Page& page : pages) {
+    if (page.end == PageEnd::kPause) pauses[on].push_back(page.cursor);
+    if (page.end == PageEnd::kClear) ++on;
+  }
   std::string text;
-  for (const Screen& screen : FinalScreens(pages)) {
-    for (const Row& row : screen.rows) {
-      const std::string bytes = RowText(row);
+  auto mark = [&text] {
+    text += kPauseMark;
+    text.push_back('\n');
+  };
+  for (std::size_t s = 0; s < screens.size(); ++s) {
+    const std::vector<Row>& rows = screens[s].rows;
+    const std::vector<Position>& paused = pauses[s];
+    std::size_t pause = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (; pause < paused.size() && paused[pause].row == r && paused[pause].column == 0; ++pause) mark();
+      const std::string bytes = RowText(rows[r]);
       text += encoding == TextEncoding::kUtf8 ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes);
       text.push_back('\n');
+      for (; pause < paused.size() && paused[pause].row == r; ++pause) mark();
     }
+    for (; pause < paused.size(); ++pause) mark();
   }
   return text;
 }

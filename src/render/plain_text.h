@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/screen.h"
@@ -14,9 +15,14 @@ enum class TextEncoding {
   kCp437,  // code page 437 bytes, control bytes as '?' (see Cp437ToPrintableBytes)
 };
 
+// The line that stands where the text pauses for a key.
+inline constexpr std::string_view kPauseMark = "-- pause --";
+
 // The text of every final screen of the pages (no codes, no colours), each
 // row one line ended by '\n' with its trailing blanks (spaces and NULs)
-// removed. The screens follow one another with nothing between them.
+// removed. The screens follow one another with nothing between them. Each
+// pause is a kPauseMark line of its own: before the row the cursor stood at
+// the start of, after the row it stood in.
 std::string PlainText(const std::vector<Page>& pages, TextEncoding encoding);
 
 }  // namespace zolt::render

@@ -30,8 +30,7 @@ struct Attribute {
   friend bool operator==(const Attribute&, const Attribute&) = default;
 };
 
-// The colour of a fresh screen and of the text after a line end that drops
-// a coloured background: light grey on black, the PC's default.
+// The colour of a fresh screen: light grey on black, the PC's default.
 inline constexpr Attribute kDefaultAttribute{};
 
 // One character position: a code page 437 glyph byte and its colours. A cell

@@ -14,6 +14,7 @@ const std::string kStart = "\x1b[0m\x1b[H\x1b[2J";
 const std::string kReset = "\x1b[0m";
 const std::string kGrey = "\x1b[0;37m";
 const std::string kYellow = "\x1b[0;93m";
+const std::string kWhite = "\x1b[0;97m";
 const std::string kYellowOnBlue = "\x1b[0;93;44m";
 const std::string kPrompt = "\x1b[0;97m(Key)" + kReset;
 
@@ -30,11 +31,12 @@ TEST(TerminalPagesTest, PagesDrawnOneAtATime) {
        "ab",
        {{kStart + kGrey + "ab" + kReset, "", ""}}},
       // PC yellow (14) is SGR 93; PC blue (1) behind it SGR 44. The line end
-      // drops the background, and so does the terminal's pen before it.
+      // turns the colour to the scheme's white on black (SGR 97), and the
+      // terminal's pen drops the background before it.
       {"colours, and a pause: the prompt at the cursor, erased by drawing the row again",
        "|14a|17b\r\nc%PA",
-       {{kStart + kYellow + "a" + kYellowOnBlue + "b" + kReset + "\r\n" + kGrey + "c" + kReset, kPrompt,
-         "\r\x1b[K" + kGrey + "c" + kReset}}},
+       {{kStart + kYellow + "a" + kYellowOnBlue + "b" + kReset + "\r\n" + kWhite + "c" + kReset, kPrompt,
+         "\r\x1b[K" + kWhite + "c" + kReset}}},
       {"after a pause the next page starts at column 1 of the cursor's row",
        "ab\r\n%PAcd",
        {{kStart + kGrey + "ab\r\n" + kReset, kPrompt, "\r\x1b[K" + kReset}, {"\r" + kGrey + "cd" + kReset, "", ""}}},

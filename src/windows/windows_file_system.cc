@@ -24,12 +24,10 @@ HANDLE Handle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 
-// Codes that mean nothing is there by that name (a missing file, a missing
-// directory on the way to it, a name no file can have): the POSIX ENOENT and
-// ENOTDIR.
-bool MeansMissing(DWORD error) {
+// Codes that mean no directory is there on the way to a name, or that the
+// name is none a file can have: the POSIX ENOTDIR, DOS's "path not found".
+bool MeansPathNotFound(DWORD error) {
   switch (error) {
-    case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
@@ -40,6 +38,10 @@ bool MeansMissing(DWORD error) {
     default: return false;
   }
 }
+
+// Codes that mean nothing is there by that name: a missing file, or a path
+// not found (the POSIX ENOENT and ENOTDIR).
+bool MeansMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || MeansPathNotFound(error); }
 
 bool IsSeparator(char ch) { return ch == '\\' || ch == '/' || ch == ':'; }
 
@@ -238,16 +240,10 @@ int WindowsFileSystem::EnterDirectory(const std::string& path) {
 }
 
 int WindowsFileSystem::DosError(int error, FileOperation operation, const std::string&) {
+  if (MeansPathNotFound(static_cast<DWORD>(error))) return dos::kPathNotFound;
   switch (static_cast<DWORD>(error)) {
     case ERROR_FILE_NOT_FOUND: return dos::kFileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY: return dos::kPathNotFound;
+    case ERROR_FILENAME_EXCED_RANGE: return dos::kPathNotFound;
     case ERROR_TOO_MANY_OPEN_FILES: return dos::kTooManyOpenFiles;
     case ERROR_ACCESS_DENIED: return dos::kAccessDenied;
     case ERROR_INVALID_HANDLE: return dos::kInvalidHandle;

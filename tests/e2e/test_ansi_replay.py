@@ -3,14 +3,19 @@
 a bulletin whose descriptions hold the awkward cases (a '%' before a colour
 code or a display code, bars and carets that must show, a row of exactly 80
 columns, a background colour, an escape byte), and the file is played in a terminal emulator (pyte) and
-in tmux at 80x25. Every character and colour shown must be the bulletin's as
-the board shows it, worked out by hand below, and the file must hold nothing
-the board would take as a code.
+in tmux at 80x25, as far as the board reads it (up to its Ctrl-Z). Every
+character and colour shown must be the bulletin's as the board shows it,
+worked out by hand below, and the file must hold nothing the board would take
+as a code. After the Ctrl-Z comes the SAUCE record that art tools read:
+Debian's ansilove draws the file 80 columns wide and as many rows high as the
+screen.
 """
 
 import os
+import datetime
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -39,8 +44,8 @@ DOUBLE = "\u2550" * 79
 # The screen by the bulletin's rules: the heading "|09Top |155 |09Popular Files" (28 characters with its
 # codes) centred in 92 columns starts at column 92/2 - 28/2 + 1 = 33; "|10Downloaded from Cool BBS" (27) in
 # 84 at 42 - 13 + 1 = 30; the credit line (60) in 92 at 17. LONGNAME's row fills 80 columns, so its line
-# end leaves row 8 empty. "||07" shows a bar and sets grey; "^|" a caret, then grey; "^^5" a caret. The
-# bulletin writes every '%' of a description followed by "|03" (and, before "PA", a space) and an escape
+# end leaves row 8 empty. "||07" shows a bar and sets grey; "^|" a caret, then grey; "^^5" a caret, then
+# the scheme's yellow (^5). The bulletin writes every '%' of a description followed by "|03" (and, before "PA", a space) and an escape
 # byte as a space, so "% PA" shows and " PAafter" is cyan again.
 ROWS = [
     " " * 32 + "Top 5 Popular Files",
@@ -67,7 +72,7 @@ RUNS = [
     (5, 1, 79, 3, 0),
     (6, 1, 12, 14, 0), (6, 13, 19, 12, 0), (6, 20, 22, 3, 0), (6, 23, 32, 14, 0),
     (7, 1, 13, 14, 0), (7, 14, 20, 12, 0), (7, 21, 80, 3, 0),
-    (9, 1, 9, 14, 0), (9, 10, 16, 12, 0), (9, 17, 17, 3, 0), (9, 18, 28, 7, 0),
+    (9, 1, 9, 14, 0), (9, 10, 16, 12, 0), (9, 17, 17, 3, 0), (9, 18, 24, 7, 0), (9, 25, 28, 14, 0),
     (10, 1, 9, 14, 0), (10, 10, 16, 12, 0), (10, 17, 23, 3, 1), (10, 24, 29, 14, 1), (10, 30, 37, 3, 1),
     (11, 1, 8, 14, 0), (11, 9, 15, 12, 0), (11, 16, 22, 3, 0),
     (12, 1, 79, 3, 0),
@@ -107,7 +112,12 @@ class AnsiReplayTest(unittest.TestCase):
         if run.status != 0:
             raise AssertionError("zolt failed: %r" % run)
         cls.bulletin = harness.read(os.path.join(cls.root, "BULL", "TOPTEN.asc"))
-        cls.ansi = harness.read(os.path.join(cls.root, "BULL", "TOPTEN.ans"))
+        cls.file = harness.read(os.path.join(cls.root, "BULL", "TOPTEN.ans"))
+        # The board reads a text file up to its Ctrl-Z; the SAUCE record follows it.
+        cls.ansi, _, cls.sauce = cls.file.partition(b"\x1a")
+        cls.as_read = os.path.join(cls.scratch, "as_read.ans")
+        with open(cls.as_read, "wb") as f:
+            f.write(cls.ansi)
 
     @classmethod
     def tearDownClass(cls):
@@ -126,7 +136,6 @@ class AnsiReplayTest(unittest.TestCase):
     def test_holds_no_code_the_board_would_take(self):
         for code in (rb"\|[0-9][0-9]", rb"%(?!\x1b\[)", rb"\^[0-9]"):
             self.assertIsNone(re.search(code, self.ansi), "the board would take %r as a code" % code)
-        self.assertNotIn(b"\x1aSAUCE", self.ansi)
         self.assertTrue(self.ansi.startswith(b"\x1b[0m\x1b[2J\x1b[H"))
         self.assertIn(b"50%|03|14 off", self.bulletin)  # the case the file must get right is really there
 
@@ -150,7 +159,7 @@ class AnsiReplayTest(unittest.TestCase):
         socket = os.path.join(self.scratch, "tmux.socket")
         done = os.path.join(self.scratch, "shown")
         # tmux takes UTF-8; the file's code page 437 glyphs are turned into it on the way.
-        command = "iconv -f CP437 -t UTF-8 BULL/TOPTEN.ans && touch %s && sleep 30" % done
+        command = "iconv -f CP437 -t UTF-8 %s && touch %s && sleep 30" % (self.as_read, done)
         subprocess.run([tmux, "-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
                         "-c", self.root, command], check=True, timeout=30,
                        env=harness.environment("C.UTF-8", TERM="xterm"))
@@ -165,6 +174,33 @@ class AnsiReplayTest(unittest.TestCase):
         rows = parse_sgr_lines(captured.split("\n"))
         self.check_cells(lambda r, c: rows[r - 1][c - 1] if r <= len(rows) and c <= len(rows[r - 1])
                          else (" ", 7, 0))
+
+    def test_the_sauce_record_after_the_ctrl_z(self):
+        self.assertEqual(len(self.sauce), 128)
+        fields = struct.unpack("<5s2s35s20s20s8sIBBHHHHBB22s", self.sauce)
+        (ident, version, title, author, group, date, size, data_type, file_type, columns, rows, info3, info4,
+         comments, flags, font) = fields
+        self.assertEqual((ident, version), (b"SAUCE", b"00"))
+        self.assertEqual(title, b"Top 5 Popular Files".ljust(35))
+        self.assertEqual(author, b" " * 20)
+        self.assertEqual(group, b"Cool BBS".ljust(20))  # the board's name without its codes
+        today = datetime.date.today()
+        self.assertIn(date.decode(), [day.strftime("%Y%m%d") for day in (today, today - datetime.timedelta(days=1))])
+        self.assertEqual(size, len(self.ansi))
+        self.assertEqual((data_type, file_type, columns, rows, info3, info4, comments, flags), (1, 1, 80, 13, 0, 0, 0, 0))
+        self.assertEqual(font, b"IBM VGA".ljust(22, b"\0"))
+
+    def test_drawn_by_ansilove_as_the_record_says(self):
+        ansilove = harness.require("ansilove")
+        picture = os.path.join(self.scratch, "TOPTEN.png")
+        subprocess.run([ansilove, "-q", "-o", picture, os.path.join(self.root, "BULL", "TOPTEN.ans")], check=True,
+                       timeout=60, stdout=subprocess.DEVNULL)
+        with open(picture, "rb") as f:
+            header = f.read(24)
+        self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
+        width, height = struct.unpack(">II", header[16:24])
+        # 80 columns and the screen's 13 rows of the 8x16 font.
+        self.assertEqual((width, height), (80 * 8, 13 * 16))
 
 
 def parse_sgr_lines(lines):

@@ -42,6 +42,31 @@ class HostileTextTest(harness.BoardTest):
         visible = wanted[3].replace(b"|03", b"").replace(b"|14", b"").replace(b"|12", b"")
         self.assertLessEqual(len(visible), 90)
 
+    def test_callers_without_ansi_see_the_codes_as_text(self):
+        # The board takes the colour codes out for such a caller before it reads %PA and %D: the space after
+        # the guard keeps every '%' shown. Worked out by hand: "%|14DE" is written "%|03 |14DE", which that
+        # caller gets as "% DE".
+        items = [["system", "DATA/", "BULL/", "Board"], ["dir", "BULL"], ["text", "ZOLT.CFG", "TOP", "10"],
+                 ["base", "Files", "FILES"],
+                 ["file", "DATA/FILES.DIR", "A.ZIP", "3", "pause %PA now"],
+                 ["file", "DATA/FILES.DIR", "B.ZIP", "2", "%|14DElay %^3Dx"],
+                 ["file", "DATA/FILES.DIR", "C.ZIP", "1", r"ctrl-S\x13Ahidden"]]
+        root = self.board(items)
+        run = self.zolt(root)
+        self.assertEqual(run.status, 0, run)
+        rows = harness.read(os.path.join(root, "BULL", "TOP.asc")).split(b"\r\n")[5:8]
+        self.assertEqual(rows, [b"|14A.ZIP |12[   3] |03pause %|03 PA now",
+                                b"|14B.ZIP |12[   2] |03%|03 |14DElay %|03 ^3Dx",
+                                b"|14C.ZIP |12[   1] |03ctrl-S Ahidden"])
+        preview = self.zolt(root, "--preview", env=harness.environment("C.UTF-8"))
+        self.assertEqual(preview.status, 0, preview)
+        lines = preview.stdout.decode("utf-8", "replace").split("\n")
+        self.assertIn("A.ZIP [   3] pause % PA now", lines)
+        self.assertIn("B.ZIP [   2] % DElay % Dx", lines)
+        self.assertIn("C.ZIP [   1] ctrl-S Ahidden", lines)
+        self.assertEqual(lines.count("-- pause --"), 1)  # the bulletin's own %PA at its end
+        self.assertEqual(lines[-2:], ["-- pause --", ""])
+
 
 if __name__ == "__main__":
     sys.exit(harness.main())

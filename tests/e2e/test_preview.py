@@ -35,6 +35,8 @@ SCREEN = [
     DOUBLE,
     " " * 16 + "Popular Files list created with ZOLT version 2.0",
 ]
+# The plain text marks where the board pauses: the bulletin's closing %PA.
+PLAIN = SCREEN + ["-- pause --"]
 PROMPT = b"(Press a key)"
 YELLOW, LIGHT_RED, CYAN, BLUE_BACK, DEFAULT_BACK = 93, 91, 36, 44, 49  # PC 14, 12, 3; background PC 1
 
@@ -57,20 +59,22 @@ class PreviewTest(harness.BoardTest):
         self.assertNotIn(b"Processing", run.stdout)
         # A Windows zolt writes code page 437 into a pipe unless the code page is UTF-8.
         encoding = "cp437" if harness.ON_WINDOWS else "utf-8"
-        self.assertTrue(run.stdout.endswith(("\n".join(SCREEN) + "\n").encode(encoding)), run.stdout)
+        self.assertTrue(run.stdout.endswith(("\n".join(PLAIN) + "\n").encode(encoding)), run.stdout)
         self.assertEqual(harness.file_states(root), before)
 
     def test_names_the_files_shown_in_place_of_the_bulletin(self):
         root = self.written_board()
-        for name in ("topten.ANS", "TOPTEN.a3c", "OTHER.ans"):
+        # TOPTEN.a7c is never shown: the days of the week run from 0 to 6.
+        for name in ("topten.ANS", "TOPTEN.an1", "TOPTEN.a3c", "TOPTEN.a7c", "OTHER.ans"):
             with open(os.path.join(root, "BULL", name), "wb"):
                 pass
         run = self.zolt(root, "--preview")
         self.assertEqual(run.status, 0, run)
         self.assertTrue(run.stdout.endswith(
             b"\nCallers may be shown another file in place of BULL/TOPTEN.asc:\n"
-            b"  BULL/TOPTEN.a3c, to every caller on day 3 of the week\n"
-            b"  BULL/topten.ANS, to ANSI callers\n"
+            b"  BULL/TOPTEN.a3c, to every caller on Wednesdays\n"
+            b"  BULL/TOPTEN.an1, to ANSI callers, one time in 2\n"
+            b"  BULL/topten.ANS, to ANSI callers, one time in 2\n"
             b"A file left there from an older bulletin hides the new one from those callers.\n"), run.stdout)
 
     def test_alone_without_a_bulletin_says_what_writes_it(self):
@@ -81,7 +85,7 @@ class PreviewTest(harness.BoardTest):
                       run.stdout)
         self.assertFalse(os.path.exists(os.path.join(root, "BULL", "TOPTEN.asc")))
 
-    @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
+    @harness.posix_only("pseudo-terminals are POSIX; the Windows console preview is tested by windows.preview_in_the_console")
     def test_on_a_terminal_after_the_run_in_colour_waiting_at_the_pause(self):
         root = self.board(BOARD)
         # With --html the preview comes after a run.
@@ -108,17 +112,17 @@ class PreviewTest(harness.BoardTest):
         self.assertEqual(screen.pen(), 39, "colour not reset")
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
-    @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
+    @harness.posix_only("pseudo-terminals are POSIX; the Windows console preview is tested by windows.preview_in_the_console")
     def test_a_terminal_narrower_than_the_bulletin_gets_its_text(self):
         root = self.written_board()
         run = self.zolt_on_terminal(root, "--preview", rows=30, columns=60)
         self.assertEqual(run.status, 0)
         self.assertNotIn(b"\x1b", run.sent)
         self.assertNotIn(PROMPT, run.sent)
-        self.assertTrue(run.sent.endswith(("\r\n".join(SCREEN) + "\r\n").encode()), run.sent[-200:])
+        self.assertTrue(run.sent.endswith(("\r\n".join(PLAIN) + "\r\n").encode()), run.sent[-200:])
         self.assertEqual(run.modes_after, run.modes_before, "terminal modes not restored")
 
-    @harness.posix_only("the preview on a Windows console is plain text, and pseudo-terminals are POSIX")
+    @harness.posix_only("pseudo-terminals are POSIX; the Windows console preview is tested by windows.preview_in_the_console")
     def test_pages_one_at_a_time_and_ctrl_c_at_a_pause(self):
         root = self.board(BOARD + [["bytes", "BULL/TOPTEN.asc", "first%PA%CL|14second\\x0D\\x0A%PAthird%PA"]])
         run = self.zolt_on_terminal(root, "--preview", keys=[(PROMPT, b"x"), (PROMPT, b"\x03")])

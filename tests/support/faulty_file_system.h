@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/run_end.h"
 #include "files/file_system.h"
 
 namespace zolt::testing {
@@ -128,5 +130,16 @@ class FaultyFileSystem : public ForwardingFileSystem {
   std::vector<Call> calls_;
   int openHandles_ = 0;
 };
+
+// The DOS number of the FatalError that `action` ends with; 0 when it ends
+// without one.
+inline int FatalCode(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FatalError& error) {
+    return error.code;
+  }
+  return 0;
+}
 
 }  // namespace zolt::testing

@@ -20,7 +20,19 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zolt;
-  auto decoded = History::Decode(std::span(data, size));
+  // The input as it is, and with its body's size and checksum made to
+  // match, so that mutations reach the decoder behind the checksum.
+  (void)History::Decode(std::span(data, size));
+  std::vector<std::uint8_t> fixed(data, data + size);
+  if (fixed.size() >= 32) {
+    const std::uint64_t bodySize = fixed.size() - 32;
+    const std::uint64_t sum = Checksum(std::span(fixed).subspan(32));
+    for (int i = 0; i < 8; ++i) {
+      fixed[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bodySize >> (8 * i));
+      fixed[24 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(sum >> (8 * i));
+    }
+  }
+  auto decoded = History::Decode(fixed);
   if (!std::holds_alternative<History>(decoded)) return 0;
   History& history = std::get<History>(decoded);
   const std::string written = history.Encode();

@@ -7,6 +7,7 @@ Usage: fuzz/make_seeds.py
 """
 
 import os
+import struct
 
 SEP = b"\n@@\n"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -49,6 +50,51 @@ def seed(target, name, data):
         f.write(data)
 
 
+def varint(value):
+    out = b""
+    while value >= 0x80:
+        out += bytes([value & 0x7F | 0x80])
+        value >>= 7
+    return out + bytes([value])
+
+
+def history_checksum(body):
+    prime, mask = 0x9E3779B97F4A7C15, (1 << 64) - 1
+    value = (0x5A4F4C54 ^ (len(body) * prime)) & mask
+    whole = len(body) - len(body) % 8
+    for at in range(0, whole, 8):
+        value = ((value ^ int.from_bytes(body[at:at + 8], "little")) * prime) & mask
+        value ^= value >> 29
+    value = ((value ^ int.from_bytes(body[whole:], "little")) * prime) & mask
+    return value ^ (value >> 31)
+
+
+def history(lists, snapshots):
+    """A history file: `lists` of (name, [(file name, ordinal)]), `snapshots` of (day, [list index], [count per
+    key]), each snapshot's counts written against the one before."""
+    body = varint(len(lists))
+    for name, keys in lists:
+        body += varint(len(name)) + name + varint(len(keys))
+    for _, keys in lists:
+        for name, ordinal in keys:
+            body += varint(len(name)) + name + varint(ordinal)
+    body += varint(len(snapshots))
+    before = [0] * sum(len(keys) for _, keys in lists)
+    for day, read, counts in snapshots:
+        encoded, run = b"", 0
+        for old, new in zip(before, counts):
+            if old == new:
+                run += 1
+            else:
+                encoded += varint(run) + varint(new)
+                run = 0
+        if run:
+            encoded += varint(run)
+        body += varint(day) + varint(len(read)) + b"".join(varint(i) for i in read) + varint(len(encoded)) + encoded
+        before = counts
+    return b"ZOLTHIST" + struct.pack("<IIQQ", 1, 0, len(body), history_checksum(body)) + body
+
+
 def main():
     system = system_record(b"D/", b"B/", b"|09Cool ^3BBS")
     bases = base(b"|10Files", b"A") + base(b"Games", b"B") + base(b"^3Own", b"C", b"D/", 4)
@@ -61,6 +107,10 @@ def main():
     seed("config", "edited", b"\xef\xbb\xbfTOP \r\n +12 \r\n" + SEP + b"B \r\n" + SEP + b"/C")
     seed("run", "configured", SEP.join([system, bases, *lists, b"TOP\r\n5\r\n", b"B\r\n", b"", b""]))
     seed("run", "set-up", SEP.join([system, bases, *lists, b"", b"", b"TOP\r3\rYNy", b"-C"]))
+    seed("history", "two-nights", history(
+        [(b"A", [(b"ONE.ZIP", 0), (b"TWO.ZIP", 0), (b"TWO.ZIP", 1)]), (b"B", [(b"GAME.ZIP", 0)])],
+        [(20454, [0], [5, 7, 1, 0]), (20461, [0, 1], [9, 7, 300, 70])]))
+    seed("history", "empty", history([], []))
     seed("run", "short-record", SEP.join([b"\x03" + system[1:100], b"", b"", b"", b"", b"", b"", b"", b""]))
 
 

@@ -198,3 +198,42 @@ if [ "$linear" = yes ]; then
       'BEGIN { printf "%-20s %7.3f %7.3f %6.2fx  %s\n", l, a, b, b / a, b / a <= 10.5 ? "ok" : "OVER" }'
   done
 fi
+
+# --all: five configurations from one scan against one configuration alone,
+# on the first board (random counts). The five differ in N and in the bases
+# they leave out (overlapping and disjoint tenths of the board) and one
+# leaves single files out; the one alone is the costliest of them (N=1000).
+# Target: five at most 1.3 times one.
+echo
+echo "== --all: five configurations in one scan against one alone, $bases bases x $files files, medians of $rounds rounds"
+if [ "$generated" != "$bases random" ]; then
+  rm -f "$board"/DATA/*.DIR
+  "$make_big_board" "$board" --bases "$bases" --files "$files" --order random
+fi
+rm -f "$board"/*.CFG "$board"/*.OFF "$board"/*.SKP
+tenth() { awk -v from="$1" -v n="$bases" 'BEGIN { for (b = from; b <= n; b += 10) printf "B%05d\r\n", b }'; }
+printf 'ONE\r\n10\r\n' >"$board/ONE.CFG"; tenth 1 >"$board/ONE.OFF"
+printf 'TWO\r\n100\r\n' >"$board/TWO.CFG"; tenth 2 >"$board/TWO.OFF"
+printf 'THREE\r\n1000\r\n' >"$board/THREE.CFG"; { tenth 1; tenth 2; } >"$board/THREE.OFF"
+printf 'FOUR\r\n1000\r\n' >"$board/FOUR.CFG"; : >"$board/FOUR.OFF"; printf '0*.ZIP\r\n*.NFO\r\n' >"$board/FOUR.SKP"
+printf 'ZOLT\r\n1000\r\n' >"$board/ZOLT.CFG"; tenth 5 >"$board/ZOLT.OFF"
+lists=("$board"/DATA/*.DIR)
+cat "${lists[@]}" >/dev/null
+: >"$work/cat.txt"; : >"$work/one.txt"; : >"$work/all.txt"
+for ((round = 0; round < rounds; round++)); do
+  "$peak_run" /dev/null cat "${lists[@]}" >>"$work/cat.txt"
+  (cd "$board" && "$peak_run" "$work/console.txt" "$zolt" FOUR) >>"$work/one.txt"
+  (cd "$board" && "$peak_run" "$work/console.txt" "$zolt" --all) >>"$work/all.txt"
+done
+if awk '$3 != 0 { bad = 1 } END { exit !bad }' "$work/one.txt" "$work/all.txt"; then
+  echo "zolt failed; its output:" >&2
+  cat "$work/console.txt" >&2
+  exit 1
+fi
+cat_s=$(cut -d' ' -f1 "$work/cat.txt" | median)
+one_s=$(cut -d' ' -f1 "$work/one.txt" | median)
+all_s=$(cut -d' ' -f1 "$work/all.txt" | median)
+printf '%-20s %7s %7s %7s %8s\n' "" "cat s" "one s" "five s" "five/one"
+awk -v c="$cat_s" -v o="$one_s" -v a="$all_s" 'BEGIN {
+  printf "%-20s %7.3f %7.3f %7.3f %7.2fx  %s\n", "five configurations", c, o, a, a / o, a / o <= 1.3 ? "ok" : "OVER"
+}'

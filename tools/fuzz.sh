@@ -12,7 +12,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 build=$(realpath -m "${ZOLT_FUZZ_BUILD_DIR:-build-fuzz}")  # absolute: the targets change directory
-targets=(records config run)
+targets=(records config run history)
 
 if ! tools/ensure_deps.sh fuzz; then
   echo "fuzz: skipped: clang and libclang-rt-14-dev are not installed and cannot be installed here"

@@ -1,9 +1,16 @@
 #include "app/run.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <new>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/output_paths.h"
 #include "board/host_settings.h"
@@ -19,7 +26,9 @@
 #include "files/file_exists.h"
 #include "files/path_resolver.h"
 #include "files/resolving_file_system.h"
+#include "ranking/history.h"
 #include "ranking/scan.h"
+#include "text/text.h"
 
 namespace zolt {
 namespace {
@@ -101,6 +110,135 @@ void WriteRenditions(const CommandLine& line, const RunSettings& settings, const
   if (!line.htmlFile.empty()) WriteWebPage(ListOf(settings, table), line.htmlFile, console, system);
 }
 
+// The day of tonight's snapshot: the one ZOLT_TODAY names (YYYY-MM-DD), so
+// that tests can run night after night; otherwise the machine's clock, in
+// its own time zone.
+Day SnapshotDay() {
+  if (const char* given = std::getenv("ZOLT_TODAY"); given != nullptr) {
+    int year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    char dash1 = 0;
+    char dash2 = 0;
+    std::istringstream in(given);
+    if (in >> year >> dash1 >> month >> dash2 >> day && dash1 == '-' && dash2 == '-') {
+      const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
+      if (date.ok()) return static_cast<Day>(std::chrono::sys_days(date).time_since_epoch().count());
+    }
+  }
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  if (local == nullptr) return static_cast<Day>(now / 86400);
+  const std::chrono::year_month_day date{std::chrono::year(local->tm_year + 1900),
+                                         std::chrono::month(static_cast<unsigned>(local->tm_mon + 1)),
+                                         std::chrono::day(static_cast<unsigned>(local->tm_mday))};
+  return static_cast<Day>(std::chrono::sys_days(date).time_since_epoch().count());
+}
+
+// A hot run whose history holds nothing old enough yet: told instead of a
+// bulletin, which stays as it was.
+void ReportNoHistoryYet(const RunSettings& settings, Console& console) {
+  console.NewLine();
+  WriteColoured(console, {{Colour::kWhite, "No History Yet: "},
+                          {Colour::kLightRed, UpperAscii(settings.bulletinDir + settings.bulletinFileName)},
+                          {Colour::kCyan, " is not written.\n"},
+                          {Colour::kCyan, "The history holds no night " + std::to_string(settings.hotDays) +
+                                              " days ago yet; each run adds one.\n"}});
+  console.SetColour(Colour::kLightGrey);
+}
+
+// What a run ranks against: for a hot one, the counts of the snapshots its
+// period asks for.
+std::optional<History::Since> SinceFor(const RunSettings& settings, const History& history, Day today) {
+  if (settings.hotDays == 0) return std::nullopt;
+  return history.CountsSince(today, settings.hotDays);
+}
+
+// Every configuration of the board from one scan: each bulletin written in
+// turn, one that fails told on its own line without stopping the others.
+// Returns the worst status among them.
+int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& files) {
+  const std::vector<RunSettings> configurations = FindConfigurations(host, console, files);
+  if (configurations.empty()) {
+    if (console.CursorColumn() != 1) console.NewLine();
+    WriteColoured(console,
+                  {{Colour::kWhite, "No Configuration Found\n\n"},
+                   {Colour::kCyan, "--all runs every NAME.CFG here that holds a bulletin name and a count and has\n"},
+                   {Colour::kCyan, "its NAME.OFF beside it. Run zolt NAME once to set one up.\n"}});
+    console.SetColour(Colour::kLightGrey);
+    QuietStop();
+  }
+  RequireBaseList(configurations.front(), console, files);
+  const Day today = SnapshotDay();
+  History history = LoadHistory(console, files);
+
+  std::vector<RankingTable> tables;
+  tables.reserve(configurations.size());
+  std::vector<std::optional<History::Since>> since;
+  since.reserve(configurations.size());
+  std::vector<std::string> names;
+  names.reserve(configurations.size());
+  std::vector<ScanTarget> targets;
+  for (const RunSettings& configuration : configurations) {
+    tables.push_back(CreateRankingTable(configuration.requestedCount));
+    since.push_back(SinceFor(configuration, history, today));
+    const std::string& config = configuration.configFileName;
+    names.push_back(config.substr(0, config.size() - 4));
+    targets.push_back({&configuration.exclusions, &configuration.leftOut, &tables.back(),
+                       since.back() ? &*since.back() : nullptr, names.back(), configuration.exclusionFileName});
+  }
+  SnapshotBuilder snapshot;
+  ScanFileBasesFor(host, targets, console, files, &snapshot);
+
+  // Each step for every bulletin before the next step, so that the disk
+  // takes them together; a bulletin that fails drops out with its report.
+  std::vector<std::unique_ptr<ReplacementFile>> bulletins(configurations.size());
+  std::vector<std::string> failures(configurations.size());
+  for (std::size_t i = 0; i < configurations.size(); ++i) {
+    if (since[i] && since[i]->lists.empty()) {
+      failures[i] =
+          "Not written: the history holds no night " + std::to_string(configurations[i].hotDays) + " days ago yet.";
+    }
+  }
+  int worst = kExitSuccess;
+  auto each = [&](const std::function<void(std::size_t)>& step) {
+    for (std::size_t i = 0; i < configurations.size(); ++i) {
+      if (!failures[i].empty()) continue;
+      try {
+        step(i);
+      } catch (const FatalError& failure) {
+        bulletins[i].reset();
+        failures[i] = failure.message;
+        worst = std::max(worst, failure.status);
+      }
+    }
+  };
+  each([&](std::size_t i) { bulletins[i] = ComposeBulletin(configurations[i], tables[i], files); });
+  each([&](std::size_t i) { bulletins[i]->Flush(); });
+  each([&](std::size_t i) { bulletins[i]->Seal(); });
+  // A break up to here leaves every old bulletin; from here on they go in
+  // place, and the run ends as a complete one.
+  console.ShutOutBreaks();
+  each([&](std::size_t i) { bulletins[i]->Commit(); });
+
+  console.NewLine();
+  for (std::size_t i = 0; i < configurations.size(); ++i) {
+    AnnounceBulletin(configurations[i], console);
+    console.NewLine();
+    if (!failures[i].empty()) {
+      console.SetColour(Colour::kLightGrey);
+      console.Write(failures[i]);
+      console.NewLine();
+    }
+  }
+  console.SetColour(Colour::kLightGrey);
+  console.NewLine();
+  console.NewLine();
+  console.MoveCursor(1, console.CursorRow() - 2);
+  SaveHistory(history, today, snapshot, files);
+  return worst;
+}
+
 }  // namespace
 
 int Program(std::span<const std::string> arguments, std::ostream& out, std::ostream& err, FileSystem& files,
@@ -148,6 +286,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
   ResolvingFileSystem files(system, resolver);
   RunSettings settings;
   settings.layoutOption = line.layout;
+  settings.hotDays = line.hotDays;
   try {
     try {
       PrepareScreen(console);
@@ -156,16 +295,34 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
       if (PreviewAlone(line)) {
         resolver.RequireDrive(settings.bulletinDir);
         FindBulletin(settings, console, files, line.classic);
+      } else if (line.all) {
+        resolver.RequireDrive(settings.dataDir);
+        resolver.RequireDrive(settings.bulletinDir);
+        const int status = WriteEveryBulletin(settings, console, files);
+        console.ReopenToBreaks();
+        return status;
       } else {
         // A drive that nothing maps is told before the set-up asks anything.
         resolver.RequireDrive(settings.dataDir);
         resolver.RequireDrive(settings.bulletinDir);
         RunConfigurationStage(settings, console, files, line.classic);
         RequireOutputsOfTheirOwn(line, settings, files, system);
-        const RankingTable table = ScanFileBases(settings, console, files);
+        const Day today = SnapshotDay();
+        History history = LoadHistory(console, files);
+        const std::optional<History::Since> since = SinceFor(settings, history, today);
+        SnapshotBuilder snapshot;
+        const RankingTable table = ScanFileBases(settings, console, files, since ? &*since : nullptr, &snapshot);
+        if (since && since->lists.empty()) {
+          ReportNoHistoryYet(settings, console);
+          console.ShutOutBreaks();  // the history is the run's whole result
+          SaveHistory(history, today, snapshot, files);
+          console.ReopenToBreaks();
+          return kExitSuccess;
+        }
         WriteBulletin(settings, table, console, files);
         // Breaks stay shut out while the other forms follow the bulletin: they are part of the run's result.
         WriteRenditions(line, settings, table, console, files, system);
+        SaveHistory(history, today, snapshot, files);
         console.ReopenToBreaks();  // they were shut out once the bulletin went in place
         resolver.Forget();         // the files just written may lie in a directory it has listed
       }

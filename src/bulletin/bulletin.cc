@@ -1,5 +1,6 @@
 #include "bulletin/bulletin.h"
 
+#include <memory>
 #include <string>
 
 #include "bulletin/row.h"
@@ -23,21 +24,49 @@ std::string Separator() { return "|03" + std::string(79, kDoubleLine); }
 
 }  // namespace
 
+std::string BulletinHeading(const RunSettings& settings, std::size_t count) {
+  const std::string top = "|09Top |15" + std::to_string(count);
+  if (settings.hotDays == 0) return top + " |09Popular Files";
+  if (settings.hotDays == 1) return top + " |09Files of the Last Day";
+  return top + " |09Files of the Last |15" + std::to_string(settings.hotDays) + " |09Days";
+}
+
 void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files) {
-  const std::string path = settings.bulletinDir + settings.bulletinFileName;
   console.NewLine();
+  AnnounceBulletin(settings, console);
+  console.NewLine();
+  WriteBulletinFile(settings, table, console, files);
+  console.SetColour(Colour::kLightGrey);
+  console.NewLine();
+  console.NewLine();
+  console.MoveCursor(1, console.CursorRow() - 2);
+}
+
+void AnnounceBulletin(const RunSettings& settings, Console& console) {
   WriteColoured(console, {{Colour::kLightBlue, "Writing output file: "}});
   console.SetColour(Colour::kLightCyan);
-  console.Write(UpperAscii(path));  // as glyphs: a path byte is never a line end
-  console.NewLine();
+  console.Write(UpperAscii(settings.bulletinDir + settings.bulletinFileName));  // as glyphs: never a line end
+}
 
-  ReplacementFile bulletin(files, path);
+void WriteBulletinFile(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files) {
+  const std::unique_ptr<ReplacementFile> bulletin = ComposeBulletin(settings, table, files);
+  bulletin->Seal();
+  // A break up to here leaves the old bulletin; from here on the new one
+  // goes in place, and the run ends as a complete one.
+  console.ShutOutBreaks();
+  bulletin->Commit();
+}
+
+std::unique_ptr<ReplacementFile> ComposeBulletin(const RunSettings& settings, const RankingTable& table,
+                                                 FileSystem& files) {
+  auto file = std::make_unique<ReplacementFile>(files, settings.bulletinDir + settings.bulletinFileName);
+  ReplacementFile& bulletin = *file;
   auto line = [&bulletin](std::string_view text) {
     bulletin.Write(text);
     bulletin.Write(kLineEnd);
   };
   const std::string count = std::to_string(table.count());
-  line("%AO%CL" + CentredLine("|09Top |15" + count + " |09Popular Files", 92));
+  line("%AO%CL" + CentredLine(BulletinHeading(settings, table.count()), 92));
   line(CentredLine("|10Downloaded from " + settings.bbsName.str(), 84));
   line(Separator());
   line("|11FileName     |11Times  |11Description");
@@ -46,16 +75,7 @@ void WriteBulletin(const RunSettings& settings, const RankingTable& table, Conso
   line(Separator());
   line(CentredLine("|09Popular Files list created with |15ZOLT |09version |15" + std::string(kRelease), 92));
   bulletin.Write("%PA");
-  bulletin.Seal();
-  // A break up to here leaves the old bulletin; from here on the new one
-  // goes in place, and the run ends as a complete one.
-  console.ShutOutBreaks();
-  bulletin.Commit();
-
-  console.SetColour(Colour::kLightGrey);
-  console.NewLine();
-  console.NewLine();
-  console.MoveCursor(1, console.CursorRow() - 2);
+  return file;
 }
 
 }  // namespace zolt

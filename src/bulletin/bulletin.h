@@ -4,13 +4,22 @@
 // control), lines ended by CR LF and no line end after the closing "%PA".
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "console/console.h"
 #include "core/run_settings.h"
+#include "files/replacement_file.h"
 #include "ranking/ranking_table.h"
 
 namespace zolt {
 
 class FileSystem;
+
+// The bulletin's first line before it is centred: "|09Top |15" and the
+// count, then " |09Popular Files", or for a hot bulletin the period
+// (" |09Files of the Last |157 |09Days", " |09Files of the Last Day").
+std::string BulletinHeading(const RunSettings& settings, std::size_t count);
 
 // Writes the table, entry 1 first, to bulletinDir + bulletinFileName and
 // announces that path on the console. The file is written beside the old
@@ -22,5 +31,17 @@ class FileSystem;
 // Leaves the cursor at column 1 of the line after the announcement, with at
 // least two empty rows below it.
 void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files);
+
+// The parts of WriteBulletin, for a run that writes several: the
+// announcement ("Writing output file: " and the path, no line end), and the
+// file itself, with no console output (breaks are shut out once it goes in
+// place, as WriteBulletin does).
+void AnnounceBulletin(const RunSettings& settings, Console& console);
+void WriteBulletinFile(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files);
+// The new bulletin written but not yet sealed or in place, for a run that
+// writes several and syncs them together. Any failure is fatal; the file is
+// removed unless committed.
+std::unique_ptr<ReplacementFile> ComposeBulletin(const RunSettings& settings, const RankingTable& table,
+                                                 FileSystem& files);
 
 }  // namespace zolt

@@ -1,5 +1,6 @@
 #include "bulletin/renditions.h"
 
+#include "bulletin/bulletin.h"
 #include "bulletin/row.h"
 #include "console/coloured_text.h"
 #include "console/console.h"
@@ -49,7 +50,7 @@ std::string ReadBulletin(const RunSettings& settings, FileSystem& files) {
 }
 
 render::FileList ListOf(const RunSettings& settings, const RankingTable& table) {
-  render::FileList list{settings.bbsName.str(), {}};
+  render::FileList list{settings.bbsName.str(), {}, BulletinHeading(settings, table.count())};
   list.files.reserve(table.count());
   for (std::size_t i = 1; i <= table.count(); ++i) {
     const RankingTable::RankedFile file = table.Ranked(i);

@@ -14,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/run_settings.h"
 
 #include "config/options.h"
 
@@ -21,7 +24,6 @@ namespace zolt {
 
 class Console;
 class FileSystem;
-struct RunSettings;
 
 // Takes what the classic arguments ask for into `settings`: the set-up as
 // forceConfiguration, the configuration's name as configFileName (NAME.CFG)
@@ -45,7 +47,9 @@ bool NeedsDialog(const RunSettings& settings, FileSystem& files);
 // first ".", then ".asc" appended) and requestedCount (the first word after
 // line 1). A name with a BulletinNameFault, no word after line 1, or a word
 // that is not a count from 0 to 65535 ends the run with a reported stop that
-// names the file and the line. A file that cannot be read is fatal.
+// names the file and the line. A later line "HOT=DAYS" (any letter case,
+// DAYS from 1 to 90) gives hotDays unless the command line gave it; another
+// value there is a reported stop too. A file that cannot be read is fatal.
 void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files);
 
 // When the exclusion file exists, replaces the exclusion list by its lines
@@ -54,7 +58,8 @@ void LoadExclusions(RunSettings& settings, FileSystem& files);
 
 // The whole stage: takes the arguments, runs the set-up dialog when it is
 // needed, loads the configuration, ends the run quietly on a count of 0,
-// requires the file-base list and loads the exclusions.
+// requires the file-base list and loads the exclusions and the files left
+// out.
 void RunConfigurationStage(RunSettings& settings, Console& console, FileSystem& files,
                            const ClassicArguments& arguments);
 
@@ -63,5 +68,20 @@ void RunConfigurationStage(RunSettings& settings, Console& console, FileSystem& 
 // reported stop that says how to set it up.
 void LoadConfigurationToPreview(RunSettings& settings, Console& console, FileSystem& files,
                                 const ClassicArguments& arguments);
+
+}  // namespace zolt
+
+namespace zolt {
+
+// Every configuration in the current directory, for a run of all of them:
+// each NAME.CFG (any letter case) that holds a bulletin name and then a
+// count from 1 to 65535, as LoadConfiguration reads them, and has its
+// NAME.OFF beside it (and a HOT= line, if any, that LoadConfiguration
+// takes); in the order of their names. Each is `host` with the
+// configuration's own fields, exclusions and files left out loaded. Every
+// other name ending in .CFG is named on the console with the reason and
+// never read further. A malformed file of patterns stops the run as
+// LoadLeftOutFiles does.
+std::vector<RunSettings> FindConfigurations(const RunSettings& host, Console& console, FileSystem& files);
 
 }  // namespace zolt

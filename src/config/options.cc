@@ -67,6 +67,20 @@ std::optional<std::string> ApplyPreview(CommandLine& line, std::string_view) {
   return std::nullopt;
 }
 
+std::optional<std::string> ApplyAll(CommandLine& line, std::string_view) {
+  line.all = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyHot(CommandLine& line, std::string_view value) {
+  const std::optional<std::uint16_t> days = ParseCount(value);
+  if (!days || *days < 1 || *days > kLongestHotDays) {
+    return Fault("--hot takes a number of days from 1 to 90, not '" + std::string(value) + "'");
+  }
+  line.hotDays = *days;
+  return std::nullopt;
+}
+
 std::optional<std::string> ApplyAnsi(CommandLine& line, std::string_view value) {
   if (value.empty()) return Fault("--ansi needs a file");
   line.ansiFile = value;
@@ -87,6 +101,14 @@ constexpr Option kOptions[] = {
      "read the board's files as releases of KIND write them: 1990,\ny2k or 1.x (by default the size of RENEGADE.DAT "
      "tells)",
      ApplyLayout},
+    {"all", "", "--all",
+     "write the bulletin of every configuration here (each NAME.CFG\n"
+     "with its NAME.OFF beside it) from one scan; never the set-up",
+     ApplyAll},
+    {"hot", "DAYS", "--hot=DAYS",
+     "rank by the downloads of the last DAYS days (1 to 90), from\n"
+     "the history that every run keeps in ZOLT.HST",
+     ApplyHot},
     {"preview", "", "--preview",
      "show the bulletin as callers see it, after the run; alone\n"
      "(without -C, --ansi or --html) the bulletin there is, no scan",
@@ -151,6 +173,17 @@ CommandLine ReadCommandLine(std::span<const std::string> arguments) {
     }
     if (std::optional<std::string> fault = option->apply(line, value)) return Refused(std::move(*fault));
     if (line.action != CommandLine::Action::kRun) return line;
+  }
+
+  if (line.all) {
+    if (!line.arguments.empty() && !AsksForUsage(UpperAscii(line.arguments.front()))) {
+      return Refused(Fault("--all runs every configuration: it takes no configuration name and no -C"));
+    }
+    if (line.preview || !line.ansiFile.empty() || !line.htmlFile.empty() || line.hotDays != 0) {
+      return Refused(Fault(
+          "--all writes several bulletins: --preview, --ansi, --html and --hot take one configuration (a HOT= line "
+          "in a configuration makes it hot)"));
+    }
   }
 
   // Only the first two classic arguments are ever looked at.

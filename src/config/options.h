@@ -37,6 +37,8 @@ struct CommandLine {
   std::vector<DriveMapping> drives;    // --drive, in order
   std::string boardDir;                // --board; empty: the current directory
   bool preview = false;                // --preview
+  bool all = false;                    // --all: every configuration of the board, in one scan
+  std::uint16_t hotDays = 0;           // --hot: 1 to 90; 0: as the configuration says
   std::string ansiFile;                // --ansi; empty: none. A path of this machine, relative to the board's directory
   std::string htmlFile;                // --html; empty: none. The same
 };
@@ -46,7 +48,9 @@ struct CommandLine {
 // two classic arguments, "/?", "-?" or "-h" (either case) asks for the usage,
 // and a configuration name that is empty once cut at its first "." or that
 // holds "/" or "\" is refused with the usage. The first of these found, in
-// the order of the arguments, decides.
+// the order of the arguments, decides. --all is refused beside a classic
+// argument, --preview, --ansi, --html or --hot: it names no one
+// configuration (each configuration's file says whether it is hot).
 CommandLine ReadCommandLine(std::span<const std::string> arguments);
 
 // True when the line asks for the preview and nothing that needs a run: no

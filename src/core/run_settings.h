@@ -37,6 +37,16 @@ class ExclusionList {
   std::unordered_map<std::string, std::size_t> firstOf_;  // an entry's text: the index of its first line
 };
 
+// Single files left out of the ranking, by DOS wildcard patterns (NAME.EXT,
+// see MatchesDosPattern), each for every base or for one base only.
+struct FilePattern {
+  std::string listName;  // upper-cased; empty: every base
+  std::string pattern;   // upper-cased
+};
+struct LeftOutFiles {
+  std::vector<FilePattern> patterns;
+};
+
 struct RunSettings {
   // Paths are kept whole, however long: the system decides what it accepts.
   std::string dataDir;                         // host stage; a plain prefix with its own trailing separator
@@ -44,13 +54,19 @@ struct RunSettings {
   ShortText<80> bbsName;                       // host stage; without colour codes
   std::string configFileName = "ZOLT.CFG";     // configuration stage
   std::string exclusionFileName = "ZOLT.OFF";  // configuration stage
+  std::string leftOutFileName = "ZOLT.SKP";    // configuration stage; the single files left out
   std::string bulletinFileName;                // configuration stage and dialog; ends in ".asc" once loaded
   std::uint16_t requestedCount = 0;            // configuration; after the scan, the number of files ranked
   ExclusionList exclusions;                    // configuration stage and dialog
+  LeftOutFiles leftOut;                        // configuration stage
+  std::uint16_t hotDays = 0;                   // configuration stage: rank the gains of that many days; 0: totals
   bool forceConfiguration = false;             // "-C" or "/C" on the command line
   std::optional<HostLayout> layoutOption;      // "--layout" on the command line; else chosen by the host stage
   HostLayout layout = HostLayout::k1990s;      // host stage; how the board's record files are laid out
 };
+
+// The longest period a hot bulletin ranks, in days.
+inline constexpr std::uint16_t kLongestHotDays = 90;
 
 // Appends the first 12 bytes of `listName` to the exclusion list.
 void AddExclusion(RunSettings& settings, std::string_view listName);
@@ -58,5 +74,13 @@ void AddExclusion(RunSettings& settings, std::string_view listName);
 // False when an entry of the exclusion list equals `listName` byte for byte
 // (letter case counts).
 bool IsIncluded(const RunSettings& settings, std::string_view listName);
+bool IsIncluded(const ExclusionList& exclusions, std::string_view listName);
+
+// The patterns of `leftOut` that hold for the base `listName` (whose letter
+// case does not count), for LeavesOut.
+std::vector<std::string_view> PatternsFor(const LeftOutFiles& leftOut, std::string_view listName);
+
+// True when `fileName` matches one of `patterns`.
+bool LeavesOut(const std::vector<std::string_view>& patterns, std::string_view fileName);
 
 }  // namespace zolt

@@ -25,6 +25,10 @@ class ReplacementFile {
   ~ReplacementFile();  // without Commit: removes the partial file
 
   void Write(std::string_view bytes);
+  // Hands what Write holds back to the system now, without syncing: files
+  // written together can then be synced one after another while the disk
+  // already has them all. Any failure is fatal.
+  void Flush();
   // Writes what is pending, syncs and closes the new file; it is complete
   // on the disk but not yet in place. Any failure is fatal.
   void Seal();
@@ -37,7 +41,6 @@ class ReplacementFile {
   const std::string& path() const { return path_; }
 
  private:
-  void Flush();
   [[noreturn]] void Fail(int error, FileOperation operation);
   void Abandon();
 

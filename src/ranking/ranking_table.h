@@ -54,6 +54,9 @@ class RankingTable {
   // the last entry's at the latest after every max(capacity, 4096) accepted
   // offers.
   bool MightAccept(std::uint32_t downloads) const { return downloads >= floorDownloads_; }
+  // The count that MightAccept needs at least. It never falls, so a count
+  // below it once is turned away for good.
+  std::uint32_t AcceptFloor() const { return floorDownloads_; }
 
   // Offers a file: a full table takes it when its key is above the last
   // entry's, which then falls out. `fileName` is cut to 12 bytes and

@@ -1,12 +1,14 @@
 #include "ranking/read_ahead.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zolt {
 
 ListReadAhead::ListReadAhead(FileSystem& files, const RunSettings& settings, const BoardLayout& layout,
-                             const std::string& baseListPath)
-    : files_(files), settings_(settings), layout_(layout) {
+                             const std::string& baseListPath, std::vector<const ExclusionList*> exclusions)
+    : files_(files), settings_(settings), exclusions_(std::move(exclusions)), layout_(layout) {
+  if (exclusions_.empty()) exclusions_.push_back(&settings_.exclusions);
   try {
     bases_.emplace(files_, baseListPath, layout_.fileBase.size);
   } catch (...) {
@@ -81,7 +83,10 @@ bool ListReadAhead::OpenNext() {
       const std::uint64_t number = nextBase_++;
       if (number < skipBefore_) continue;  // the scan is past it
       const FileBaseRecord base = DecodeFileBaseRecord(record.record, layout_.fileBase);
-      if (!IsIncluded(settings_, base.listName)) continue;
+      if (std::none_of(exclusions_.begin(), exclusions_.end(),
+                       [&](const ExclusionList* list) { return IsIncluded(*list, base.listName); })) {
+        continue;
+      }
       lists_.push_back(List{number, FileListPath(settings_.dataDir, base), -1, 0});
       List& list = lists_.back();
       FileInfo info;

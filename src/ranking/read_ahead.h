@@ -18,6 +18,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/records.h"
 #include "core/run_settings.h"
@@ -38,10 +39,11 @@ inline constexpr std::uint64_t kPrefetchPiece = 512 * 1024;
 class ListReadAhead {
  public:
   // Walks the base list at `baseListPath` (a second time, beside the scan)
-  // in `layout`, skipping the bases `settings` excludes. Opens and asks for
-  // the first lists at once.
+  // in `layout`, skipping the bases that every list of `exclusions` leaves
+  // out (the one of `settings` when none is given). Opens and asks for the
+  // first lists at once. REQUIRES: the lists outlive this.
   ListReadAhead(FileSystem& files, const RunSettings& settings, const BoardLayout& layout,
-                const std::string& baseListPath);
+                const std::string& baseListPath, std::vector<const ExclusionList*> exclusions = {});
   ListReadAhead(const ListReadAhead&) = delete;
   ListReadAhead& operator=(const ListReadAhead&) = delete;
   ~ListReadAhead();  // closes every list it holds that the scan did not take
@@ -76,6 +78,7 @@ class ListReadAhead {
 
   FileSystem& files_;
   const RunSettings& settings_;
+  std::vector<const ExclusionList*> exclusions_;
   const BoardLayout& layout_;
   std::optional<RecordReader> bases_;  // none once the walk is over
   std::uint64_t nextBase_ = 0;         // the number of the base the walk reads next

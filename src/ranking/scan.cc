@@ -1,11 +1,15 @@
 #include "ranking/scan.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "board/records.h"
 #include "console/coloured_text.h"
@@ -47,6 +51,135 @@ std::size_t OfferRecords(std::span<const std::uint8_t> records, const FileRecord
   return records.size() / size;
 }
 
+// A table that the base being read feeds, and the patterns of the files it
+// leaves out of that base.
+struct BaseTarget {
+  std::size_t target = 0;  // its place among the scan's targets
+  RankingTable* table = nullptr;
+  std::vector<std::string_view> leftOut;
+  const ListCounts* since = nullptr;  // a hot target's counts of the list
+};
+
+// OfferRecords for several tables, or for files left out: a record's name
+// and description are decoded once, for the first table that might take it.
+template <CountField::Width Width>
+std::size_t OfferRecordsToEach(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
+                               std::span<BaseTarget> targets) {
+  const std::size_t size = layout.size;
+  const std::uint8_t* const end = records.data() + records.size();
+  // Floors only rise, so one below the lowest of them turns a record away
+  // from every table at one comparison, as for a single table.
+  std::uint32_t lowest = std::numeric_limits<std::uint32_t>::max();
+  for (const BaseTarget& target : targets) lowest = std::min(lowest, target.table->AcceptFloor());
+  lowest = std::max<std::uint32_t>(lowest, 1);
+  for (const std::uint8_t* at = records.data(); at != end; at += size) {
+    const std::uint32_t downloads = DownloadsAt<Width>(at + layout.downloads.offset);
+    if (downloads < lowest) continue;
+    const std::span<const std::uint8_t> record(at, size);
+    std::string_view fileName;
+    std::string_view description;
+    bool decoded = false;
+    for (BaseTarget& target : targets) {
+      if (!target.table->MightAccept(downloads)) continue;
+      if (!decoded) {
+        fileName = DecodeText(record, layout.fileName);
+        description = DecodeText(record, layout.description);
+        decoded = true;
+      }
+      if (!target.leftOut.empty() && LeavesOut(target.leftOut, fileName)) continue;
+      target.table->Offer(downloads, fileName, description);
+    }
+  }
+  return records.size() / size;
+}
+
+template <CountField::Width Width>
+std::size_t OfferBlock(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
+                       std::span<BaseTarget> targets) {
+  if (targets.size() == 1 && targets.front().leftOut.empty()) {
+    return OfferRecords<Width>(records, layout, *targets.front().table);
+  }
+  return OfferRecordsToEach<Width>(records, layout, targets);
+}
+
+// Every record of the block as a SeenFile, and its description when
+// `descriptions` is given.
+template <CountField::Width Width>
+void CollectBlock(std::span<const std::uint8_t> records, const FileRecordLayout& layout, std::vector<SeenFile>& seen,
+                  std::vector<std::string>* descriptions) {
+  for (std::size_t at = 0; at < records.size(); at += layout.size) {
+    const std::span<const std::uint8_t> record = records.subspan(at, layout.size);
+    SeenFile file;
+    const std::string_view name = DecodeText(record, layout.fileName);
+    file.length = static_cast<std::uint8_t>(std::min(name.size(), sizeof file.name));
+    std::copy_n(name.begin(), file.length, file.name);
+    file.downloads = DownloadsAt<Width>(record.data() + layout.downloads.offset);
+    seen.push_back(file);
+    if (descriptions != nullptr) descriptions->emplace_back(DecodeText(record, layout.description));
+  }
+}
+
+// What a base's files mean for the hot targets and the snapshot, once all
+// are read: their ordinals; the gains since each hot target's snapshot,
+// offered in the order of the list; the files for tonight's snapshot.
+void FinishBase(std::string_view listName, std::vector<SeenFile>& seen, const std::vector<std::string>& descriptions,
+                std::span<BaseTarget> hot, SnapshotBuilder* snapshot) {
+  // Sorted by the name's bytes as two big-endian words and its length, then
+  // by the place in the list: the order of SeenFile keys, at integer
+  // comparisons (a base holds thousands of files, a board millions).
+  struct Sortable {
+    std::uint64_t high, low;
+    std::uint32_t length, place;
+  };
+  std::vector<Sortable> sortable(seen.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    std::uint8_t bytes[16] = {};
+    std::memcpy(bytes, seen[i].name, seen[i].length);
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    for (int b = 0; b < 8; ++b) {
+      high = high << 8 | bytes[b];
+      low = low << 8 | bytes[8 + b];
+    }
+    sortable[i] = {high, low, seen[i].length, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(sortable.begin(), sortable.end(), [](const Sortable& a, const Sortable& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    if (a.length != b.length) return a.length < b.length;
+    return a.place < b.place;
+  });
+  std::vector<std::uint32_t> order(seen.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = sortable[i].place;
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const SeenFile& before = seen[order[i - 1]];
+    if (before.view() == seen[order[i]].view()) seen[order[i]].ordinal = before.ordinal + 1;
+  }
+  std::vector<std::uint32_t> gains(seen.size());
+  for (BaseTarget& target : hot) {
+    if (target.since == nullptr) continue;
+    const std::span<const SeenFile> keys = target.since->keys;
+    std::size_t k = 0;
+    for (const std::uint32_t i : order) {
+      while (k < keys.size() && keys[k] < seen[i]) ++k;
+      const bool held = k < keys.size() && !(seen[i] < keys[k]);
+      const std::uint32_t before = held ? target.since->counts[k] : 0;
+      gains[i] = seen[i].downloads > before ? seen[i].downloads - before : 0;
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      if (gains[i] == 0 || !target.table->MightAccept(gains[i])) continue;
+      if (!target.leftOut.empty() && LeavesOut(target.leftOut, seen[i].view())) continue;
+      target.table->Offer(gains[i], seen[i].view(), descriptions[i]);
+    }
+  }
+  if (snapshot != nullptr) {
+    std::vector<SeenFile> ordered;
+    ordered.reserve(order.size());
+    for (const std::uint32_t i : order) ordered.push_back(seen[i]);
+    snapshot->AddBase(listName, std::move(ordered));
+  }
+}
+
 // How often, at most, a long file list lets the console show what is
 // pending and act on a break: well within the 100 ms that a user waits.
 constexpr auto kPulseInterval = std::chrono::milliseconds(50);
@@ -54,18 +187,29 @@ constexpr auto kPulseInterval = std::chrono::milliseconds(50);
 // Reads every record of the base's open file list, offering the downloaded
 // ones and telling the read-ahead how far it has come; returns the number of
 // records.
-std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, RankingTable& table,
+std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, std::span<BaseTarget> targets,
+                           std::span<BaseTarget> hot, std::string_view listName, SnapshotBuilder* snapshot,
                            ListReadAhead& readAhead, Console& console) {
   std::uint64_t filesInBase = 0;
+  const bool collect = snapshot != nullptr || !hot.empty();
+  std::vector<SeenFile> seen;
+  std::vector<std::string> descriptions;
   auto nextPulse = std::chrono::steady_clock::now() + kPulseInterval;
   // A block at a time: a few hundred records, and no system call, allocation
   // or console work between them. Work due every so often in a long list
   // belongs between blocks.
   for (auto records = list.NextRecords(); !records.empty(); records = list.NextRecords()) {
-    const std::size_t inBlock = layout.downloads.width == CountField::Width::kUnsigned16
-                                    ? OfferRecords<CountField::Width::kUnsigned16>(records, layout, table)
-                                    : OfferRecords<CountField::Width::kSigned32>(records, layout, table);
-    filesInBase += inBlock;
+    const bool narrow = layout.downloads.width == CountField::Width::kUnsigned16;
+    if (!targets.empty()) {
+      narrow ? OfferBlock<CountField::Width::kUnsigned16>(records, layout, targets)
+             : OfferBlock<CountField::Width::kSigned32>(records, layout, targets);
+    }
+    if (collect) {
+      std::vector<std::string>* wanted = hot.empty() ? nullptr : &descriptions;
+      narrow ? CollectBlock<CountField::Width::kUnsigned16>(records, layout, seen, wanted)
+             : CollectBlock<CountField::Width::kSigned32>(records, layout, seen, wanted);
+    }
+    filesInBase += records.size() / layout.size;
     readAhead.Read(records.size());
     if (const auto now = std::chrono::steady_clock::now(); now >= nextPulse) {
       console.Pulse();
@@ -73,23 +217,36 @@ std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, R
     }
   }
   list.Close();
+  if (collect) FinishBase(listName, seen, descriptions, hot, snapshot);
   return filesInBase;
 }
 
 std::string Counted(std::uint32_t bases) { return InsertThousands(NumberText(static_cast<std::int32_t>(bases), 1)); }
 
 // The file lists read so far, by the file each one is, with the name of the
-// base that read it: two bases may reach one list (the same path twice, a
-// link, another spelling of the path), and its files are ranked once.
+// base that first read it and the targets it has fed: two bases may reach
+// one list (the same path twice, a link, another spelling of the path), and
+// its files go to each target once.
 class ListsRead {
  public:
-  // The name of the base that read the file already, or else nothing, and
-  // the file is taken as `baseName`'s from now on. A file of unknown
-  // identity is never taken.
-  const std::string* Claim(const FileIdentity& identity, std::string_view baseName) {
+  struct Reading {
+    std::string baseName;
+    std::vector<bool> fed;  // by a target's place
+  };
+  // The earlier reading of the file, or nothing. A file of unknown identity
+  // was never read before.
+  const Reading* Find(const FileIdentity& identity) const {
     if (!identity.known()) return nullptr;
-    const auto [at, added] = readBy_.try_emplace(identity, baseName);
-    return added ? nullptr : &at->second;
+    const auto found = readBy_.find(identity);
+    return found == readBy_.end() ? nullptr : &found->second;
+  }
+  // The file has been read as `baseName`'s list for `targets`.
+  void Note(const FileIdentity& identity, std::string_view baseName, std::span<const BaseTarget> targets,
+            std::size_t targetCount) {
+    if (!identity.known()) return;
+    Reading& reading = readBy_.try_emplace(identity, Reading{std::string(baseName), {}}).first->second;
+    reading.fed.resize(targetCount);
+    for (const BaseTarget& target : targets) reading.fed[target.target] = true;
   }
 
  private:
@@ -98,8 +255,13 @@ class ListsRead {
       return std::hash<std::uint64_t>()(id.low ^ (id.high * 0x9E3779B97F4A7C15u) ^ (id.volume << 32 | id.volume >> 32));
     }
   };
-  std::unordered_map<FileIdentity, std::string, Hash> readBy_;
+  std::unordered_map<FileIdentity, Reading, Hash> readBy_;
 };
+
+// Drops from `targets` those that `reading` fed already.
+void DropFed(std::vector<BaseTarget>& targets, const ListsRead::Reading& reading) {
+  std::erase_if(targets, [&](const BaseTarget& target) { return reading.fed[target.target]; });
+}
 
 // What a base is called on the screen: its name without colour codes, or
 // its list's name when that leaves nothing.
@@ -114,8 +276,17 @@ constexpr std::size_t kSharerColumns = 32;
 
 }  // namespace
 
-RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files) {
+RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files, const History::Since* since,
+                           SnapshotBuilder* snapshot) {
   RankingTable table = CreateRankingTable(settings.requestedCount);
+  const ScanTarget target{&settings.exclusions, &settings.leftOut, &table, since, {}, settings.exclusionFileName};
+  ScanFileBasesFor(settings, std::span(&target, 1), console, files, snapshot);
+  settings.requestedCount = table.count();
+  return table;
+}
+
+void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> targets, Console& console,
+                      FileSystem& files, SnapshotBuilder* snapshot) {
   const BoardLayout& layout = LayoutOf(settings.layout);
   // One buffer for every file list of the run.
   RecordBlock buffer(layout.file.size);
@@ -124,10 +295,21 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
   // Wide enough for any board: a count of bases never wraps.
   std::uint32_t basesRead = 0;
   std::uint32_t basesSkipped = 0;
-  ExclusionReport exclusions(settings.exclusions);
+  std::vector<BaseTarget> feeding;
+  std::vector<BaseTarget> hot;
+  std::vector<std::string_view> noHistory;  // the hot targets that cannot rank the base
+  std::size_t hotTargets = 0;
+  std::vector<ExclusionReport> reports;
+  std::vector<const ExclusionList*> exclusions;
+  reports.reserve(targets.size());
+  for (const ScanTarget& target : targets) {
+    hotTargets += target.since != nullptr ? 1 : 0;
+    reports.emplace_back(*target.exclusions);
+    exclusions.push_back(target.exclusions);
+  }
   ListsRead listsRead;
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
-  ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir));
+  ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir), exclusions);
   while (const auto record = bases.Next()) {
     ++basesRead;
     const FileBaseRecord base = DecodeFileBaseRecord(*record, layout.fileBase);
@@ -138,11 +320,28 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     WriteColoured(console, {{Colour::kCyan, "Files: "}});
     console.SetColour(Colour::kLightRed);
 
-    if (exclusions.LeftOut(base)) {
+    feeding.clear();
+    hot.clear();
+    noHistory.clear();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      // Every report notes every base, so that each tells what its own lines did.
+      if (reports[i].LeftOut(base)) continue;
+      const ScanTarget& target = targets[i];
+      if (target.since == nullptr) {
+        feeding.push_back({i, target.table, PatternsFor(*target.leftOut, base.listName), nullptr});
+      } else {
+        hot.push_back(
+            {i, target.table, PatternsFor(*target.leftOut, base.listName), target.since->Find(base.listName)});
+        if (hot.back().since == nullptr) noHistory.push_back(target.name);
+      }
+    }
+    if (feeding.empty() && hot.empty()) {
       WriteColoured(console, {{Colour::kWhite, "Not Processed"}});
       ++basesSkipped;
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
+      noHistory.clear();                                              // nothing to rank
+      if (snapshot != nullptr) snapshot->AddBase(base.listName, {});  // read, and holds no file
     } else {
       std::optional<RecordReader> list;
       if (const auto opened = readAhead.Take(basesRead - 1, path)) {
@@ -150,17 +349,30 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
       } else {
         list.emplace(files, path, layout.file.size, buffer.bytes());
       }
-      if (const std::string* sharer = listsRead.Claim(list->identity(), Called(base))) {
-        list->Close();
-        WriteColoured(console, {{Colour::kWhite, "Same list as " + sharer->substr(0, kSharerColumns)}});
-      } else {
-        console.WriteNumber(static_cast<std::int64_t>(ScanFileList(*list, layout.file, table, readAhead, console)));
+      const ListsRead::Reading* earlier = listsRead.Find(list->identity());
+      if (earlier != nullptr) {
+        DropFed(feeding, *earlier);
+        DropFed(hot, *earlier);
       }
+      if (earlier != nullptr && feeding.empty() && hot.empty()) {
+        list->Close();
+        noHistory.clear();  // its files are ranked as the earlier base's
+        WriteColoured(console, {{Colour::kWhite, "Same list as " + earlier->baseName.substr(0, kSharerColumns)}});
+      } else {
+        listsRead.Note(list->identity(), Called(base), feeding, targets.size());
+        listsRead.Note(list->identity(), Called(base), hot, targets.size());
+        console.WriteNumber(static_cast<std::int64_t>(
+            ScanFileList(*list, layout.file, feeding, hot, base.listName, snapshot, readAhead, console)));
+      }
+    }
+    if (!noHistory.empty()) {
+      std::string names;
+      for (const std::string_view name : noHistory) names += (names.empty() ? ": " : ", ") + std::string(name);
+      WriteColoured(console, {{Colour::kWhite, " (no history yet" + (hotTargets > 1 ? names : "") + ")"}});
     }
     console.NewLine();
   }
   bases.Close();
-  settings.requestedCount = table.count();
 
   console.NewLine();
   WriteColoured(console, {{Colour::kLightBlue, "Total of "},
@@ -170,8 +382,8 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
     WriteColoured(console, {{Colour::kYellow, Counted(basesSkipped)},
                             {Colour::kLightBlue, " file bases were not included in your file list.\n"}});
   }
-  exclusions.Write(console, settings.exclusionFileName);
-  return table;
+  for (std::size_t i = 0; i < targets.size(); ++i) reports[i].Write(console, targets[i].exclusionFileName);
+  console.SetColour(Colour::kLightGrey);
 }
 
 }  // namespace zolt

@@ -4,8 +4,11 @@
 // the totals.
 #pragma once
 
+#include <span>
+
 #include "console/console.h"
 #include "core/run_settings.h"
+#include "ranking/history.h"
 #include "ranking/ranking_table.h"
 
 namespace zolt {
@@ -19,6 +22,37 @@ class FileSystem;
 // memory. Failing to open, read or close the base list or an existing file
 // list is a FatalError.
 // REQUIRES: requestedCount > 0, the exclusions loaded.
-RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files);
+// With `since`, ranks as a ScanTarget with it does; with `snapshot`, every
+// file read goes into it.
+RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files,
+                           const History::Since* since = nullptr, SnapshotBuilder* snapshot = nullptr);
+
+// One bulletin's share of a scan that feeds several: the bases and the
+// single files it leaves out, and the table its files go to.
+// A target with `since` ranks each file by the downloads it gained since
+// the snapshot there holds for its list (0 for a file the snapshot does not
+// hold, none for a count that went down); a base whose list it does not
+// hold is left out and named on its line ("no history yet").
+struct ScanTarget {
+  const ExclusionList* exclusions = nullptr;
+  const LeftOutFiles* leftOut = nullptr;
+  RankingTable* table = nullptr;
+  const History::Since* since = nullptr;
+  std::string_view name;  // the configuration's, for the base line of a run with several hot ones
+  std::string_view exclusionFileName;  // named by the report of what its exclusion lines did
+};
+
+// One scan for every target: each file list is read once, and each record
+// offered to the table of every target that includes its base and does not
+// leave the file out. A base that every target excludes shows "Not
+// Processed" and is not opened; the totals count it as not included. A list
+// that an earlier base read goes only to the targets it did not feed then;
+// when none is left it is not read again, and the line names that base. The
+// screen is ScanFileBases' for one target, with each target's ExclusionReport
+// after the totals. The tables are left filled;
+// requestedCount is not changed.
+// With `snapshot`, every file of every base read goes into it as well.
+void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> targets, Console& console,
+                      FileSystem& files, SnapshotBuilder* snapshot = nullptr);
 
 }  // namespace zolt

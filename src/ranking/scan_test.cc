@@ -439,3 +439,57 @@ TEST_F(ScanTest, ABreakInsideALongListIsActedOnSoon) {
 
 }  // namespace
 }  // namespace zolt
+
+namespace zolt {
+namespace {
+
+// One scan for several tables: each sees its own bases and files, a base
+// that all exclude is not opened, and the screen is that of one scan.
+TEST_F(ScanTest, OneScanFeedsEveryTableItsOwnShare) {
+  Bases({Base("GENERAL"), Base("GAMES"), Base("PRIVATE")});
+  List("DATA/GENERAL.DIR", {{"FILE_ID.DIZ", "", 90}, {"PKZ204G.EXE", "", 50}, {"ARJ.EXE", "", 7}});
+  List("DATA/GAMES.DIR", {{"DOOM.ZIP", "", 70}, {"CRACK.NFO", "", 80}, {"FILE_ID.DIZ", "", 3}});
+  files_.AddFile("DATA/PRIVATE.DIR", "short");  // opening it would be a fatal read error
+
+  ExclusionList noGames;
+  noGames.Add("GAMES");
+  noGames.Add("PRIVATE");
+  ExclusionList noPrivate;
+  noPrivate.Add("PRIVATE");
+  const LeftOutFiles none;
+  const LeftOutFiles dizAndGameNfo{{{"", "FILE_ID.DIZ"}, {"GAMES", "*.NFO"}}};
+  RankingTable everything(10);
+  RankingTable topTwo(2);
+  RankingTable onlyGeneral(10);
+  const std::vector<ScanTarget> targets = {{&noPrivate, &none, &everything, nullptr, {}, "A.OFF"},
+                                           {&noPrivate, &dizAndGameNfo, &topTwo, nullptr, {}, "B.OFF"},
+                                           {&noGames, &none, &onlyGeneral, nullptr, {}, "C.OFF"}};
+
+  ScanFileBasesFor(settings_, targets, console_, files_);
+
+  EXPECT_EQ(Listing(everything), (std::vector<std::string>{"90 FILE_ID.DIZ", "80 CRACK.NFO", "70 DOOM.ZIP",
+                                                           "50 PKZ204G.EXE", "7 ARJ.EXE", "3 FILE_ID.DIZ"}));
+  EXPECT_EQ(Listing(topTwo), (std::vector<std::string>{"70 DOOM.ZIP", "50 PKZ204G.EXE"}));
+  EXPECT_EQ(Listing(onlyGeneral), (std::vector<std::string>{"90 FILE_ID.DIZ", "50 PKZ204G.EXE", "7 ARJ.EXE"}));
+  EXPECT_EQ(console_.transcript(),
+            "\n"
+            "Processing: GENERAL        Files: 3\n"
+            "Processing: GAMES          Files: 3\n"
+            "Processing: PRIVATE        Files: Not Processed\n"
+            "\n"
+            "Total of 2 file bases.\n"
+            "1 file bases were not included in your file list.\n");
+}
+
+TEST_F(ScanTest, FilesLeftOutNeverReachTheTable) {
+  Bases({Base("GENERAL"), Base("GAMES")});
+  // The left-out file would push the others out of a table of two.
+  List("DATA/GENERAL.DIR", {{"README.1ST", "", 99}, {"PKZ204G.EXE", "", 50}, {"ARJ.EXE", "", 7}});
+  List("DATA/GAMES.DIR", {{"readme", "", 98}, {"DOOM.ZIP", "", 70}});
+  settings_.requestedCount = 2;
+  settings_.leftOut.patterns = {{"", "README.*"}};
+  EXPECT_EQ(Listing(Scan()), (std::vector<std::string>{"70 DOOM.ZIP", "50 PKZ204G.EXE"}));
+}
+
+}  // namespace
+}  // namespace zolt

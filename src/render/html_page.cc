@@ -111,7 +111,7 @@ std::string TableCell(std::string_view classes, const std::string& content) {
 
 std::string HtmlPage(const FileList& list) {
   const std::string count = std::to_string(list.files.size());
-  const std::string heading = "|09Top |15" + count + " |09Popular Files";
+  const std::string heading = list.heading.empty() ? "|09Top |15" + count + " |09Popular Files" : list.heading;
   std::string title = GlyphsOnly(list.boardName);
   if (title.empty()) title = GlyphsOnly(heading);
 

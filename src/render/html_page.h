@@ -26,6 +26,7 @@ struct ListedFile {
 struct FileList {
   std::string boardName;
   std::vector<ListedFile> files;
+  std::string heading;  // with the board's codes; empty: "Top N Popular Files"
 };
 
 // The page for the list: the title, the bulletin's heading and the table.

@@ -11,7 +11,8 @@ bool Holds(const std::string& page, const std::string& part) { return page.find(
 
 TEST(HtmlPageTest, ListAsATableInTheBulletinsColours) {
   const FileList list{"|09Cool ^3BBS",
-                      {{"A<B&C.ZIP", 4294967295u, "x |14|17y"}, {"Q\"'.ARJ", 7, "<b>&amp; \"'\xCD%PAz%CL%aow%XY|24"}}};
+                      {{"A<B&C.ZIP", 4294967295u, "x |14|17y"}, {"Q\"'.ARJ", 7, "<b>&amp; \"'\xCD%PAz%CL%aow%XY|24"}},
+                      {}};
   const std::string page = HtmlPage(list);
 
   const std::string wanted[] = {
@@ -35,7 +36,7 @@ TEST(HtmlPageTest, ListAsATableInTheBulletinsColours) {
 }
 
 TEST(HtmlPageTest, BoardWithoutANameTitlesTheList) {
-  const std::string page = HtmlPage(FileList{" |09 ", {}});
+  const std::string page = HtmlPage(FileList{" |09 ", {}, {}});
   EXPECT_TRUE(Holds(page, "<title>Top 0 Popular Files</title>")) << page;
   EXPECT_TRUE(Holds(page, "<tbody>\n</tbody>")) << page;
 }

@@ -105,6 +105,20 @@ def ansi_and_web_page(test, root, run):
     web_page("top.html")(test, root, run)
 
 
+def every_configuration(test, root, run):
+    # ZOLT.CFG and TOP10.CFG both name TOPTEN, each with PRIVATE left out; one scan writes it for both.
+    test.assertEqual(run.stdout.count(b"Writing output file: BULL/TOPTEN.ASC\n"), 2, run.stdout)
+    test.assertEqual(run.stdout.count(b"Processing: GENERAL"), 1, run.stdout)
+    listed_without_private(test, root, run)
+
+
+def first_hot_night(test, root, run):
+    # Nothing older than tonight in the history: no bulletin yet, and tonight's snapshot kept.
+    test.assertIn(b"No History Yet: ", run.stdout)
+    test.assertFalse(os.path.exists(os.path.join(root, "BULL", "HOTWEEK.asc")))
+    test.assertTrue(os.path.exists(os.path.join(root, "ZOLT.HST")))
+
+
 EXAMPLES = {
     "cd /bbs": None,  # only where the lines below run
     "zolt": Example(check=announced),
@@ -124,6 +138,9 @@ EXAMPLES = {
     "30 4 * * * zolt --board=/srv/dosbox/c/RENEGADE --drive C=/srv/dosbox/c TOP10 >> /var/log/zolt.log 2>&1":
         Example(check=logged, before=[SETUP], elsewhere=True),
     "zolt --ansi=BULL/TOPTEN.ans --html=/srv/www/top.html": Example(check=ansi_and_web_page),
+    "zolt --all": Example(check=every_configuration, before=[SETUP]),
+    # Its first run sets it up, answered through standard input.
+    "zolt HOT7 --hot=7": Example(check=first_hot_night, answers=b"HOTWEEK\n10\nYYNYYY\n"),
     # A board whose system record has the size the Y2K-fixed releases give it: the sample written so.
     "zolt --layout=y2k": Example(check=announced, layout="y2k"),
 }

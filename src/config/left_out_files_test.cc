@@ -1,0 +1,124 @@
+#include "config/left_out_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board_builder.h"
+#include "core/run_end.h"
+#include "files/file_system.h"
+#include "memory_console.h"
+
+namespace zolt {
+namespace {
+
+TEST(ReadPatternLine, PatternsCommentsAndBlankLines) {
+  struct Case {
+    std::string line;
+    std::string listName, pattern;  // both empty: the line says nothing
+  };
+  const std::vector<Case> cases = {
+      {"FILE_ID.DIZ", "", "FILE_ID.DIZ"},
+      {"*.nfo", "", "*.NFO"},
+      {"readme.*", "", "README.*"},
+      {"?TOP*.*", "", "?TOP*.*"},
+      {"*", "", "*"},
+      {"games:*.NFO", "GAMES", "*.NFO"},
+      {"ZEROZEROZERO:A.B", "ZEROZEROZERO", "A.B"},  // a list name of 12 characters
+      {"12345678.123", "", "12345678.123"},
+      {"; a comment: *.*", "", ""},
+      {";", "", ""},
+      {"", "", ""},
+      {"   ", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto read = ReadPatternLine(c.line);
+    if (c.pattern.empty()) {
+      EXPECT_TRUE(std::holds_alternative<std::monostate>(read));
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<FilePattern>(read));
+    EXPECT_EQ(std::get<FilePattern>(read).listName, c.listName);
+    EXPECT_EQ(std::get<FilePattern>(read).pattern, c.pattern);
+  }
+}
+
+TEST(ReadPatternLine, MalformedLinesSayWhy) {
+  struct Case {
+    std::string line;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"*TOP*.*", "nothing may follow * in the name (a * takes the rest of it)"},
+      {"*.N*O", "nothing may follow * in the extension (a * takes the rest of it)"},
+      {"LONGFILENAME.ZIP", "the name is longer than 8 characters"},
+      {"A.ZIPX", "the extension is longer than 3 characters"},
+      {"A.B.C", "more than one '.'"},
+      {".NFO", "no name before '.' (*.EXT for any name)"},
+      {"GAMES:", "no pattern"},
+      {":*.NFO", "no list name before ':'"},
+      {"THIRTEENCHARS:*.NFO", "a list name has at most 12 characters"},
+      {"MY GAMES:*.NFO", "a list name holds no blanks"},
+      {"A:B:C", "more than one ':'"},
+      {"FILE ID.DIZ", "a space or a control character cannot stand in a file name"},
+      {" *.NFO", "a space or a control character cannot stand in a file name"},  // a comment starts the line
+      {"*.NFO ; old groups", "a space or a control character cannot stand in a file name"},
+      {"A\x01.ZIP", "a space or a control character cannot stand in a file name"},
+      {"A/B.ZIP", "'/' cannot stand in a file name"},
+      {"A+B.ZIP", "'+' cannot stand in a file name"},
+      {"A;B", "';' cannot stand in a file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto read = ReadPatternLine(c.line);
+    ASSERT_TRUE(std::holds_alternative<MalformedLine>(read));
+    EXPECT_EQ(std::get<MalformedLine>(read).reason, c.reason);
+  }
+}
+
+class LeftOutFilesFile : public ::testing::Test {
+ protected:
+  testing::ScratchDir dir_;
+  testing::CurrentDir inBoard_{dir_.path()};
+  RunSettings settings_;
+  MemoryConsole console_;
+};
+
+TEST_F(LeftOutFilesFile, ReadsEveryPatternInOrder) {
+  testing::WriteBytes(dir_ / "ZOLT.SKP", "; ours\r\nFILE_ID.DIZ\r\n\r\ngames:*.nfo\r\n");
+  LoadLeftOutFiles(settings_, console_, SystemFileSystem());
+  ASSERT_EQ(settings_.leftOut.patterns.size(), 2u);
+  EXPECT_EQ(settings_.leftOut.patterns[0].pattern, "FILE_ID.DIZ");
+  EXPECT_EQ(settings_.leftOut.patterns[1].listName, "GAMES");
+  EXPECT_EQ(console_.transcript(), "");
+}
+
+TEST_F(LeftOutFilesFile, NoFileLeavesNothingOut) {
+  LoadLeftOutFiles(settings_, console_, SystemFileSystem());
+  EXPECT_TRUE(settings_.leftOut.patterns.empty());
+}
+
+TEST_F(LeftOutFilesFile, AMalformedLineStopsTheRunNamingItsNumber) {
+  // Line 4 counts the blank line and the comment before it.
+  testing::WriteBytes(dir_ / "ZOLT.SKP", "*.NFO\r\n\r\n; next\r\n*TOP*.ZIP\r\nFILE_ID.DIZ\r\n");
+  EXPECT_THROW(LoadLeftOutFiles(settings_, console_, SystemFileSystem()), RunStop);
+  EXPECT_EQ(console_.transcript(),
+            "Invalid Line In File: ZOLT.SKP\n\n"
+            "Line 4: nothing may follow * in the name (a * takes the rest of it).\n"
+            "Correct or remove the line; until then nothing is written.\n");
+  EXPECT_TRUE(settings_.leftOut.patterns.empty());
+}
+
+TEST(LeavesOut, PatternsForOneBaseOrEvery) {
+  const LeftOutFiles leftOut{{{"", "FILE_ID.DIZ"}, {"GAMES", "*.NFO"}}};
+  EXPECT_TRUE(LeavesOut(PatternsFor(leftOut, "GAMES"), "CRACK.NFO"));
+  EXPECT_TRUE(LeavesOut(PatternsFor(leftOut, "games"), "CRACK.NFO"));  // the list name in any case
+  EXPECT_FALSE(LeavesOut(PatternsFor(leftOut, "UTILS"), "CRACK.NFO"));
+  EXPECT_TRUE(LeavesOut(PatternsFor(leftOut, "UTILS"), "file_id.diz"));
+  EXPECT_FALSE(LeavesOut(PatternsFor(leftOut, "UTILS"), "PKZ204G.EXE"));
+}
+
+}  // namespace
+}  // namespace zolt

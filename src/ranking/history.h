@@ -1,0 +1,169 @@
+// The history: snapshots of every file's download count, one a night, so
+// that a run can rank files by the downloads they gained since an earlier
+// night (--hot). It is the program's own file (ZOLT.HST beside the
+// configurations), never one of the board's.
+//
+// A file is keyed by the list name of its base, its name as stored, and
+// its ordinal among the files of that name in that list (0 for the first;
+// a list may hold one name twice). A snapshot holds the day it was taken,
+// the list names of the bases it read, and a count for every key: a file
+// that is not there, or that nobody downloaded, counts 0.
+//
+// The file, little-endian throughout:
+//   "ZOLTHIST"  8 bytes
+//   version     u32, 1
+//   reserved    u32, 0
+//   body size   u64, the bytes after the header
+//   checksum    u64, Checksum() of the body
+//   body:
+//     lists     varint n, then n times: varint length, the list name
+//               (1 to 12 bytes, in increasing byte order), varint keys
+//     keys      for each list in turn, its keys in increasing order of
+//               name then ordinal: varint length, the name (1 to 12 bytes),
+//               varint ordinal
+//     snapshots varint n, then n times, oldest first (days increasing):
+//               varint day (days since 1970-01-01), varint b and b list
+//               indexes in increasing order (the bases read), varint size
+//               and the counts: pairs of varint r, varint c meaning "the
+//               next r keys count as in the snapshot before (0 for the
+//               first), the key after them counts c"; a last r that reaches
+//               the last key ends the counts without a c.
+// A varint is 7 bits a byte, low first, the top bit set on every byte but
+// the last, at most 5 bytes for 32 bits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zolt {
+
+class FileSystem;
+
+// Days since 1970-01-01, in the calendar of the machine's own time zone.
+using Day = std::int32_t;
+
+// The 64-bit checksum of the history's body.
+std::uint64_t Checksum(std::span<const std::uint8_t> bytes);
+
+// One file as the scan met it, for a snapshot: its name as stored (at most
+// 12 bytes), its ordinal, its count.
+struct SeenFile {
+  char name[12] = {};
+  std::uint8_t length = 0;
+  std::uint32_t ordinal = 0;
+  std::uint32_t downloads = 0;
+
+  std::string_view view() const { return {name, length}; }
+};
+bool operator<(const SeenFile& a, const SeenFile& b);
+
+// Gives the files of one base their ordinals and puts them in key order
+// (stable, so the n-th of a name in the list is ordinal n).
+void OrderSeenFiles(std::vector<SeenFile>& files);
+
+// The counts of one list at a snapshot, in key order, for a hot run.
+struct ListCounts {
+  std::span<const SeenFile> keys;  // downloads not used
+  std::span<const std::uint32_t> counts;
+  Day day = 0;  // the snapshot's
+};
+
+class History {
+ public:
+  // A history with no snapshot.
+  History() = default;
+
+  // The history in `bytes` (a whole file), or why it cannot be one.
+  static std::variant<History, std::string> Decode(std::span<const std::uint8_t> bytes);
+  // The whole file.
+  std::string Encode() const;
+
+  std::size_t snapshots() const { return snapshots_.size(); }
+  std::vector<Day> Days() const;
+
+  // For each list name that some snapshot at least `days` days before
+  // `today` holds, the counts at the newest such snapshot.
+  struct Since {
+    std::vector<std::string> lists;  // increasing
+    std::vector<ListCounts> counts;  // one per list
+    std::vector<SeenFile> keys;      // what the spans point into
+    std::vector<std::uint32_t> values;
+    const ListCounts* Find(std::string_view listName) const;
+  };
+  Since CountsSince(Day today, int days) const;
+
+  // The downloads of one file at each snapshot, oldest first (0 where it
+  // was not there), and the days; empty when the history does not hold it.
+  std::vector<std::uint32_t> CountsOf(std::string_view listName, std::string_view fileName,
+                                      std::uint32_t ordinal) const;
+
+  // Adds the snapshot of `today`: for each list read (names increasing,
+  // each once), its files in key order (OrderSeenFiles). A snapshot of the
+  // same day is replaced. Then thins: every snapshot of the last 14 days
+  // stays; of those 15 to 91 days old, the newest of each week (weeks
+  // counted from 1970-01-01); older ones go, but for the newest that is at
+  // least 90 days old (what --hot=90 ranks against). A snapshot of a day
+  // after `today` goes too. Keys that no snapshot left counts above 0 go.
+  void Add(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists);
+
+ private:
+  struct Snapshot {
+    Day day = 0;
+    std::vector<std::uint32_t> lists;  // indexes into lists_, increasing
+    std::string counts;                // encoded against the snapshot before
+  };
+  // Applies `snapshot`'s counts to `values` (the counts of the one before).
+  // False when they do not fit the keys.
+  bool Apply(const Snapshot& snapshot, std::vector<std::uint32_t>& values) const;
+
+  std::vector<std::string> lists_;
+  std::vector<std::uint32_t> listStart_;  // first key of each list; one more entry, the number of keys
+  std::vector<SeenFile> keys_;            // downloads not used
+  std::vector<Snapshot> snapshots_;
+};
+
+// The files of every base a scan reads, gathered for tonight's snapshot.
+class SnapshotBuilder {
+ public:
+  // The files of one base, in key order (OrderSeenFiles). A list name met
+  // again (two bases sharing a list) adds its files after the first's.
+  void AddBase(std::string_view listName, std::vector<SeenFile> files);
+  // The lists in increasing order of their names, for History::Add.
+  std::vector<std::pair<std::string, std::vector<SeenFile>>> Take();
+
+ private:
+  std::map<std::string, std::vector<SeenFile>, std::less<>> lists_;
+};
+
+// The file's name, beside the configurations.
+inline constexpr std::string_view kHistoryFileName = "ZOLT.HST";
+// Where a damaged history is kept aside.
+inline constexpr std::string_view kDamagedHistoryFileName = "ZOLT.BAD";
+// The largest history file read.
+inline constexpr std::uint64_t kMaxHistorySize = std::uint64_t{1} << 31;
+
+// The history at `path`: empty when there is none; when it cannot be read
+// as one (damaged, cut short, from another version), `damage` says why and
+// the history is empty. Failing to read the file is fatal.
+History ReadHistory(FileSystem& files, const std::string& path, std::string& damage);
+
+class Console;
+
+// The history beside the configurations, for the run. A damaged one is
+// told on the console, with why, and renamed to kDamagedHistoryFileName
+// (replacing an older one there); the run goes on with an empty history.
+// Failing to read or rename it is fatal.
+History LoadHistory(Console& console, FileSystem& files);
+
+// Adds tonight's snapshot and writes the history in place of the old one,
+// whole and synced or not at all. Any failure is fatal and leaves the old.
+void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files);
+
+}  // namespace zolt

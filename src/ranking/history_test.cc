@@ -1,0 +1,198 @@
+#include "ranking/history.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board_builder.h"
+#include "files/file_system.h"
+
+namespace zolt {
+namespace {
+
+SeenFile File(std::string_view name, std::uint32_t downloads, std::uint32_t ordinal = 0) {
+  SeenFile file;
+  std::memcpy(file.name, name.data(), name.size());
+  file.length = static_cast<std::uint8_t>(name.size());
+  file.ordinal = ordinal;
+  file.downloads = downloads;
+  return file;
+}
+
+using Lists = std::vector<std::pair<std::string, std::vector<SeenFile>>>;
+
+// A night on which every list holds the files given, in key order.
+void Night(History& history, Day day, Lists lists) {
+  for (auto& [name, files] : lists) OrderSeenFiles(files);
+  history.Add(day, lists);
+}
+
+std::vector<Day> Range(Day from, Day to) {
+  std::vector<Day> days;
+  for (Day day = from; day <= to; ++day) days.push_back(day);
+  return days;
+}
+
+std::vector<Day> Concat(std::vector<Day> a, const std::vector<Day>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string Bytes(const History& history) { return history.Encode(); }
+
+History Decoded(const std::string& bytes) {
+  auto decoded = History::Decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_TRUE(std::holds_alternative<History>(decoded)) << std::get<std::string>(decoded);
+  return std::holds_alternative<History>(decoded) ? std::move(std::get<History>(decoded)) : History();
+}
+
+// Day 700 is the first of a week (700 = 7 x 100): weeks are 700-706, 707-713...
+TEST(HistoryThinning, DailyForTwoWeeksThenWeeklyThenNone) {
+  struct Case {
+    const char* what;
+    Day first, last;  // a snapshot every night from first to last
+    std::vector<Day> kept;
+  };
+  const std::vector<Case> cases = {
+      {"two weeks and a bit: the newest of the week beyond them", 700, 720, Concat({705}, Range(706, 720))},
+      {"three weeks beyond the daily ones: the last of each week", 700, 735, Concat({706, 713, 720}, Range(721, 735))},
+      // Weekly back to 91 days (809), the newest of a week part daily (882-888) included; and 804, the newest
+      // at least 90 days old, for --hot=90.
+      {"months", 700, 900, Concat({804, 811, 818, 825, 832, 839, 846, 853, 860, 867, 874, 881, 885}, Range(886, 900))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    History history;
+    for (Day day = c.first; day <= c.last; ++day) Night(history, day, {{"A", {File("X.ZIP", 1)}}});
+    EXPECT_EQ(history.Days(), c.kept);
+    EXPECT_EQ(Decoded(Bytes(history)).Days(), c.kept);
+  }
+}
+
+TEST(HistoryThinning, ARunOnTheSameDayReplacesItsSnapshot) {
+  History history;
+  Night(history, 700, {{"A", {File("X.ZIP", 1)}}});
+  Night(history, 701, {{"A", {File("X.ZIP", 2)}}});
+  Night(history, 701, {{"A", {File("X.ZIP", 5)}}});
+  EXPECT_EQ(history.Days(), (std::vector<Day>{700, 701}));
+  EXPECT_EQ(history.CountsOf("A", "X.ZIP", 0), (std::vector<std::uint32_t>{1, 5}));
+}
+
+// The counts a hot run ranks against: per list, the newest snapshot at
+// least that many days old that read it.
+TEST(HistoryCountsSince, NewestSnapshotOldEnoughForEachList) {
+  History history;
+  Night(history, 100, {{"A", {File("X.ZIP", 5), File("Y.ZIP", 3)}}});
+  Night(history, 105, {{"A", {File("X.ZIP", 9), File("Y.ZIP", 1), File("Z.ZIP", 4)}}, {"B", {File("W.ZIP", 2)}}});
+  Night(history, 107, {{"B", {File("W.ZIP", 8)}}});  // A not read that night
+
+  struct Case {
+    Day today;
+    int days;
+    std::vector<std::string> lists;
+    Day dayOfA;
+    std::vector<std::uint32_t> countsOfA;  // X, Y, Z in key order
+  };
+  const std::vector<Case> cases = {
+      {107, 7, {"A"}, 100, {5, 3, 0}},  // B was first read on day 105
+      {107, 2, {"A", "B"}, 105, {9, 1, 4}},
+      {107, 1, {"A", "B"}, 105, {9, 1, 4}},  // day 107 read B only: A's counts come from 105
+      {100, 1, {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.today) + " less " + std::to_string(c.days));
+    for (const History& h : {history, Decoded(Bytes(history))}) {
+      const History::Since since = h.CountsSince(c.today, c.days);
+      EXPECT_EQ(since.lists, c.lists);
+      const ListCounts* a = since.Find("A");
+      ASSERT_EQ(a != nullptr, !c.countsOfA.empty());
+      if (a == nullptr) continue;
+      EXPECT_EQ(a->day, c.dayOfA);
+      ASSERT_EQ(a->keys.size(), 3u);
+      EXPECT_EQ(a->keys[2].view(), "Z.ZIP");
+      EXPECT_EQ(std::vector<std::uint32_t>(a->counts.begin(), a->counts.end()), c.countsOfA);
+    }
+  }
+  const History::Since since = history.CountsSince(107, 1);
+  EXPECT_EQ(since.Find("B")->counts[0], 2u);
+}
+
+TEST(History, FilesOfOneNameInOneListKeepTheirPlaces) {
+  std::vector<SeenFile> files = {File("B.ZIP", 1), File("A.ZIP", 2), File("B.ZIP", 3), File("B.ZIP", 4)};
+  OrderSeenFiles(files);
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].view(), "A.ZIP");
+  const std::uint32_t inListOrder[] = {1, 3, 4};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(files[1 + i].view(), "B.ZIP");
+    EXPECT_EQ(files[1 + i].ordinal, i);
+    EXPECT_EQ(files[1 + i].downloads, inListOrder[i]);
+  }
+}
+
+TEST(History, AFileNoSnapshotCountsAnyMoreIsForgotten) {
+  History history;
+  Night(history, 100, {{"A", {File("X.ZIP", 5), File("GONE.ZIP", 7), File("NEVER.ZIP", 0)}}});
+  Night(history, 101, {{"A", {File("X.ZIP", 6)}}});
+  EXPECT_EQ(history.CountsOf("A", "GONE.ZIP", 0), (std::vector<std::uint32_t>{7, 0}));
+  EXPECT_TRUE(history.CountsOf("A", "NEVER.ZIP", 0).empty());  // never downloaded: nothing to keep
+  // Day 100 is dropped; 101 stays as the newest at least 90 days old.
+  Night(history, 300, {{"A", {File("X.ZIP", 9)}}});
+  EXPECT_EQ(history.Days(), (std::vector<Day>{101, 300}));
+  EXPECT_TRUE(history.CountsOf("A", "GONE.ZIP", 0).empty());
+  EXPECT_EQ(Decoded(Bytes(history)).CountsOf("A", "X.ZIP", 0), (std::vector<std::uint32_t>{6, 9}));
+}
+
+// Damage of every kind is found and named, never read as counts.
+TEST(HistoryDecode, DamageIsFoundAndNamed) {
+  History history;
+  Night(history, 100, {{"A", {File("X.ZIP", 5), File("Y.ZIP", 300)}}, {"B", {File("W.ZIP", 2)}}});
+  Night(history, 101, {{"A", {File("X.ZIP", 6), File("Y.ZIP", 301)}}});
+  const std::string good = Bytes(history);
+
+  auto reChecksummed = [](std::string bytes) {
+    const std::span body(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 32, bytes.size() - 32);
+    const std::uint64_t sum = Checksum(body);
+    for (int i = 0; i < 8; ++i) bytes[24 + static_cast<std::size_t>(i)] = static_cast<char>(sum >> (8 * i));
+    return bytes;
+  };
+  std::string flipped = good;
+  flipped[good.size() - 3] ^= 0x10;
+  std::string otherVersion = good;
+  otherVersion[8] = 2;
+  std::string badCount = good;
+  badCount[32] = 9;  // nine lists claimed
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", "shorter than its header"},
+      {"another file", "ZOLTHISX" + good.substr(8), "not a history of zolt"},
+      {"another version", otherVersion, "of version 2, not 1"},
+      {"cut short", good.substr(0, good.size() - 1), "cut short or run on"},
+      {"run on", good + "x", "cut short or run on"},
+      {"a changed byte", flipped, "its checksum does not match"},
+      {"counts past the keys, checksum made to match", reChecksummed(badCount), "its contents do not hold together"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto decoded = History::Decode(std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()));
+    ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
+    EXPECT_EQ(std::get<std::string>(decoded), c.reason);
+  }
+}
+
+TEST(ReadHistory, NoFileIsAnEmptyHistory) {
+  testing::ScratchDir dir;
+  std::string damage = "not cleared";
+  const History history = ReadHistory(SystemFileSystem(), (dir / "ZOLT.HST").string(), damage);
+  EXPECT_EQ(history.snapshots(), 0u);
+  EXPECT_EQ(damage, "");
+}
+
+}  // namespace
+}  // namespace zolt

@@ -16,9 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/run_settings.h"
-
 #include "config/options.h"
+#include "core/run_settings.h"
 
 namespace zolt {
 

@@ -38,7 +38,7 @@ struct ScanTarget {
   const LeftOutFiles* leftOut = nullptr;
   RankingTable* table = nullptr;
   const History::Since* since = nullptr;
-  std::string_view name;  // the configuration's, for the base line of a run with several hot ones
+  std::string_view name;               // the configuration's, for the base line of a run with several hot ones
   std::string_view exclusionFileName;  // named by the report of what its exclusion lines did
 };
 

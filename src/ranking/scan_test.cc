@@ -382,6 +382,49 @@ TEST_F(ScanOnDiskTest, AListThatTwoBasesReachIsReadOnce) {
   }
 }
 
+// With several tables, a list that an earlier base read goes to the tables
+// that it did not feed then, and to each table once.
+TEST_F(ScanOnDiskTest, AListThatTwoBasesReachFeedsEachTableOnce) {
+  Bases({{"Uploads", "UPLOADS", "", 0}, {"Mirror", "MIRROR", "", 0}});
+  List("DATA/UPLOADS.DIR", {{"S.ZIP", "", 7}, {"T.ZIP", "", 3}});
+  std::filesystem::create_hard_link(dir_ / "DATA/UPLOADS.DIR", dir_ / "DATA/MIRROR.DIR");
+  ExclusionList noMirror;
+  noMirror.Add("MIRROR");
+  ExclusionList noUploads;
+  noUploads.Add("UPLOADS");
+  const ExclusionList none;
+  const LeftOutFiles noFiles;
+  RankingTable first(10);
+  RankingTable second(10);
+  RankingTable both(10);
+  const std::vector<ScanTarget> targets = {{&noMirror, &noFiles, &first, nullptr, {}, "A.OFF"},
+                                           {&noUploads, &noFiles, &second, nullptr, {}, "B.OFF"},
+                                           {&none, &noFiles, &both, nullptr, {}, "C.OFF"}};
+  ScanFileBasesFor(settings_, targets, console_, SystemFileSystem());
+  EXPECT_EQ(console_.transcript(),
+            "\n"
+            "Processing: UPLOADS        Files: 2\n"
+            "Processing: MIRROR         Files: 2\n"
+            "\n"
+            "Total of 2 file bases.\n");
+  for (const RankingTable* table : {&first, &second, &both}) {
+    EXPECT_EQ(Listing(*table), (std::vector<std::string>{"7 S.ZIP", "3 T.ZIP"}));
+  }
+
+  // Once every table the second base feeds has had the list, it is not read again.
+  const std::size_t before = console_.transcript().size();
+  RankingTable one(10);
+  RankingTable other(10);
+  const std::vector<ScanTarget> bothAll = {{&none, &noFiles, &one, nullptr, {}, "C.OFF"},
+                                           {&none, &noFiles, &other, nullptr, {}, "D.OFF"}};
+  ScanFileBasesFor(settings_, bothAll, console_, SystemFileSystem());
+  EXPECT_NE(console_.transcript().find("Processing: MIRROR         Files: Same list as Uploads\n", before),
+            std::string::npos);
+  for (const RankingTable* table : {&one, &other}) {
+    EXPECT_EQ(Listing(*table), (std::vector<std::string>{"7 S.ZIP", "3 T.ZIP"}));
+  }
+}
+
 struct BrokenBoard {
   const char* name;
   std::string baseList;  // bytes of DATA/FBASES.DAT; empty: no such file

@@ -24,6 +24,14 @@ STACK_BYTES = 96 * 1024
 ENV = {"ASAN_OPTIONS": "detect_leaks=0"}
 
 
+def stack_bytes():
+    """STACK_BYTES, or four times as much for a sanitizer build: its frames are several times as large, so
+    that the program's own calls, not a nesting handler, would run out of the smaller stack."""
+    with open(harness.ZOLT, "rb") as program:
+        sanitized = b"__asan_init" in program.read()
+    return STACK_BYTES * 4 if sanitized else STACK_BYTES
+
+
 def flood(pid, numbers, seconds):
     """Sends the signals from one process each, as fast as they go, for `seconds`."""
     senders = []
@@ -46,7 +54,7 @@ def flood(pid, numbers, seconds):
 @harness.posix_only("POSIX signals sent to the process")
 class SignalFloodsTest(harness.BoardTest):
     def setup_job(self, root):
-        job = self.zolt_as_job(root, "-C", stack_bytes=STACK_BYTES, env=ENV)
+        job = self.zolt_as_job(root, "-C", stack_bytes=stack_bytes(), env=ENV)
         job.wait_shown("I need to know the name")
         return job
 

@@ -1,9 +1,11 @@
 #include "ranking/history.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
+#include <compare>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "console/coloured_text.h"
@@ -32,16 +34,28 @@ void PutU64(std::string& out, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) out += static_cast<char>(value >> (8 * i));
 }
 void PutVarint(std::string& out, std::uint32_t value) {
+  char bytes[5];
+  std::size_t used = 0;
   while (value >= 0x80) {
-    out += static_cast<char>((value & 0x7F) | 0x80);
+    bytes[used++] = static_cast<char>((value & 0x7F) | 0x80);
     value >>= 7;
   }
-  out += static_cast<char>(value);
+  bytes[used++] = static_cast<char>(value);
+  out.append(bytes, used);
+}
+std::size_t VarintSize(std::uint32_t value) {
+  std::size_t size = 1;
+  for (; value >= 0x80; value >>= 7) ++size;
+  return size;
 }
 
 std::uint64_t GetU64(std::span<const std::uint8_t> bytes, std::size_t at) {
   std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+  } else {
+    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+  }
   return value;
 }
 std::uint32_t GetU32(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -50,7 +64,55 @@ std::uint32_t GetU32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return value;
 }
 
-// Reads the body front to back; any read past its end, or a varint that
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Checksum() over bytes that come in pieces, of a size known at the start.
+class ChecksumStream {
+ public:
+  explicit ChecksumStream(std::uint64_t size) : hash_(0x5A4F4C54ULL ^ (size * kPrime)) {}
+
+  void Add(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    std::size_t at = 0;
+    if (filled_ > 0) {
+      const std::size_t taken = std::min(bytes.size(), 8 - filled_);
+      std::memcpy(tail_ + filled_, bytes.data(), taken);
+      filled_ += taken;
+      at = taken;
+      if (filled_ < 8) return;
+      Step(GetU64(std::span<const std::uint8_t>(tail_, 8), 0));
+      filled_ = 0;
+    }
+    for (; at + 8 <= bytes.size(); at += 8) Step(GetU64(bytes, at));
+    filled_ = bytes.size() - at;
+    std::memcpy(tail_, bytes.data() + at, filled_);
+  }
+  std::uint64_t Finish() const {
+    std::uint64_t tail = 0;
+    for (std::size_t i = 0; i < filled_; ++i) tail |= std::uint64_t{tail_[i]} << (8 * i);
+    std::uint64_t hash = (hash_ ^ tail) * kPrime;
+    return hash ^ (hash >> 31);
+  }
+
+ private:
+  // Eight bytes a step, each step mixed through a multiplication and a
+  // rotation: fast on large histories, and any changed byte changes it.
+  static constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ULL;
+  void Step(std::uint64_t word) {
+    hash_ = (hash_ ^ word) * kPrime;
+    hash_ ^= hash_ >> 29;
+  }
+  std::uint64_t hash_;
+  std::uint8_t tail_[8] = {};
+  std::size_t filled_ = 0;
+};
+
+// Reads bytes front to back; any read past their end, or a varint that
 // runs over 32 bits, makes it bad for good.
 class Reader {
  public:
@@ -58,8 +120,11 @@ class Reader {
 
   bool bad() const { return bad_; }
   std::size_t left() const { return bytes_.size() - at_; }
+  std::size_t at() const { return at_; }
 
   std::uint32_t Varint() {
+    // The common case, one byte, first.
+    if (at_ < bytes_.size() && bytes_[at_] < 0x80) return bytes_[at_++];
     std::uint64_t value = 0;
     for (int shift = 0; shift < 35; shift += 7) {
       if (at_ == bytes_.size()) return Fail();
@@ -93,25 +158,94 @@ class Reader {
   bool bad_ = false;
 };
 
-std::string_view AsText(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+// Calls change(key, count) for each key whose count `counts` sets, in
+// increasing order of keys, over `keyCount` keys. False when the counts do
+// not fit the keys (change may have been called for some before).
+template <typename Change>
+bool WalkCounts(std::span<const std::uint8_t> counts, std::size_t keyCount, Change&& change) {
+  Reader in(counts);
+  std::size_t at = 0;
+  while (at < keyCount) {
+    const std::uint32_t run = in.Varint();
+    if (in.bad() || run > keyCount - at) return false;
+    at += run;
+    if (at == keyCount) break;
+    const std::uint32_t count = in.Varint();
+    if (in.bad()) return false;
+    change(at++, count);
+  }
+  return in.left() == 0;
 }
 
-// `values` against `before`, both one count per key.
-std::string EncodeCounts(std::span<const std::uint32_t> before, std::span<const std::uint32_t> values) {
-  std::string out;
-  std::uint32_t run = 0;
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    if (values[k] == before[k]) {
-      ++run;
-      continue;
-    }
-    PutVarint(out, run);
-    PutVarint(out, values[k]);
-    run = 0;
+// Writes a snapshot's counts against the one before, change by change.
+class CountsWriter {
+ public:
+  explicit CountsWriter(std::string& out) : out_(out) {}
+  // `key` counts `count`, where the snapshot before counts otherwise; keys
+  // increasing.
+  void Change(std::size_t key, std::uint32_t count) {
+    PutVarint(out_, static_cast<std::uint32_t>(key - next_));
+    PutVarint(out_, count);
+    next_ = key + 1;
   }
-  if (run > 0) PutVarint(out, run);
-  return out;
+  void Finish(std::size_t keyCount) {
+    if (keyCount > next_) PutVarint(out_, static_cast<std::uint32_t>(keyCount - next_));
+  }
+
+ private:
+  std::string& out_;
+  std::size_t next_ = 0;
+};
+
+// A key in the order of keys, at integer comparisons: the name's bytes as
+// two big-endian words (zero-filled), then its length, then the ordinal.
+struct KeyOrder {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;  // bytes 8 to 11, then the length
+  std::uint32_t ordinal = 0;
+
+  KeyOrder() = default;
+  KeyOrder(std::span<const std::uint8_t> name, std::uint32_t ordinalOf) : ordinal(ordinalOf) {
+    std::uint8_t bytes[16] = {};
+    std::memcpy(bytes, name.data(), name.size());
+    for (int b = 0; b < 8; ++b) high = high << 8 | bytes[b];
+    for (int b = 8; b < 12; ++b) low = low << 8 | bytes[b];
+    low = low << 8 | name.size();
+  }
+  friend auto operator<=>(const KeyOrder&, const KeyOrder&) = default;
+};
+
+// One key of a store whose keys are as short as they can be: a length byte,
+// the name, the ordinal.
+struct StoredKey {
+  std::span<const std::uint8_t> bytes;  // all of it
+  std::span<const std::uint8_t> name;
+  std::uint32_t ordinal = 0;
+};
+// The key at `at` in `keys` (well formed), and `at` moved past it.
+StoredKey NextKey(std::span<const std::uint8_t> keys, std::size_t& at) {
+  StoredKey key;
+  const std::size_t begin = at;
+  const std::size_t length = keys[at++];
+  key.name = keys.subspan(at, length);
+  at += length;
+  std::uint32_t shift = 0;
+  for (;;) {
+    const std::uint8_t byte = keys[at++];
+    key.ordinal |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) break;
+    shift += 7;
+  }
+  key.bytes = keys.subspan(begin, at - begin);
+  return key;
+}
+void PutKey(std::string& out, std::span<const std::uint8_t> name, std::uint32_t ordinal) {
+  PutVarint(out, static_cast<std::uint32_t>(name.size()));
+  out.append(AsText(name));
+  PutVarint(out, ordinal);
+}
+std::span<const std::uint8_t> NameOf(const SeenFile& file) {
+  return {reinterpret_cast<const std::uint8_t*>(file.name), file.length};
 }
 
 // Which of the snapshot days stay beside a new one of `today`, in their
@@ -153,24 +287,21 @@ int CompareKey(const SeenFile& a, std::string_view name, std::uint32_t ordinal) 
   return a.ordinal < ordinal ? -1 : a.ordinal > ordinal ? 1 : 0;
 }
 
+// Writes `bytes` to `file` a little at a time, so that it never holds a
+// copy of a large piece.
+void WriteInPieces(ReplacementFile& file, std::string_view bytes) {
+  constexpr std::size_t kPiece = 256 * 1024;
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece) file.Write(bytes.substr(at, kPiece));
+}
+
 }  // namespace
 
 bool operator<(const SeenFile& a, const SeenFile& b) { return CompareKey(a, b.view(), b.ordinal) < 0; }
 
 std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
-  // Eight bytes a step, each step mixed through a multiplication and a
-  // rotation: fast on large histories, and any changed byte changes it.
-  constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ULL;
-  std::uint64_t hash = 0x5A4F4C54ULL ^ (bytes.size() * kPrime);
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    hash = (hash ^ GetU64(bytes, at)) * kPrime;
-    hash ^= hash >> 29;
-  }
-  std::uint64_t tail = 0;
-  for (std::size_t i = at; i < bytes.size(); ++i) tail |= std::uint64_t{bytes[i]} << (8 * (i - at));
-  hash = (hash ^ tail) * kPrime;
-  return hash ^ (hash >> 31);
+  ChecksumStream sum(bytes.size());
+  sum.Add(bytes);
+  return sum.Finish();
 }
 
 void OrderSeenFiles(std::vector<SeenFile>& files) {
@@ -181,21 +312,27 @@ void OrderSeenFiles(std::vector<SeenFile>& files) {
   }
 }
 
-bool History::Apply(const Snapshot& snapshot, std::vector<std::uint32_t>& values) const {
-  Reader in(std::span(reinterpret_cast<const std::uint8_t*>(snapshot.counts.data()), snapshot.counts.size()));
-  std::size_t at = 0;
-  while (at < values.size()) {
-    const std::uint32_t run = in.Varint();
-    if (in.bad() || run > values.size() - at) return false;
-    at += run;
-    if (at == values.size()) break;
-    values[at++] = in.Varint();
-    if (in.bad()) return false;
-  }
-  return in.left() == 0;
+// Tonight's files of one list, for Merge.
+struct History::TonightList {
+  std::string name;
+  std::string keys;  // as in the store
+  std::vector<std::uint32_t> counts;
+};
+
+std::span<const std::uint8_t> History::CountsOfSnapshot(const Snapshot& snapshot) const {
+  return AsBytes(std::string_view(store_).substr(snapshot.countsAt, snapshot.countsSize));
+}
+
+std::span<const std::uint8_t> History::KeysOfList(std::size_t list) const {
+  return AsBytes(std::string_view(store_).substr(listKeysAt_[list], listKeysAt_[list + 1] - listKeysAt_[list]));
 }
 
 std::variant<History, std::string> History::Decode(std::span<const std::uint8_t> bytes) {
+  return DecodeTaking(std::string(AsText(bytes)));
+}
+
+std::variant<History, std::string> History::DecodeTaking(std::string file) {
+  const std::span<const std::uint8_t> bytes = AsBytes(file);
   if (bytes.size() < kHeaderSize) return std::string("shorter than its header");
   if (AsText(bytes.first(kMagic.size())) != kMagic) return std::string("not a history of zolt");
   if (const std::uint32_t version = GetU32(bytes, 8); version != kVersion) {
@@ -223,24 +360,30 @@ std::variant<History, std::string> History::Decode(std::span<const std::uint8_t>
   }
   if (in.bad()) return corrupt;
   history.listStart_.push_back(static_cast<std::uint32_t>(keyCount));
-  history.keys_.reserve(static_cast<std::size_t>(keyCount));
+  // The keys stay where they are when each is as short as it can be (as
+  // every history this program writes has them); otherwise they are written
+  // again so.
+  const std::size_t keysBegin = kHeaderSize + in.at();
+  bool shortest = true;
   for (std::uint32_t l = 0; l < listCount; ++l) {
+    history.listKeysAt_.push_back(kHeaderSize + in.at());
+    KeyOrder before;
     for (std::uint32_t k = history.listStart_[l]; k < history.listStart_[l + 1]; ++k) {
-      SeenFile key;
+      const std::size_t keyAt = in.at();
       const std::uint32_t length = in.Varint();
       if (length == 0 || length > kNameCapacity) return corrupt;
       const auto name = in.Bytes(length);
-      key.ordinal = in.Varint();
+      const std::uint32_t ordinal = in.Varint();
       if (in.bad()) return corrupt;
-      std::memcpy(key.name, name.data(), length);
-      key.length = static_cast<std::uint8_t>(length);
-      if (k > history.listStart_[l] && !(history.keys_.back() < key)) return corrupt;
-      history.keys_.push_back(key);
+      shortest = shortest && in.at() - keyAt == 1 + length + VarintSize(ordinal);
+      const KeyOrder key(name, ordinal);
+      if (k > history.listStart_[l] && !(before < key)) return corrupt;
+      before = key;
     }
   }
+  history.listKeysAt_.push_back(kHeaderSize + in.at());
   const std::uint32_t snapshotCount = in.Varint();
   if (in.bad() || snapshotCount > in.left()) return corrupt;
-  std::vector<std::uint32_t> values(history.keys_.size(), 0);
   for (std::uint32_t s = 0; s < snapshotCount; ++s) {
     Snapshot snapshot;
     const std::uint32_t day = in.Varint();
@@ -257,46 +400,88 @@ std::variant<History, std::string> History::Decode(std::span<const std::uint8_t>
       snapshot.lists.push_back(index);
     }
     const std::uint32_t size = in.Varint();
-    snapshot.counts = std::string(AsText(in.Bytes(size)));
-    if (in.bad() || !history.Apply(snapshot, values)) return corrupt;
+    snapshot.countsAt = kHeaderSize + in.at();
+    snapshot.countsSize = size;
+    const auto counts = in.Bytes(size);
+    if (in.bad() || !WalkCounts(counts, static_cast<std::size_t>(keyCount), [](std::size_t, std::uint32_t) {})) {
+      return corrupt;
+    }
     history.snapshots_.push_back(std::move(snapshot));
   }
   if (in.left() != 0) return corrupt;
+  if (shortest) {
+    history.store_ = std::move(file);
+    return history;
+  }
+  // Written again: the keys, then each snapshot's counts.
+  std::string store;
+  const std::span<const std::uint8_t> keys = bytes.subspan(keysBegin, history.listKeysAt_.back() - keysBegin);
+  Reader keyReader(keys);
+  for (std::size_t l = 0; l < history.lists_.size(); ++l) {
+    history.listKeysAt_[l] = store.size();
+    for (std::uint32_t k = history.listStart_[l]; k < history.listStart_[l + 1]; ++k) {
+      const auto name = keyReader.Bytes(keyReader.Varint());
+      PutKey(store, name, keyReader.Varint());
+    }
+  }
+  history.listKeysAt_.back() = store.size();
+  for (Snapshot& snapshot : history.snapshots_) {
+    const std::size_t at = store.size();
+    store.append(file, snapshot.countsAt, snapshot.countsSize);
+    snapshot.countsAt = at;
+  }
+  history.store_ = std::move(store);
   return history;
 }
 
-std::string History::Encode() const {
-  // The header first, its size and checksum filled in once the body is there.
-  std::string file(kMagic);
-  PutU32(file, kVersion);
-  PutU32(file, 0);
-  PutU64(file, 0);
-  PutU64(file, 0);
-  std::string& body = file;
-  PutVarint(body, static_cast<std::uint32_t>(lists_.size()));
+void History::EncodeTo(const std::function<void(std::string_view)>& write) const {
+  // The body in pieces: the lists, the keys as they are stored, and each
+  // snapshot's head and counts. Once to learn its size and checksum for
+  // the header, once to write it.
+  std::string lists;
+  PutVarint(lists, static_cast<std::uint32_t>(lists_.size()));
   for (std::size_t l = 0; l < lists_.size(); ++l) {
-    PutVarint(body, static_cast<std::uint32_t>(lists_[l].size()));
-    body += lists_[l];
-    PutVarint(body, listStart_[l + 1] - listStart_[l]);
+    PutVarint(lists, static_cast<std::uint32_t>(lists_[l].size()));
+    lists += lists_[l];
+    PutVarint(lists, listStart_[l + 1] - listStart_[l]);
   }
-  for (const SeenFile& key : keys_) {
-    PutVarint(body, key.length);
-    body.append(key.name, key.length);
-    PutVarint(body, key.ordinal);
-  }
-  PutVarint(body, static_cast<std::uint32_t>(snapshots_.size()));
-  for (const Snapshot& snapshot : snapshots_) {
-    PutVarint(body, static_cast<std::uint32_t>(snapshot.day));
-    PutVarint(body, static_cast<std::uint32_t>(snapshot.lists.size()));
-    for (const std::uint32_t index : snapshot.lists) PutVarint(body, index);
-    PutVarint(body, static_cast<std::uint32_t>(snapshot.counts.size()));
-    body += snapshot.counts;
-  }
-  const std::span<const std::uint8_t> written(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-  std::string sizes;
-  PutU64(sizes, file.size() - kHeaderSize);
-  PutU64(sizes, Checksum(written.subspan(kHeaderSize)));
-  file.replace(16, sizes.size(), sizes);
+  const std::string_view keys =
+      lists_.empty() ? std::string_view()
+                     : std::string_view(store_).substr(listKeysAt_.front(), listKeysAt_.back() - listKeysAt_.front());
+  auto eachPiece = [&](const std::function<void(std::string_view)>& piece) {
+    piece(lists);
+    piece(keys);
+    std::string head;
+    PutVarint(head, static_cast<std::uint32_t>(snapshots_.size()));
+    for (const Snapshot& snapshot : snapshots_) {
+      PutVarint(head, static_cast<std::uint32_t>(snapshot.day));
+      PutVarint(head, static_cast<std::uint32_t>(snapshot.lists.size()));
+      for (const std::uint32_t index : snapshot.lists) PutVarint(head, index);
+      PutVarint(head, static_cast<std::uint32_t>(snapshot.countsSize));
+      piece(head);
+      head.clear();
+      piece(AsText(CountsOfSnapshot(snapshot)));
+    }
+    piece(head);
+  };
+  std::uint64_t size = 0;
+  eachPiece([&](std::string_view piece) { size += piece.size(); });
+  ChecksumStream sum(size);
+  eachPiece([&](std::string_view piece) { sum.Add(AsBytes(piece)); });
+  std::string header(kMagic);
+  PutU32(header, kVersion);
+  PutU32(header, 0);
+  PutU64(header, size);
+  PutU64(header, sum.Finish());
+  write(header);
+  eachPiece([&](std::string_view piece) {
+    if (!piece.empty()) write(piece);
+  });
+}
+
+std::string History::Encode() const {
+  std::string file;
+  EncodeTo([&](std::string_view piece) { file += piece; });
   return file;
 }
 
@@ -314,25 +499,45 @@ const ListCounts* History::Since::Find(std::string_view listName) const {
 
 History::Since History::CountsSince(Day today, int days) const {
   const std::int64_t cutoff = std::int64_t{today} - days;
-  std::vector<std::uint32_t> values(keys_.size(), 0);
+  const std::size_t keyCount = listStart_.empty() ? 0 : listStart_.back();
+  std::vector<std::uint32_t> values(keyCount, 0);
   std::vector<int> newest(lists_.size(), -1);  // the snapshot each list's counts come from
-  std::vector<std::uint32_t> reference(keys_.size(), 0);
+  std::vector<std::uint32_t> reference(keyCount, 0);
   for (std::size_t s = 0; s < snapshots_.size() && snapshots_[s].day <= cutoff; ++s) {
-    Apply(snapshots_[s], values);
+    WalkCounts(CountsOfSnapshot(snapshots_[s]), keyCount,
+               [&](std::size_t k, std::uint32_t count) { values[k] = count; });
     for (const std::uint32_t l : snapshots_[s].lists) {
       newest[l] = static_cast<int>(s);
       std::copy(At(values, listStart_[l]), At(values, listStart_[l + 1]), At(reference, listStart_[l]));
     }
   }
+  // The keys of the lists that have such a snapshot, parsed out of the store.
   Since since;
-  since.values = std::move(reference);
+  std::size_t held = 0;
+  for (std::size_t l = 0; l < lists_.size(); ++l) held += newest[l] < 0 ? 0 : listStart_[l + 1] - listStart_[l];
+  since.keys.reserve(held);
+  since.values.reserve(held);
+  for (std::size_t l = 0; l < lists_.size(); ++l) {
+    if (newest[l] < 0) continue;
+    const std::span<const std::uint8_t> keys = KeysOfList(l);
+    for (std::size_t at = 0; at < keys.size();) {
+      const StoredKey key = NextKey(keys, at);
+      SeenFile file;
+      std::memcpy(file.name, key.name.data(), key.name.size());
+      file.length = static_cast<std::uint8_t>(key.name.size());
+      file.ordinal = key.ordinal;
+      since.keys.push_back(file);
+    }
+    since.values.insert(since.values.end(), At(reference, listStart_[l]), At(reference, listStart_[l + 1]));
+  }
+  std::size_t begin = 0;
   for (std::size_t l = 0; l < lists_.size(); ++l) {
     if (newest[l] < 0) continue;
     since.lists.push_back(lists_[l]);
-    const std::size_t begin = listStart_[l];
-    const std::size_t count = listStart_[l + 1] - begin;
-    since.counts.push_back({std::span(keys_).subspan(begin, count), std::span(since.values).subspan(begin, count),
+    const std::size_t count = listStart_[l + 1] - listStart_[l];
+    since.counts.push_back({std::span(since.keys).subspan(begin, count), std::span(since.values).subspan(begin, count),
                             snapshots_[static_cast<std::size_t>(newest[l])].day});
+    begin += count;
   }
   return since;
 }
@@ -342,137 +547,268 @@ std::vector<std::uint32_t> History::CountsOf(std::string_view listName, std::str
   const auto list = std::lower_bound(lists_.begin(), lists_.end(), listName);
   if (list == lists_.end() || *list != listName) return {};
   const std::size_t l = static_cast<std::size_t>(list - lists_.begin());
-  const auto first = At(keys_, listStart_[l]);
-  const auto last = At(keys_, listStart_[l + 1]);
-  const auto key =
-      std::lower_bound(first, last, 0, [&](const SeenFile& a, int) { return CompareKey(a, fileName, ordinal) < 0; });
-  if (key == last || CompareKey(*key, fileName, ordinal) != 0) return {};
-  const std::size_t k = static_cast<std::size_t>(key - keys_.begin());
-  std::vector<std::uint32_t> values(keys_.size(), 0);
+  const std::span<const std::uint8_t> keys = KeysOfList(l);
+  std::size_t k = listStart_[l];
+  bool found = false;
+  for (std::size_t at = 0; at < keys.size(); ++k) {
+    const StoredKey key = NextKey(keys, at);
+    if (AsText(key.name) == fileName && key.ordinal == ordinal) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return {};
+  const std::size_t keyCount = listStart_.back();
+  std::uint32_t value = 0;
   std::vector<std::uint32_t> counts;
   for (const Snapshot& snapshot : snapshots_) {
-    Apply(snapshot, values);
+    WalkCounts(CountsOfSnapshot(snapshot), keyCount, [&](std::size_t changed, std::uint32_t count) {
+      if (changed == k) value = count;
+    });
     const bool read = std::binary_search(snapshot.lists.begin(), snapshot.lists.end(), static_cast<std::uint32_t>(l));
-    counts.push_back(read ? values[k] : 0);
+    counts.push_back(read ? value : 0);
   }
   return counts;
 }
 
 void History::Add(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists) {
-  const std::vector<bool> kept = Kept(Days(), today);
+  std::vector<TonightList> tonight;
+  tonight.reserve(lists.size());
+  for (const auto& [name, files] : lists) {
+    SnapshotBuilder::Files encoded = SnapshotBuilder::Encoded(files);
+    tonight.push_back({name, std::move(encoded.keys), std::move(encoded.counts)});
+  }
+  Merge(today, tonight);
+}
 
-  // The keys that stay: those counted above 0 in a kept snapshot, and those
-  // of tonight's files with downloads.
-  std::vector<bool> used(keys_.size(), false);
+void History::Merge(Day today, std::vector<TonightList>& lists) {
+  const std::vector<bool> kept = Kept(Days(), today);
+  const std::size_t keyCount = listStart_.empty() ? 0 : listStart_.back();
+  constexpr std::uint32_t kGone = std::numeric_limits<std::uint32_t>::max();
+  // Only the snapshots up to the newest that stays matter.
+  std::size_t through = 0;  // one past it
+  for (std::size_t s = 0; s < kept.size(); ++s) through = kept[s] ? s + 1 : through;
+
+  // The keys that stay: those counted above 0 in a kept snapshot (found
+  // from the changes alone: a key counts above 0 at a kept snapshot when
+  // the last change to it up to there set it so); and `values`, the counts
+  // of the newest kept snapshot, which tonight's are written against.
+  std::vector<std::uint32_t> values(keyCount, 0);
+  std::vector<bool> used(keyCount, false);
   {
-    std::vector<std::uint32_t> values(keys_.size(), 0);
-    for (std::size_t s = 0; s < snapshots_.size(); ++s) {
-      Apply(snapshots_[s], values);
-      if (!kept[s]) continue;
-      for (std::size_t k = 0; k < values.size(); ++k) used[k] = used[k] || values[k] != 0;
+    std::vector<std::uint32_t> touched;  // by snapshots that go, since the last that stays
+    for (std::size_t s = 0; s < through; ++s) {
+      const bool keep = kept[s];
+      WalkCounts(CountsOfSnapshot(snapshots_[s]), keyCount, [&](std::size_t k, std::uint32_t count) {
+        values[k] = count;
+        if (keep) {
+          if (count != 0) used[k] = true;
+        } else {
+          touched.push_back(static_cast<std::uint32_t>(k));
+        }
+      });
+      if (!keep) continue;
+      for (const std::uint32_t k : touched) {
+        if (values[k] != 0) used[k] = true;
+      }
+      touched.clear();
     }
   }
-  // Merged list by list: the old keys that stay, tonight's counted files.
+
+  // Merged list by list: the old keys that stay, tonight's counted files;
+  // tonight's counts written as they come.
+  // Room for every key and every count that could change: what is more
+  // is only asked of the system, never touched.
+  std::size_t room = store_.size() + 6 * keyCount;
+  for (const TonightList& list : lists) room += list.keys.size() + 6 * list.counts.size();
+  std::string store;
+  store.reserve(room);
+  std::string tonightCounts;
+  CountsWriter tonightWriter(tonightCounts);
   std::vector<std::string> newLists;
   std::vector<std::uint32_t> newStart;
-  std::vector<SeenFile> newKeys;
-  std::vector<std::int64_t> oldToNew(keys_.size(), -1);
-  std::vector<std::uint32_t> tonight;  // per new key
+  std::vector<std::size_t> newKeysAt;
+  std::vector<std::uint32_t> oldToNew(keyCount, kGone);
   std::vector<std::uint32_t> tonightLists;
+  std::size_t next = 0;  // the next new key
   std::size_t oldList = 0;
   std::size_t newList = 0;
   while (oldList < lists_.size() || newList < lists.size()) {
-    const bool takeOld =
-        newList == lists.size() || (oldList < lists_.size() && lists_[oldList] <= lists[newList].first);
-    const bool takeNew =
-        oldList == lists_.size() || (newList < lists.size() && lists[newList].first <= lists_[oldList]);
-    const std::string& name = takeOld ? lists_[oldList] : lists[newList].first;
+    const bool takeOld = newList == lists.size() || (oldList < lists_.size() && lists_[oldList] <= lists[newList].name);
+    const bool takeNew = oldList == lists_.size() || (newList < lists.size() && lists[newList].name <= lists_[oldList]);
     const std::size_t listIndex = newLists.size();
-    newLists.push_back(name);
-    newStart.push_back(static_cast<std::uint32_t>(newKeys.size()));
+    newLists.push_back(takeOld ? lists_[oldList] : lists[newList].name);
+    newStart.push_back(static_cast<std::uint32_t>(next));
+    newKeysAt.push_back(store.size());
     if (takeNew) tonightLists.push_back(static_cast<std::uint32_t>(listIndex));
+    const std::span<const std::uint8_t> oldKeys = takeOld ? KeysOfList(oldList) : std::span<const std::uint8_t>();
     std::size_t k = takeOld ? listStart_[oldList] : 0;
-    const std::size_t kEnd = takeOld ? listStart_[oldList + 1] : 0;
-    const std::vector<SeenFile> none;
-    const std::vector<SeenFile>& files = takeNew ? lists[newList].second : none;
+    std::size_t oldAt = 0;
+    TonightList empty;
+    TonightList& files = takeNew ? lists[newList] : empty;
+    const std::span<const std::uint8_t> newKeys = AsBytes(files.keys);
     std::size_t f = 0;
-    while (k < kEnd || f < files.size()) {
-      while (f < files.size() && files[f].downloads == 0) ++f;
-      const bool haveOld = k < kEnd;
-      const bool haveNew = f < files.size();
-      if (!haveOld && !haveNew) break;
-      const bool oldFirst = haveOld && (!haveNew || !(files[f] < keys_[k]));
-      const bool same = haveOld && haveNew && !(files[f] < keys_[k]) && !(keys_[k] < files[f]);
-      if (oldFirst && !same) {
+    std::size_t newAt = 0;
+    StoredKey oldKey;
+    KeyOrder oldOrder;
+    bool haveOld = false;
+    auto nextOld = [&] {
+      haveOld = oldAt < oldKeys.size();
+      if (!haveOld) return;
+      oldKey = NextKey(oldKeys, oldAt);
+      oldOrder = KeyOrder(oldKey.name, oldKey.ordinal);
+    };
+    StoredKey newKey;
+    KeyOrder newOrder;
+    bool haveNew = false;
+    auto nextNew = [&] {
+      // Files nobody downloaded make no key.
+      for (haveNew = false; newAt < newKeys.size();) {
+        newKey = NextKey(newKeys, newAt);
+        if (files.counts[f++] == 0) continue;
+        newOrder = KeyOrder(newKey.name, newKey.ordinal);
+        haveNew = true;
+        return;
+      }
+    };
+    nextOld();
+    nextNew();
+    while (haveOld || haveNew) {
+      const auto order = !haveNew   ? std::strong_ordering::less
+                         : !haveOld ? std::strong_ordering::greater
+                                    : oldOrder <=> newOrder;
+      if (order < 0) {
+        // An old key tonight did not count: it stays if a kept snapshot
+        // counts it, at 0 tonight when its list was read.
         if (used[k]) {
-          oldToNew[k] = static_cast<std::int64_t>(newKeys.size());
-          newKeys.push_back(keys_[k]);
-          tonight.push_back(0);
+          oldToNew[k] = static_cast<std::uint32_t>(next);
+          store.append(AsText(oldKey.bytes));
+          if (takeNew && values[k] != 0) tonightWriter.Change(next, 0);
+          ++next;
         }
         ++k;
+        nextOld();
         continue;
       }
-      if (same) oldToNew[k++] = static_cast<std::int64_t>(newKeys.size());
-      SeenFile key = files[f];
-      key.downloads = 0;
-      newKeys.push_back(key);
-      tonight.push_back(files[f].downloads);
-      ++f;
+      const std::uint32_t before = order == 0 ? values[k] : 0;
+      if (order == 0) oldToNew[k++] = static_cast<std::uint32_t>(next);
+      store.append(AsText(newKey.bytes));
+      if (files.counts[f - 1] != before) tonightWriter.Change(next, files.counts[f - 1]);
+      ++next;
+      if (order == 0) nextOld();
+      nextNew();
+    }
+    if (takeNew) {
+      // Done with tonight's files of the list.
+      std::string().swap(files.keys);
+      std::vector<std::uint32_t>().swap(files.counts);
     }
     if (takeOld) ++oldList;
     if (takeNew) ++newList;
   }
-  newStart.push_back(static_cast<std::uint32_t>(newKeys.size()));
+  newStart.push_back(static_cast<std::uint32_t>(next));
+  newKeysAt.push_back(store.size());
+  tonightWriter.Finish(next);
 
-  // The kept snapshots' counts, now against the new keys.
-  std::vector<Snapshot> newSnapshots;
-  std::vector<std::uint32_t> oldValues(keys_.size(), 0);
-  std::vector<std::uint32_t> before(newKeys.size(), 0);
-  std::vector<std::uint32_t> now(newKeys.size(), 0);
+  // The kept snapshots' counts, now against the new keys and the kept
+  // snapshot before. A change of a snapshot that follows a kept one carries
+  // over as it is, to the key's new place; after snapshots that go, the
+  // keys they changed are compared with what the last kept one had.
   std::vector<std::int64_t> newListOf(lists_.size(), -1);
   for (std::size_t l = 0, n = 0; l < lists_.size(); ++l) {
     while (newLists[n] != lists_[l]) ++n;
     newListOf[l] = static_cast<std::int64_t>(n);
   }
-  for (std::size_t s = 0; s < snapshots_.size(); ++s) {
-    Apply(snapshots_[s], oldValues);
-    if (!kept[s]) continue;
-    std::fill(now.begin(), now.end(), 0);
-    for (std::size_t k = 0; k < oldValues.size(); ++k) {
-      if (oldToNew[k] >= 0) now[static_cast<std::size_t>(oldToNew[k])] = oldValues[k];
+  std::vector<Snapshot> newSnapshots;
+  std::fill(values.begin(), values.end(), 0);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pending;  // key, its count at the last kept snapshot
+  for (std::size_t s = 0; s < through; ++s) {
+    const bool keep = kept[s];
+    const std::span<const std::uint8_t> counts = CountsOfSnapshot(snapshots_[s]);
+    if (!keep || !pending.empty()) {
+      WalkCounts(counts, keyCount, [&](std::size_t k, std::uint32_t count) {
+        pending.emplace_back(static_cast<std::uint32_t>(k), values[k]);
+        values[k] = count;
+      });
+      if (!keep) continue;
     }
     Snapshot snapshot;
     snapshot.day = snapshots_[s].day;
-    for (const std::uint32_t l : snapshots_[s].lists)
+    for (const std::uint32_t l : snapshots_[s].lists) {
       snapshot.lists.push_back(static_cast<std::uint32_t>(newListOf[l]));
-    snapshot.counts = EncodeCounts(before, now);
+    }
+    snapshot.countsAt = store.size();
+    CountsWriter writer(store);
+    if (pending.empty()) {
+      WalkCounts(counts, keyCount, [&](std::size_t k, std::uint32_t count) {
+        values[k] = count;
+        if (oldToNew[k] != kGone) writer.Change(oldToNew[k], count);
+      });
+    } else {
+      // The first entry of each key holds its count before them.
+      std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (std::size_t i = 0; i < pending.size(); ++i) {
+        const auto [k, before] = pending[i];
+        if (i > 0 && pending[i - 1].first == k) continue;
+        if (oldToNew[k] != kGone && values[k] != before) writer.Change(oldToNew[k], values[k]);
+      }
+      pending.clear();
+    }
+    writer.Finish(next);
+    snapshot.countsSize = store.size() - snapshot.countsAt;
     newSnapshots.push_back(std::move(snapshot));
-    before.swap(now);
-  }
-  // Tonight's: the lists not read keep the counts they had.
-  for (std::size_t l = 0; l < newLists.size(); ++l) {
-    if (std::binary_search(tonightLists.begin(), tonightLists.end(), static_cast<std::uint32_t>(l))) continue;
-    std::copy(At(before, newStart[l]), At(before, newStart[l + 1]), At(tonight, newStart[l]));
   }
   Snapshot latest;
   latest.day = today;
-  latest.lists = tonightLists;
-  latest.counts = EncodeCounts(before, tonight);
+  latest.lists = std::move(tonightLists);
+  latest.countsAt = store.size();
+  latest.countsSize = tonightCounts.size();
+  store += tonightCounts;
   newSnapshots.push_back(std::move(latest));
 
   lists_ = std::move(newLists);
   listStart_ = std::move(newStart);
-  keys_ = std::move(newKeys);
+  listKeysAt_ = std::move(newKeysAt);
+  store_ = std::move(store);
   snapshots_ = std::move(newSnapshots);
+}
+
+std::vector<SeenFile> SnapshotBuilder::Decoded(const Files& files) {
+  std::vector<SeenFile> decoded;
+  decoded.reserve(files.counts.size());
+  const std::span<const std::uint8_t> keys = AsBytes(files.keys);
+  for (std::size_t at = 0, f = 0; at < keys.size(); ++f) {
+    const StoredKey key = NextKey(keys, at);
+    SeenFile file;
+    std::memcpy(file.name, key.name.data(), key.name.size());
+    file.length = static_cast<std::uint8_t>(key.name.size());
+    file.ordinal = key.ordinal;
+    file.downloads = files.counts[f];
+    decoded.push_back(file);
+  }
+  return decoded;
+}
+
+SnapshotBuilder::Files SnapshotBuilder::Encoded(const std::vector<SeenFile>& files) {
+  Files encoded;
+  std::size_t size = 0;
+  for (const SeenFile& file : files) size += 1 + file.length + VarintSize(file.ordinal);
+  encoded.keys.reserve(size);
+  encoded.counts.reserve(files.size());
+  for (const SeenFile& file : files) {
+    PutKey(encoded.keys, NameOf(file), file.ordinal);
+    encoded.counts.push_back(file.downloads);
+  }
+  return encoded;
 }
 
 void SnapshotBuilder::AddBase(std::string_view listName, std::vector<SeenFile> files) {
   const auto found = lists_.find(listName);
   if (found == lists_.end()) {
-    lists_.emplace(std::string(listName), std::move(files));
+    lists_.emplace(std::string(listName), Encoded(files));
     return;
   }
-  std::vector<SeenFile>& held = found->second;
+  std::vector<SeenFile> held = Decoded(found->second);
   // Each name's ordinals go on from those it has already.
   for (SeenFile& file : files) {
     const auto after = std::upper_bound(held.begin(), held.end(), file.view(),
@@ -481,12 +817,13 @@ void SnapshotBuilder::AddBase(std::string_view listName, std::vector<SeenFile> f
   }
   held.insert(held.end(), files.begin(), files.end());
   std::sort(held.begin(), held.end());
+  found->second = Encoded(held);
 }
 
 std::vector<std::pair<std::string, std::vector<SeenFile>>> SnapshotBuilder::Take() {
   std::vector<std::pair<std::string, std::vector<SeenFile>>> lists;
   lists.reserve(lists_.size());
-  for (auto& [name, files] : lists_) lists.emplace_back(name, std::move(files));
+  for (auto& [name, files] : lists_) lists.emplace_back(name, Decoded(files));
   lists_.clear();
   return lists;
 }
@@ -509,19 +846,20 @@ History ReadHistory(FileSystem& files, const std::string& path, std::string& dam
     damage = "larger than a history can be";
     return {};
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.size) + 1);
+  std::string bytes(static_cast<std::size_t>(info.size) + 1, '\0');
   std::size_t filled = 0;
   for (;;) {
     std::size_t got = 0;
     if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    if (const int error = files.Read(handle, std::span(bytes).subspan(filled), got); error != 0) fail(error);
+    const std::span<std::uint8_t> room(reinterpret_cast<std::uint8_t*>(bytes.data()) + filled, bytes.size() - filled);
+    if (const int error = files.Read(handle, room, got); error != 0) fail(error);
     if (got == 0) break;
     filled += got;
     if (filled > kMaxHistorySize) break;
   }
   if (const int error = files.Close(handle); error != 0) FailFile(files, error, FileOperation::kClose, path);
   bytes.resize(filled);
-  auto decoded = History::Decode(bytes);
+  auto decoded = History::DecodeTaking(std::move(bytes));
   if (auto* reason = std::get_if<std::string>(&decoded)) {
     damage = std::move(*reason);
     return {};
@@ -546,9 +884,13 @@ History LoadHistory(Console& console, FileSystem& files) {
 }
 
 void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files) {
-  history.Add(today, snapshot.Take());
+  std::vector<History::TonightList> lists;
+  lists.reserve(snapshot.lists_.size());
+  for (auto& [name, seen] : snapshot.lists_) lists.push_back({name, std::move(seen.keys), std::move(seen.counts)});
+  snapshot.lists_.clear();
+  history.Merge(today, lists);
   ReplacementFile file(files, std::string(kHistoryFileName));
-  file.Write(history.Encode());
+  history.EncodeTo([&](std::string_view piece) { WriteInPieces(file, piece); });
   file.Commit();
 }
 

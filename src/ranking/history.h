@@ -35,7 +35,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +44,7 @@
 namespace zolt {
 
 class FileSystem;
+class SnapshotBuilder;
 
 // Days since 1970-01-01, in the calendar of the machine's own time zone.
 using Day = std::int32_t;
@@ -114,18 +114,34 @@ class History {
   void Add(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists);
 
  private:
+  friend History ReadHistory(FileSystem& files, const std::string& path, std::string& damage);
+  friend void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files);
   struct Snapshot {
     Day day = 0;
     std::vector<std::uint32_t> lists;  // indexes into lists_, increasing
-    std::string counts;                // encoded against the snapshot before
+    std::size_t countsAt = 0;          // in store_, encoded against the snapshot before
+    std::size_t countsSize = 0;
   };
-  // Applies `snapshot`'s counts to `values` (the counts of the one before).
-  // False when they do not fit the keys.
-  bool Apply(const Snapshot& snapshot, std::vector<std::uint32_t>& values) const;
+  struct TonightList;
+
+  // The history in `bytes` (a whole file), which it keeps as its store.
+  static std::variant<History, std::string> DecodeTaking(std::string bytes);
+  std::span<const std::uint8_t> CountsOfSnapshot(const Snapshot& snapshot) const;
+  std::span<const std::uint8_t> KeysOfList(std::size_t list) const;
+  // Adds tonight's snapshot from `lists` (names increasing), emptying each
+  // list as it is merged.
+  void Merge(Day today, std::vector<TonightList>& lists);
+  // The whole file, in pieces, in order.
+  void EncodeTo(const std::function<void(std::string_view)>& write) const;
 
   std::vector<std::string> lists_;
   std::vector<std::uint32_t> listStart_;  // first key of each list; one more entry, the number of keys
-  std::vector<SeenFile> keys_;            // downloads not used
+  std::vector<std::size_t> listKeysAt_;   // where each list's keys start in store_; one more, where they end
+  // The keys as the file encodes them, list after list, each as short as
+  // it can be; and the snapshots' counts, as the file encodes them. Keys
+  // are parsed as they are needed: a board's millions of them cost their
+  // encoded bytes and no more.
+  std::string store_;
   std::vector<Snapshot> snapshots_;
 };
 
@@ -139,7 +155,16 @@ class SnapshotBuilder {
   std::vector<std::pair<std::string, std::vector<SeenFile>>> Take();
 
  private:
-  std::map<std::string, std::vector<SeenFile>, std::less<>> lists_;
+  friend class History;
+  friend void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files);
+  // One list's files, their keys encoded as in the file, and their counts.
+  struct Files {
+    std::string keys;
+    std::vector<std::uint32_t> counts;
+  };
+  static std::vector<SeenFile> Decoded(const Files& files);
+  static Files Encoded(const std::vector<SeenFile>& files);
+  std::map<std::string, Files, std::less<>> lists_;
 };
 
 // The file's name, beside the configurations.

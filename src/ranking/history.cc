@@ -33,15 +33,18 @@ void PutU32(std::string& out, std::uint32_t value) {
 void PutU64(std::string& out, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) out += static_cast<char>(value >> (8 * i));
 }
-void PutVarint(std::string& out, std::uint32_t value) {
-  char bytes[5];
-  std::size_t used = 0;
+// Writes the varint at `out` and returns the end of it.
+char* PutVarintAt(char* out, std::uint32_t value) {
   while (value >= 0x80) {
-    bytes[used++] = static_cast<char>((value & 0x7F) | 0x80);
+    *out++ = static_cast<char>((value & 0x7F) | 0x80);
     value >>= 7;
   }
-  bytes[used++] = static_cast<char>(value);
-  out.append(bytes, used);
+  *out++ = static_cast<char>(value);
+  return out;
+}
+void PutVarint(std::string& out, std::uint32_t value) {
+  char bytes[5];
+  out.append(bytes, static_cast<std::size_t>(PutVarintAt(bytes, value) - bytes));
 }
 std::size_t VarintSize(std::uint32_t value) {
   std::size_t size = 1;
@@ -184,8 +187,10 @@ class CountsWriter {
   // `key` counts `count`, where the snapshot before counts otherwise; keys
   // increasing.
   void Change(std::size_t key, std::uint32_t count) {
-    PutVarint(out_, static_cast<std::uint32_t>(key - next_));
-    PutVarint(out_, count);
+    char bytes[10];
+    char* end = PutVarintAt(bytes, static_cast<std::uint32_t>(key - next_));
+    end = PutVarintAt(end, count);
+    out_.append(bytes, static_cast<std::size_t>(end - bytes));
     next_ = key + 1;
   }
   void Finish(std::size_t keyCount) {
@@ -243,9 +248,6 @@ void PutKey(std::string& out, std::span<const std::uint8_t> name, std::uint32_t 
   PutVarint(out, static_cast<std::uint32_t>(name.size()));
   out.append(AsText(name));
   PutVarint(out, ordinal);
-}
-std::span<const std::uint8_t> NameOf(const SeenFile& file) {
-  return {reinterpret_cast<const std::uint8_t*>(file.name), file.length};
 }
 
 // Which of the snapshot days stay beside a new one of `today`, in their
@@ -793,10 +795,13 @@ SnapshotBuilder::Files SnapshotBuilder::Encoded(const std::vector<SeenFile>& fil
   Files encoded;
   std::size_t size = 0;
   for (const SeenFile& file : files) size += 1 + file.length + VarintSize(file.ordinal);
-  encoded.keys.reserve(size);
+  encoded.keys.resize(size);
   encoded.counts.reserve(files.size());
+  char* out = encoded.keys.data();
   for (const SeenFile& file : files) {
-    PutKey(encoded.keys, NameOf(file), file.ordinal);
+    *out++ = static_cast<char>(file.length);
+    std::memcpy(out, file.name, file.length);
+    out = PutVarintAt(out + file.length, file.ordinal);
     encoded.counts.push_back(file.downloads);
   }
   return encoded;

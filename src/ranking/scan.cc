@@ -1,6 +1,7 @@
 #include "ranking/scan.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -102,45 +103,108 @@ std::size_t OfferBlock(std::span<const std::uint8_t> records, const FileRecordLa
   return OfferRecordsToEach<Width>(records, layout, targets);
 }
 
+// The descriptions of a base's files, for its hot targets: one buffer, and
+// where each ends.
+struct Descriptions {
+  std::string bytes;
+  std::vector<std::size_t> ends;
+
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(begin, ends[i] - begin);
+  }
+};
+
 // Every record of the block as a SeenFile, and its description when
 // `descriptions` is given.
 template <CountField::Width Width>
 void CollectBlock(std::span<const std::uint8_t> records, const FileRecordLayout& layout, std::vector<SeenFile>& seen,
-                  std::vector<std::string>* descriptions) {
+                  Descriptions* descriptions) {
   for (std::size_t at = 0; at < records.size(); at += layout.size) {
     const std::span<const std::uint8_t> record = records.subspan(at, layout.size);
-    SeenFile file;
+    SeenFile& file = seen.emplace_back();
     const std::string_view name = DecodeText(record, layout.fileName);
     file.length = static_cast<std::uint8_t>(std::min(name.size(), sizeof file.name));
     std::copy_n(name.begin(), file.length, file.name);
     file.downloads = DownloadsAt<Width>(record.data() + layout.downloads.offset);
-    seen.push_back(file);
-    if (descriptions != nullptr) descriptions->emplace_back(DecodeText(record, layout.description));
+    if (descriptions != nullptr) {
+      descriptions->bytes += DecodeText(record, layout.description);
+      descriptions->ends.push_back(descriptions->bytes.size());
+    }
   }
 }
 
-// What a base's files mean for the hot targets and the snapshot, once all
-// are read: their ordinals; the gains since each hot target's snapshot,
-// offered in the order of the list; the files for tonight's snapshot.
-void FinishBase(std::string_view listName, std::vector<SeenFile>& seen, const std::vector<std::string>& descriptions,
-                std::span<BaseTarget> hot, SnapshotBuilder* snapshot) {
+// The places of `seen` in key order: by the name's bytes, then by the place
+// in the list (so the n-th of a name in the list comes n-th).
+std::vector<std::uint32_t> KeyOrderOf(const std::vector<SeenFile>& seen) {
   // Sorted by the name's bytes as two big-endian words and its length, then
   // by the place in the list: the order of SeenFile keys, at integer
-  // comparisons (a base holds thousands of files, a board millions).
+  // comparisons (a base holds thousands of files, a board millions). The
+  // name's last four bytes, its length and the place share one word where
+  // the place fits in 24 bits.
+  auto wordsOf = [&](std::size_t i, std::uint64_t& high, std::uint64_t& low) {
+    std::uint8_t bytes[16] = {};
+    std::memcpy(bytes, seen[i].name, seen[i].length);
+    high = 0;
+    low = 0;
+    for (int b = 0; b < 8; ++b) high = high << 8 | bytes[b];
+    for (int b = 8; b < 12; ++b) low = low << 8 | bytes[b];
+  };
+  std::vector<std::uint32_t> order(seen.size());
+  constexpr std::size_t kPlaces = std::size_t{1} << 24;
+  if (seen.size() < kPlaces) {
+    struct Sortable {
+      std::uint64_t high, rest;  // rest: bytes 8 to 11, the length, the place
+    };
+    std::vector<Sortable> sortable(seen.size());
+    bool sorted = true;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      std::uint64_t high = 0;
+      std::uint64_t low = 0;
+      wordsOf(i, high, low);
+      sortable[i] = {high, low << 32 | std::uint64_t{seen[i].length} << 24 | i};
+      sorted = sorted && (i == 0 || sortable[i - 1].high < high ||
+                          (sortable[i - 1].high == high && sortable[i - 1].rest < sortable[i].rest));
+    }
+    // A list already in the order of names (as many are) needs no sort;
+    // otherwise a radix sort, a byte at a time from the last (the places
+    // are in order already, and each pass keeps the order of the one
+    // before), skipping the bytes that every name has alike.
+    if (!sorted) {
+      constexpr int kBytes = 13;  // those of rest above the place, then those of high
+      auto byteOf = [](const Sortable& item, int pass) {
+        return static_cast<std::uint8_t>(pass < 5 ? item.rest >> (24 + 8 * pass) : item.high >> (8 * (pass - 5)));
+      };
+      std::vector<std::array<std::uint32_t, 256>> counts(kBytes);
+      for (const Sortable& item : sortable) {
+        for (int pass = 0; pass < kBytes; ++pass) ++counts[static_cast<std::size_t>(pass)][byteOf(item, pass)];
+      }
+      std::vector<Sortable> other(sortable.size());
+      for (int pass = 0; pass < kBytes; ++pass) {
+        std::array<std::uint32_t, 256>& count = counts[static_cast<std::size_t>(pass)];
+        if (count[byteOf(sortable.front(), pass)] == sortable.size()) continue;  // one byte for all
+        std::uint32_t start = 0;
+        for (std::uint32_t& c : count) {
+          const std::uint32_t here = c;
+          c = start;
+          start += here;
+        }
+        for (const Sortable& item : sortable) other[count[byteOf(item, pass)]++] = item;
+        sortable.swap(other);
+      }
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(sortable[i].rest & 0xFFFFFF);
+    return order;
+  }
   struct Sortable {
     std::uint64_t high, low;
     std::uint32_t length, place;
   };
   std::vector<Sortable> sortable(seen.size());
   for (std::size_t i = 0; i < seen.size(); ++i) {
-    std::uint8_t bytes[16] = {};
-    std::memcpy(bytes, seen[i].name, seen[i].length);
     std::uint64_t high = 0;
     std::uint64_t low = 0;
-    for (int b = 0; b < 8; ++b) {
-      high = high << 8 | bytes[b];
-      low = low << 8 | bytes[8 + b];
-    }
+    wordsOf(i, high, low);
     sortable[i] = {high, low, seen[i].length, static_cast<std::uint32_t>(i)};
   }
   std::sort(sortable.begin(), sortable.end(), [](const Sortable& a, const Sortable& b) {
@@ -149,13 +213,21 @@ void FinishBase(std::string_view listName, std::vector<SeenFile>& seen, const st
     if (a.length != b.length) return a.length < b.length;
     return a.place < b.place;
   });
-  std::vector<std::uint32_t> order(seen.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = sortable[i].place;
+  return order;
+}
+
+// What a base's files mean for the hot targets and the snapshot, once all
+// are read: their ordinals; the gains since each hot target's snapshot,
+// offered in the order of the list; the files for tonight's snapshot.
+void FinishBase(std::string_view listName, std::vector<SeenFile>& seen, const Descriptions& descriptions,
+                std::span<BaseTarget> hot, SnapshotBuilder* snapshot) {
+  const std::vector<std::uint32_t> order = KeyOrderOf(seen);
   for (std::size_t i = 1; i < order.size(); ++i) {
     const SeenFile& before = seen[order[i - 1]];
     if (before.view() == seen[order[i]].view()) seen[order[i]].ordinal = before.ordinal + 1;
   }
-  std::vector<std::uint32_t> gains(seen.size());
+  std::vector<std::uint32_t> gains(hot.empty() ? 0 : seen.size());
   for (BaseTarget& target : hot) {
     if (target.since == nullptr) continue;
     const std::span<const SeenFile> keys = target.since->keys;
@@ -193,7 +265,10 @@ std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, s
   std::uint64_t filesInBase = 0;
   const bool collect = snapshot != nullptr || !hot.empty();
   std::vector<SeenFile> seen;
-  std::vector<std::string> descriptions;
+  Descriptions descriptions;
+  // Room for the files the list holds now (it may grow while it is read).
+  if (collect)
+    seen.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(list.SizeAtOpen() / layout.size, 1 << 20)));
   auto nextPulse = std::chrono::steady_clock::now() + kPulseInterval;
   // A block at a time: a few hundred records, and no system call, allocation
   // or console work between them. Work due every so often in a long list
@@ -205,7 +280,7 @@ std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, s
              : OfferBlock<CountField::Width::kSigned32>(records, layout, targets);
     }
     if (collect) {
-      std::vector<std::string>* wanted = hot.empty() ? nullptr : &descriptions;
+      Descriptions* wanted = hot.empty() ? nullptr : &descriptions;
       narrow ? CollectBlock<CountField::Width::kUnsigned16>(records, layout, seen, wanted)
              : CollectBlock<CountField::Width::kSigned32>(records, layout, seen, wanted);
     }

@@ -187,7 +187,7 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
     targets.push_back({&configuration.exclusions, &configuration.leftOut, &tables.back(),
                        since.back() ? &*since.back() : nullptr, names.back(), configuration.exclusionFileName});
   }
-  SnapshotBuilder snapshot;
+  SnapshotBuilder snapshot(history);
   ScanFileBasesFor(host, targets, console, files, &snapshot);
 
   // Each step for every bulletin before the next step, so that the disk
@@ -310,7 +310,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         const Day today = SnapshotDay();
         History history = LoadHistory(console, files);
         const std::optional<History::Since> since = SinceFor(settings, history, today);
-        SnapshotBuilder snapshot;
+        SnapshotBuilder snapshot(history);
         const RankingTable table = ScanFileBases(settings, console, files, since ? &*since : nullptr, &snapshot);
         if (since && since->lists.empty()) {
           ReportNoHistoryYet(settings, console);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 
 #include "console/coloured_text.h"
@@ -314,13 +315,6 @@ void OrderSeenFiles(std::vector<SeenFile>& files) {
   }
 }
 
-// Tonight's files of one list, for Merge.
-struct History::TonightList {
-  std::string name;
-  std::string keys;  // as in the store
-  std::vector<std::uint32_t> counts;
-};
-
 std::span<const std::uint8_t> History::CountsOfSnapshot(const Snapshot& snapshot) const {
   return AsBytes(std::string_view(store_).substr(snapshot.countsAt, snapshot.countsSize));
 }
@@ -574,16 +568,12 @@ std::vector<std::uint32_t> History::CountsOf(std::string_view listName, std::str
 }
 
 void History::Add(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists) {
-  std::vector<TonightList> tonight;
-  tonight.reserve(lists.size());
-  for (const auto& [name, files] : lists) {
-    SnapshotBuilder::Files encoded = SnapshotBuilder::Encoded(files);
-    tonight.push_back({name, std::move(encoded.keys), std::move(encoded.counts)});
-  }
+  SnapshotBuilder tonight(*this);
+  for (const auto& [name, files] : lists) tonight.Split(name, files);
   Merge(today, tonight);
 }
 
-void History::Merge(Day today, std::vector<TonightList>& lists) {
+void History::Merge(Day today, SnapshotBuilder& tonight) {
   const std::vector<bool> kept = Kept(Days(), today);
   const std::size_t keyCount = listStart_.empty() ? 0 : listStart_.back();
   constexpr std::uint32_t kGone = std::numeric_limits<std::uint32_t>::max();
@@ -618,11 +608,15 @@ void History::Merge(Day today, std::vector<TonightList>& lists) {
   }
 
   // Merged list by list: the old keys that stay, tonight's counted files;
-  // tonight's counts written as they come.
+  // tonight's counts written as they come. The files of tonight's that
+  // this history holds are counted in heldCounts_ (when the builder was
+  // made for it), the others are in their list's Files.
+  const bool heldHere = tonight.history_ == this;
+  auto heldOf = [&](std::size_t k) { return heldHere ? tonight.heldCounts_[k] : 0; };
   // Room for every key and every count that could change: what is more
   // is only asked of the system, never touched.
-  std::size_t room = store_.size() + 6 * keyCount;
-  for (const TonightList& list : lists) room += list.keys.size() + 6 * list.counts.size();
+  std::size_t room = store_.size() + 12 * keyCount;
+  for (const auto& [name, files] : tonight.lists_) room += files.keys.size() + 6 * files.counts.size();
   std::string store;
   store.reserve(room);
   std::string tonightCounts;
@@ -634,31 +628,29 @@ void History::Merge(Day today, std::vector<TonightList>& lists) {
   std::vector<std::uint32_t> tonightLists;
   std::size_t next = 0;  // the next new key
   std::size_t oldList = 0;
-  std::size_t newList = 0;
-  while (oldList < lists_.size() || newList < lists.size()) {
-    const bool takeOld = newList == lists.size() || (oldList < lists_.size() && lists_[oldList] <= lists[newList].name);
-    const bool takeNew = oldList == lists_.size() || (newList < lists.size() && lists[newList].name <= lists_[oldList]);
+  auto newList = tonight.lists_.begin();
+  const auto newEnd = tonight.lists_.end();
+  while (oldList < lists_.size() || newList != newEnd) {
+    const bool takeOld = newList == newEnd || (oldList < lists_.size() && lists_[oldList] <= newList->first);
+    const bool takeNew = oldList == lists_.size() || (newList != newEnd && newList->first <= lists_[oldList]);
     const std::size_t listIndex = newLists.size();
-    newLists.push_back(takeOld ? lists_[oldList] : lists[newList].name);
+    newLists.push_back(takeOld ? lists_[oldList] : newList->first);
     newStart.push_back(static_cast<std::uint32_t>(next));
     newKeysAt.push_back(store.size());
     if (takeNew) tonightLists.push_back(static_cast<std::uint32_t>(listIndex));
     const std::span<const std::uint8_t> oldKeys = takeOld ? KeysOfList(oldList) : std::span<const std::uint8_t>();
     std::size_t k = takeOld ? listStart_[oldList] : 0;
     std::size_t oldAt = 0;
-    TonightList empty;
-    TonightList& files = takeNew ? lists[newList] : empty;
+    SnapshotBuilder::Files none;
+    SnapshotBuilder::Files& files = takeNew ? newList->second : none;
     const std::span<const std::uint8_t> newKeys = AsBytes(files.keys);
     std::size_t f = 0;
     std::size_t newAt = 0;
     StoredKey oldKey;
-    KeyOrder oldOrder;
     bool haveOld = false;
     auto nextOld = [&] {
       haveOld = oldAt < oldKeys.size();
-      if (!haveOld) return;
-      oldKey = NextKey(oldKeys, oldAt);
-      oldOrder = KeyOrder(oldKey.name, oldKey.ordinal);
+      if (haveOld) oldKey = NextKey(oldKeys, oldAt);
     };
     StoredKey newKey;
     KeyOrder newOrder;
@@ -678,36 +670,41 @@ void History::Merge(Day today, std::vector<TonightList>& lists) {
     while (haveOld || haveNew) {
       const auto order = !haveNew   ? std::strong_ordering::less
                          : !haveOld ? std::strong_ordering::greater
-                                    : oldOrder <=> newOrder;
-      if (order < 0) {
-        // An old key tonight did not count: it stays if a kept snapshot
-        // counts it, at 0 tonight when its list was read.
-        if (used[k]) {
-          oldToNew[k] = static_cast<std::uint32_t>(next);
-          store.append(AsText(oldKey.bytes));
-          if (takeNew && values[k] != 0) tonightWriter.Change(next, 0);
-          ++next;
-        }
-        ++k;
-        nextOld();
+                                    : KeyOrder(oldKey.name, oldKey.ordinal) <=> newOrder;
+      if (order > 0) {
+        // A new file.
+        store.append(AsText(newKey.bytes));
+        tonightWriter.Change(next++, files.counts[f - 1]);
+        nextNew();
         continue;
       }
-      const std::uint32_t before = order == 0 ? values[k] : 0;
-      if (order == 0) oldToNew[k++] = static_cast<std::uint32_t>(next);
-      store.append(AsText(newKey.bytes));
-      if (files.counts[f - 1] != before) tonightWriter.Change(next, files.counts[f - 1]);
-      ++next;
-      if (order == 0) nextOld();
-      nextNew();
+      // An old key: it stays when tonight counts it, or when a kept
+      // snapshot does; tonight it counts what tonight's file does, 0 when
+      // its list was read without it, and as before when it was not read.
+      const bool same = order == 0;
+      const std::uint32_t held = same ? files.counts[f - 1] : takeNew ? heldOf(k) : values[k];
+      if (same || used[k] || (takeNew && held > 0)) {
+        oldToNew[k] = static_cast<std::uint32_t>(next);
+        store.append(AsText(oldKey.bytes));
+        if (held != values[k]) tonightWriter.Change(next, held);
+        ++next;
+      }
+      ++k;
+      nextOld();
+      if (same) nextNew();
     }
     if (takeNew) {
       // Done with tonight's files of the list.
       std::string().swap(files.keys);
       std::vector<std::uint32_t>().swap(files.counts);
+      ++newList;
     }
     if (takeOld) ++oldList;
-    if (takeNew) ++newList;
   }
+  tonight.lists_.clear();
+  tonight.history_ = nullptr;
+  std::vector<std::uint32_t>().swap(tonight.heldCounts_);
+  std::vector<bool>().swap(tonight.heldSeen_);
   newStart.push_back(static_cast<std::uint32_t>(next));
   newKeysAt.push_back(store.size());
   tonightWriter.Finish(next);
@@ -775,45 +772,106 @@ void History::Merge(Day today, std::vector<TonightList>& lists) {
   snapshots_ = std::move(newSnapshots);
 }
 
-std::vector<SeenFile> SnapshotBuilder::Decoded(const Files& files) {
-  std::vector<SeenFile> decoded;
-  decoded.reserve(files.counts.size());
-  const std::span<const std::uint8_t> keys = AsBytes(files.keys);
-  for (std::size_t at = 0, f = 0; at < keys.size(); ++f) {
-    const StoredKey key = NextKey(keys, at);
+SnapshotBuilder::SnapshotBuilder(const History& history)
+    : history_(&history),
+      heldCounts_(history.listStart_.empty() ? 0 : history.listStart_.back(), 0),
+      heldSeen_(heldCounts_.size(), false) {}
+
+std::optional<std::size_t> SnapshotBuilder::HeldList(std::string_view listName) const {
+  if (history_ == nullptr) return std::nullopt;
+  const std::vector<std::string>& lists = history_->lists_;
+  const auto found = std::lower_bound(lists.begin(), lists.end(), listName);
+  if (found == lists.end() || *found != listName) return std::nullopt;
+  return static_cast<std::size_t>(found - lists.begin());
+}
+
+void SnapshotBuilder::Split(std::string_view listName, const std::vector<SeenFile>& files) {
+  Files own;
+  auto append = [&](const SeenFile& file) {
+    PutKey(own.keys, std::span(reinterpret_cast<const std::uint8_t*>(file.name), file.length), file.ordinal);
+    own.counts.push_back(file.downloads);
+  };
+  const std::optional<std::size_t> list = HeldList(listName);
+  if (!list) {
+    std::size_t size = 0;
+    for (const SeenFile& file : files) size += 1 + file.length + VarintSize(file.ordinal);
+    own.keys.reserve(size);
+    own.counts.reserve(files.size());
+    for (const SeenFile& file : files) append(file);
+    lists_.emplace(std::string(listName), std::move(own));
+    return;
+  }
+  // Both in key order: the history's keys walked beside the files.
+  const std::span<const std::uint8_t> keys = history_->KeysOfList(*list);
+  std::size_t k = history_->listStart_[*list];
+  std::size_t at = 0;
+  KeyOrder key;
+  bool haveKey = false;
+  auto nextKey = [&] {
+    haveKey = at < keys.size();
+    if (!haveKey) return;
+    const StoredKey stored = NextKey(keys, at);
+    key = KeyOrder(stored.name, stored.ordinal);
+  };
+  nextKey();
+  for (const SeenFile& file : files) {
+    const KeyOrder order(std::span(reinterpret_cast<const std::uint8_t*>(file.name), file.length), file.ordinal);
+    while (haveKey && key < order) {
+      ++k;
+      nextKey();
+    }
+    if (haveKey && key == order) {
+      heldCounts_[k] = file.downloads;
+      heldSeen_[k] = true;
+      ++k;
+      nextKey();
+      continue;
+    }
+    append(file);
+  }
+  lists_.emplace(std::string(listName), std::move(own));
+}
+
+std::vector<SeenFile> SnapshotBuilder::FilesOf(std::string_view listName, const Files& files) const {
+  auto fileOf = [](const StoredKey& key, std::uint32_t downloads) {
     SeenFile file;
     std::memcpy(file.name, key.name.data(), key.name.size());
     file.length = static_cast<std::uint8_t>(key.name.size());
     file.ordinal = key.ordinal;
-    file.downloads = files.counts[f];
-    decoded.push_back(file);
+    file.downloads = downloads;
+    return file;
+  };
+  std::vector<SeenFile> own;
+  const std::span<const std::uint8_t> keys = AsBytes(files.keys);
+  for (std::size_t at = 0, f = 0; at < keys.size(); ++f) own.push_back(fileOf(NextKey(keys, at), files.counts[f]));
+  const std::optional<std::size_t> list = HeldList(listName);
+  if (!list) return own;
+  std::vector<SeenFile> held;
+  const std::span<const std::uint8_t> heldKeys = history_->KeysOfList(*list);
+  for (std::size_t at = 0, k = history_->listStart_[*list]; at < heldKeys.size(); ++k) {
+    const StoredKey key = NextKey(heldKeys, at);
+    if (heldSeen_[k]) held.push_back(fileOf(key, heldCounts_[k]));
   }
-  return decoded;
-}
-
-SnapshotBuilder::Files SnapshotBuilder::Encoded(const std::vector<SeenFile>& files) {
-  Files encoded;
-  std::size_t size = 0;
-  for (const SeenFile& file : files) size += 1 + file.length + VarintSize(file.ordinal);
-  encoded.keys.resize(size);
-  encoded.counts.reserve(files.size());
-  char* out = encoded.keys.data();
-  for (const SeenFile& file : files) {
-    *out++ = static_cast<char>(file.length);
-    std::memcpy(out, file.name, file.length);
-    out = PutVarintAt(out + file.length, file.ordinal);
-    encoded.counts.push_back(file.downloads);
-  }
-  return encoded;
+  std::vector<SeenFile> all;
+  all.reserve(own.size() + held.size());
+  std::merge(held.begin(), held.end(), own.begin(), own.end(), std::back_inserter(all));
+  return all;
 }
 
 void SnapshotBuilder::AddBase(std::string_view listName, std::vector<SeenFile> files) {
   const auto found = lists_.find(listName);
   if (found == lists_.end()) {
-    lists_.emplace(std::string(listName), Encoded(files));
+    Split(listName, files);
     return;
   }
-  std::vector<SeenFile> held = Decoded(found->second);
+  std::vector<SeenFile> held = FilesOf(listName, found->second);
+  lists_.erase(found);
+  if (const std::optional<std::size_t> list = HeldList(listName)) {
+    for (std::size_t k = history_->listStart_[*list]; k < history_->listStart_[*list + 1]; ++k) {
+      heldCounts_[k] = 0;
+      heldSeen_[k] = false;
+    }
+  }
   // Each name's ordinals go on from those it has already.
   for (SeenFile& file : files) {
     const auto after = std::upper_bound(held.begin(), held.end(), file.view(),
@@ -822,14 +880,16 @@ void SnapshotBuilder::AddBase(std::string_view listName, std::vector<SeenFile> f
   }
   held.insert(held.end(), files.begin(), files.end());
   std::sort(held.begin(), held.end());
-  found->second = Encoded(held);
+  Split(listName, held);
 }
 
 std::vector<std::pair<std::string, std::vector<SeenFile>>> SnapshotBuilder::Take() {
   std::vector<std::pair<std::string, std::vector<SeenFile>>> lists;
   lists.reserve(lists_.size());
-  for (auto& [name, files] : lists_) lists.emplace_back(name, Decoded(files));
+  for (auto& [name, files] : lists_) lists.emplace_back(name, FilesOf(name, files));
   lists_.clear();
+  std::fill(heldCounts_.begin(), heldCounts_.end(), 0);
+  std::fill(heldSeen_.begin(), heldSeen_.end(), false);
   return lists;
 }
 
@@ -889,11 +949,7 @@ History LoadHistory(Console& console, FileSystem& files) {
 }
 
 void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files) {
-  std::vector<History::TonightList> lists;
-  lists.reserve(snapshot.lists_.size());
-  for (auto& [name, seen] : snapshot.lists_) lists.push_back({name, std::move(seen.keys), std::move(seen.counts)});
-  snapshot.lists_.clear();
-  history.Merge(today, lists);
+  history.Merge(today, snapshot);
   ReplacementFile file(files, std::string(kHistoryFileName));
   history.EncodeTo([&](std::string_view piece) { WriteInPieces(file, piece); });
   file.Commit();

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -116,21 +117,20 @@ class History {
  private:
   friend History ReadHistory(FileSystem& files, const std::string& path, std::string& damage);
   friend void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files);
+  friend class SnapshotBuilder;
   struct Snapshot {
     Day day = 0;
     std::vector<std::uint32_t> lists;  // indexes into lists_, increasing
     std::size_t countsAt = 0;          // in store_, encoded against the snapshot before
     std::size_t countsSize = 0;
   };
-  struct TonightList;
 
   // The history in `bytes` (a whole file), which it keeps as its store.
   static std::variant<History, std::string> DecodeTaking(std::string bytes);
   std::span<const std::uint8_t> CountsOfSnapshot(const Snapshot& snapshot) const;
   std::span<const std::uint8_t> KeysOfList(std::size_t list) const;
-  // Adds tonight's snapshot from `lists` (names increasing), emptying each
-  // list as it is merged.
-  void Merge(Day today, std::vector<TonightList>& lists);
+  // Adds tonight's snapshot from `tonight`, emptying it as it goes.
+  void Merge(Day today, SnapshotBuilder& tonight);
   // The whole file, in pieces, in order.
   void EncodeTo(const std::function<void(std::string_view)>& write) const;
 
@@ -148,6 +148,12 @@ class History {
 // The files of every base a scan reads, gathered for tonight's snapshot.
 class SnapshotBuilder {
  public:
+  SnapshotBuilder() = default;
+  // Files that `history` holds already are kept by their place in it,
+  // which costs a few bytes each rather than their names: the snapshot is
+  // meant for that history, which stays as it is until it is added.
+  explicit SnapshotBuilder(const History& history);
+
   // The files of one base, in key order (OrderSeenFiles). A list name met
   // again (two bases sharing a list) adds its files after the first's.
   void AddBase(std::string_view listName, std::vector<SeenFile> files);
@@ -156,14 +162,23 @@ class SnapshotBuilder {
 
  private:
   friend class History;
-  friend void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files);
-  // One list's files, their keys encoded as in the file, and their counts.
+  // One list's files that the history does not hold, their keys encoded as
+  // in its store, and their counts.
   struct Files {
     std::string keys;
     std::vector<std::uint32_t> counts;
   };
-  static std::vector<SeenFile> Decoded(const Files& files);
-  static Files Encoded(const std::vector<SeenFile>& files);
+  // `files` apart: those the history holds into heldCounts_, the others
+  // into the list's Files.
+  void Split(std::string_view listName, const std::vector<SeenFile>& files);
+  // All of the list's files, in key order.
+  std::vector<SeenFile> FilesOf(std::string_view listName, const Files& files) const;
+  // The list's index in history_, or none.
+  std::optional<std::size_t> HeldList(std::string_view listName) const;
+
+  const History* history_ = nullptr;
+  std::vector<std::uint32_t> heldCounts_;  // tonight's count of each key of history_
+  std::vector<bool> heldSeen_;             // which keys of history_ were among tonight's files
   std::map<std::string, Files, std::less<>> lists_;
 };
 

@@ -801,30 +801,40 @@ void SnapshotBuilder::Split(std::string_view listName, const std::vector<SeenFil
     lists_.emplace(std::string(listName), std::move(own));
     return;
   }
-  // Both in key order: the history's keys walked beside the files.
+  // Both in key order: the history's keys walked beside the files. Most
+  // nights most files are the keys they were, which one comparison of
+  // their bytes finds.
   const std::span<const std::uint8_t> keys = history_->KeysOfList(*list);
   std::size_t k = history_->listStart_[*list];
   std::size_t at = 0;
-  KeyOrder key;
+  StoredKey key;
   bool haveKey = false;
   auto nextKey = [&] {
     haveKey = at < keys.size();
-    if (!haveKey) return;
-    const StoredKey stored = NextKey(keys, at);
-    key = KeyOrder(stored.name, stored.ordinal);
+    if (haveKey) key = NextKey(keys, at);
+  };
+  auto match = [&](const SeenFile& file) {
+    heldCounts_[k] = file.downloads;
+    heldSeen_[k] = true;
+    ++k;
+    nextKey();
   };
   nextKey();
   for (const SeenFile& file : files) {
-    const KeyOrder order(std::span(reinterpret_cast<const std::uint8_t*>(file.name), file.length), file.ordinal);
-    while (haveKey && key < order) {
+    const std::span<const std::uint8_t> name(reinterpret_cast<const std::uint8_t*>(file.name), file.length);
+    if (haveKey && key.ordinal == file.ordinal && key.name.size() == name.size() &&
+        std::memcmp(key.name.data(), name.data(), name.size()) == 0) {
+      match(file);
+      continue;
+    }
+    const KeyOrder order(name, file.ordinal);
+    auto orderOfKey = [&] { return KeyOrder(key.name, key.ordinal); };
+    while (haveKey && orderOfKey() < order) {
       ++k;
       nextKey();
     }
-    if (haveKey && key == order) {
-      heldCounts_[k] = file.downloads;
-      heldSeen_[k] = true;
-      ++k;
-      nextKey();
+    if (haveKey && orderOfKey() == order) {
+      match(file);
       continue;
     }
     append(file);

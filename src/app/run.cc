@@ -200,6 +200,7 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
           "Not written: the history holds no night " + std::to_string(configurations[i].hotDays) + " days ago yet.";
     }
   }
+  since.clear();  // the tables hold what they ranked; the history's merge wants the room
   int worst = kExitSuccess;
   auto each = [&](const std::function<void(std::size_t)>& step) {
     for (std::size_t i = 0; i < configurations.size(); ++i) {
@@ -309,10 +310,12 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         RequireOutputsOfTheirOwn(line, settings, files, system);
         const Day today = SnapshotDay();
         History history = LoadHistory(console, files);
-        const std::optional<History::Since> since = SinceFor(settings, history, today);
+        std::optional<History::Since> since = SinceFor(settings, history, today);
         SnapshotBuilder snapshot(history);
         const RankingTable table = ScanFileBases(settings, console, files, since ? &*since : nullptr, &snapshot);
-        if (since && since->lists.empty()) {
+        const bool nothingOldEnough = since && since->lists.empty();
+        since.reset();  // the table holds what it ranked; the history's merge wants the room
+        if (nothingOldEnough) {
           ReportNoHistoryYet(settings, console);
           console.ShutOutBreaks();  // the history is the run's whole result
           SaveHistory(history, today, snapshot, files);

@@ -507,24 +507,30 @@ History::Since History::CountsSince(Day today, int days) const {
       std::copy(At(values, listStart_[l]), At(values, listStart_[l + 1]), At(reference, listStart_[l]));
     }
   }
-  // The keys of the lists that have such a snapshot, parsed out of the store.
+  // The counts and keys of the lists that have such a snapshot, the keys
+  // parsed out of the store once the whole counts are gone.
   Since since;
   std::size_t held = 0;
   for (std::size_t l = 0; l < lists_.size(); ++l) held += newest[l] < 0 ? 0 : listStart_[l + 1] - listStart_[l];
-  since.keys.reserve(held);
   since.values.reserve(held);
+  for (std::size_t l = 0; l < lists_.size(); ++l) {
+    if (newest[l] >= 0) {
+      since.values.insert(since.values.end(), At(reference, listStart_[l]), At(reference, listStart_[l + 1]));
+    }
+  }
+  std::vector<std::uint32_t>().swap(values);
+  std::vector<std::uint32_t>().swap(reference);
+  since.keys.reserve(held);
   for (std::size_t l = 0; l < lists_.size(); ++l) {
     if (newest[l] < 0) continue;
     const std::span<const std::uint8_t> keys = KeysOfList(l);
     for (std::size_t at = 0; at < keys.size();) {
       const StoredKey key = NextKey(keys, at);
-      SeenFile file;
+      SeenFile& file = since.keys.emplace_back();
       std::memcpy(file.name, key.name.data(), key.name.size());
       file.length = static_cast<std::uint8_t>(key.name.size());
       file.ordinal = key.ordinal;
-      since.keys.push_back(file);
     }
-    since.values.insert(since.values.end(), At(reference, listStart_[l]), At(reference, listStart_[l + 1]));
   }
   std::size_t begin = 0;
   for (std::size_t l = 0; l < lists_.size(); ++l) {

@@ -16,7 +16,9 @@ namespace zolt {
 namespace {
 
 constexpr std::string_view kMagic = "ZOLTHIST";
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersionWithoutBulletins = 1;
+constexpr std::size_t kConfigurationNameCapacity = 255;
 constexpr std::size_t kHeaderSize = 32;
 constexpr std::size_t kNameCapacity = 12;
 constexpr int kDailyDays = 14;
@@ -198,7 +200,8 @@ bool History::Apply(const Snapshot& snapshot, std::vector<std::uint32_t>& values
 std::variant<History, std::string> History::Decode(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kHeaderSize) return std::string("shorter than its header");
   if (AsText(bytes.first(kMagic.size())) != kMagic) return std::string("not a history of zolt");
-  if (const std::uint32_t version = GetU32(bytes, 8); version != kVersion) {
+  const std::uint32_t version = GetU32(bytes, 8);
+  if (version != kVersion && version != kVersionWithoutBulletins) {
     return "of version " + std::to_string(version) + ", not " + std::to_string(kVersion);
   }
   const std::span<const std::uint8_t> body = bytes.subspan(kHeaderSize);
@@ -261,6 +264,44 @@ std::variant<History, std::string> History::Decode(std::span<const std::uint8_t>
     if (in.bad() || !history.Apply(snapshot, values)) return corrupt;
     history.snapshots_.push_back(std::move(snapshot));
   }
+  const std::uint32_t bulletinCount = version == kVersionWithoutBulletins ? 0 : in.Varint();
+  if (in.bad() || bulletinCount > in.left()) return corrupt;
+  auto text = [&](std::size_t capacity, std::string& out) {
+    const std::uint32_t length = in.Varint();
+    if (length == 0 || length > capacity) return false;
+    out = AsText(in.Bytes(length));
+    return !in.bad();
+  };
+  auto flag = [&](bool& out) {
+    const auto byte = in.Bytes(1);
+    if (in.bad() || byte[0] > 1) return false;
+    out = byte[0] == 1;
+    return true;
+  };
+  for (std::uint32_t b = 0; b < bulletinCount; ++b) {
+    std::string name;
+    ListedBulletin bulletin;
+    if (!text(kConfigurationNameCapacity, name)) return corrupt;
+    if (!history.bulletins_.empty() && !(history.bulletins_.rbegin()->first < name)) return corrupt;
+    const std::uint32_t day = in.Varint();
+    if (day > static_cast<std::uint32_t>(std::numeric_limits<Day>::max())) return corrupt;
+    bulletin.day = static_cast<Day>(day);
+    const auto fingerprint = in.Bytes(8);
+    if (in.bad() || !flag(bulletin.compared)) return corrupt;
+    bulletin.fingerprint = GetU64(fingerprint, 0);
+    const std::uint32_t rows = in.Varint();
+    if (in.bad() || rows > in.left()) return corrupt;  // each row takes at least five bytes
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      FileKey key;
+      bool isNew = false;
+      if (!text(kNameCapacity, key.listName) || !text(kNameCapacity, key.fileName)) return corrupt;
+      key.ordinal = in.Varint();
+      if (in.bad() || !flag(isNew)) return corrupt;
+      bulletin.rows.push_back(std::move(key));
+      bulletin.isNew.push_back(isNew);
+    }
+    history.bulletins_.emplace(std::move(name), std::move(bulletin));
+  }
   if (in.left() != 0) return corrupt;
   return history;
 }
@@ -291,6 +332,24 @@ std::string History::Encode() const {
     for (const std::uint32_t index : snapshot.lists) PutVarint(body, index);
     PutVarint(body, static_cast<std::uint32_t>(snapshot.counts.size()));
     body += snapshot.counts;
+  }
+  PutVarint(body, static_cast<std::uint32_t>(bulletins_.size()));
+  auto text = [&body](std::string_view value) {
+    PutVarint(body, static_cast<std::uint32_t>(value.size()));
+    body += value;
+  };
+  for (const auto& [name, bulletin] : bulletins_) {
+    text(name);
+    PutVarint(body, static_cast<std::uint32_t>(bulletin.day));
+    PutU64(body, bulletin.fingerprint);
+    body += static_cast<char>(bulletin.compared ? 1 : 0);
+    PutVarint(body, static_cast<std::uint32_t>(bulletin.rows.size()));
+    for (std::size_t r = 0; r < bulletin.rows.size(); ++r) {
+      text(bulletin.rows[r].listName);
+      text(bulletin.rows[r].fileName);
+      PutVarint(body, bulletin.rows[r].ordinal);
+      body += static_cast<char>(bulletin.isNew[r] ? 1 : 0);
+    }
   }
   const std::span<const std::uint8_t> written(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
   std::string sizes;
@@ -358,8 +417,67 @@ std::vector<std::uint32_t> History::CountsOf(std::string_view listName, std::str
   return counts;
 }
 
+std::vector<std::vector<std::uint32_t>> History::CountsOfEach(std::span<const FileKey> keys) const {
+  // Each key's index among all keys, or none.
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> indexes(keys.size(), kNone);
+  std::vector<std::size_t> lists(keys.size(), kNone);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const auto list = std::lower_bound(lists_.begin(), lists_.end(), keys[i].listName);
+    if (list == lists_.end() || *list != keys[i].listName) continue;
+    const std::size_t l = static_cast<std::size_t>(list - lists_.begin());
+    const auto first = At(keys_, listStart_[l]);
+    const auto last = At(keys_, listStart_[l + 1]);
+    const auto key = std::lower_bound(
+        first, last, 0, [&](const SeenFile& a, int) { return CompareKey(a, keys[i].fileName, keys[i].ordinal) < 0; });
+    if (key == last || CompareKey(*key, keys[i].fileName, keys[i].ordinal) != 0) continue;
+    indexes[i] = static_cast<std::size_t>(key - keys_.begin());
+    lists[i] = l;
+  }
+  std::vector<std::vector<std::uint32_t>> counts(keys.size());
+  std::vector<std::uint32_t> values(keys_.size(), 0);
+  for (const Snapshot& snapshot : snapshots_) {
+    Apply(snapshot, values);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (indexes[i] == kNone) continue;
+      const bool read =
+          std::binary_search(snapshot.lists.begin(), snapshot.lists.end(), static_cast<std::uint32_t>(lists[i]));
+      counts[i].push_back(read ? values[indexes[i]] : 0);
+    }
+  }
+  return counts;
+}
+
+const ListedBulletin* History::BulletinOf(std::string_view name) const {
+  const auto found = bulletins_.find(name);
+  return found == bulletins_.end() ? nullptr : &found->second;
+}
+
+void History::RecordBulletin(std::string_view name, ListedBulletin bulletin) {
+  bulletin.isNew.resize(bulletin.rows.size(), false);
+  bulletins_.insert_or_assign(std::string(name), std::move(bulletin));
+}
+
+std::vector<bool> NewRows(const std::vector<FileKey>& rows, const std::vector<FileKey>& before) {
+  std::vector<const FileKey*> listed;
+  listed.reserve(before.size());
+  for (const FileKey& key : before) listed.push_back(&key);
+  std::sort(listed.begin(), listed.end(), [](const FileKey* a, const FileKey* b) { return *a < *b; });
+  std::vector<bool> isNew;
+  isNew.reserve(rows.size());
+  for (const FileKey& row : rows) {
+    isNew.push_back(!std::binary_search(listed.begin(), listed.end(), &row,
+                                        [](const FileKey* a, const FileKey* b) { return *a < *b; }));
+  }
+  return isNew;
+}
+
 void History::Add(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists) {
   const std::vector<bool> kept = Kept(Days(), today);
+  std::erase_if(bulletins_, [today](const auto& entry) {
+    const std::int64_t age = std::int64_t{today} - entry.second.day;
+    return age < 0 || age > kWeeklyDays;
+  });
 
   // The keys that stay: those counted above 0 in a kept snapshot, and those
   // of tonight's files with downloads.
@@ -466,21 +584,43 @@ void History::Add(Day today, const std::vector<std::pair<std::string, std::vecto
   snapshots_ = std::move(newSnapshots);
 }
 
-void SnapshotBuilder::AddBase(std::string_view listName, std::vector<SeenFile> files) {
+void SnapshotBuilder::AddBase(std::string_view listName, std::vector<SeenFile> files, std::uint32_t base,
+                              std::span<const std::uint32_t> places) {
   const auto found = lists_.find(listName);
+  if (found != lists_.end()) {
+    const std::vector<SeenFile>& held = found->second;
+    // Each name's ordinals go on from those it has already.
+    for (SeenFile& file : files) {
+      const auto after = std::upper_bound(held.begin(), held.end(), file.view(),
+                                          [](std::string_view name, const SeenFile& a) { return name < a.view(); });
+      if (after != held.begin() && (after - 1)->view() == file.view()) file.ordinal += (after - 1)->ordinal + 1;
+    }
+  }
+  if (places.size() == files.size() && !files.empty()) {
+    Origins& origins = origins_[base];
+    origins.listName = std::string(listName);
+    origins.ordinals.clear();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (files[i].ordinal != 0) origins.ordinals.emplace_back(places[i], files[i].ordinal);
+    }
+    std::sort(origins.ordinals.begin(), origins.ordinals.end());
+  }
   if (found == lists_.end()) {
     lists_.emplace(std::string(listName), std::move(files));
     return;
   }
   std::vector<SeenFile>& held = found->second;
-  // Each name's ordinals go on from those it has already.
-  for (SeenFile& file : files) {
-    const auto after = std::upper_bound(held.begin(), held.end(), file.view(),
-                                        [](std::string_view name, const SeenFile& a) { return name < a.view(); });
-    if (after != held.begin() && (after - 1)->view() == file.view()) file.ordinal += (after - 1)->ordinal + 1;
-  }
   held.insert(held.end(), files.begin(), files.end());
   std::sort(held.begin(), held.end());
+}
+
+std::optional<FileKey> SnapshotBuilder::KeyOf(FileOrigin origin, std::string_view fileName) const {
+  const auto found = origins_.find(origin.base);
+  if (found == origins_.end()) return std::nullopt;
+  const auto& ordinals = found->second.ordinals;
+  const auto at = std::lower_bound(ordinals.begin(), ordinals.end(), std::pair<std::uint32_t, std::uint32_t>(origin.place, 0));
+  const std::uint32_t ordinal = at != ordinals.end() && at->first == origin.place ? at->second : 0;
+  return FileKey{found->second.listName, std::string(fileName), ordinal};
 }
 
 std::vector<std::pair<std::string, std::vector<SeenFile>>> SnapshotBuilder::Take() {
@@ -547,9 +687,24 @@ History LoadHistory(Console& console, FileSystem& files) {
 
 void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files) {
   history.Add(today, snapshot.Take());
+  WriteHistory(history, files);
+}
+
+void WriteHistory(const History& history, FileSystem& files) {
   ReplacementFile file(files, std::string(kHistoryFileName));
   file.Write(history.Encode());
   file.Commit();
+}
+
+std::vector<FileKey> RankedKeys(const RankingTable& table, const SnapshotBuilder& snapshot) {
+  std::vector<FileKey> keys;
+  keys.reserve(table.count());
+  for (std::size_t i = 1; i <= table.count(); ++i) {
+    const RankingTable::RankedFile file = table.Ranked(i);
+    std::optional<FileKey> key = snapshot.KeyOf(file.origin(), file.fileName());
+    keys.push_back(key ? std::move(*key) : FileKey{{}, std::string(file.fileName()), 0});
+  }
+  return keys;
 }
 
 }  // namespace zolt

@@ -177,7 +177,8 @@ TEST(PreviewTest, MarksTheFilesNewToTheList) {
        top + "A\nB  <- new\nC\nend\n\nNew since the last run: 1 of the 3 files, marked \"<- new\".\n"},
       {"two new", Listed({true, false, true}),
        top + "A  <- new\nB\nC  <- new\nend\n\nNew since the last run: 2 of the 3 files, marked \"<- new\".\n"},
-      {"none new", Listed({false, false, false}), top + "A\nB\nC\nend\n\nNew since the last run: none of the 3 files.\n"},
+      {"none new", Listed({false, false, false}),
+       top + "A\nB\nC\nend\n\nNew since the last run: none of the 3 files.\n"},
       {"the list before unknown", Listed({true, true, true}, false), top + "A\nB\nC\nend\n"},
       {"another bulletin's record", Listed({true, true, true}, true, "other bytes"), top + "A\nB\nC\nend\n"},
       {"no record", std::nullopt, top + "A\nB\nC\nend\n"},
@@ -198,8 +199,9 @@ TEST(PreviewTest, MarksTheFilesNewToTheList) {
   std::string written;
   testing::MemoryPreviewScreen terminal(written, true);
   ShowPreview(preview, terminal);
-  EXPECT_EQ(written, kStart + kGrey + "h0\r\nh1\r\nh2\r\nh3\r\nh4\r\nA\r\n\x1b[0;30;47mB\x1b[0m\r\n" + kGrey + "C\r\nend" +
-                         kReset + "\r\n\nNew since the last run: 1 of the 3 files, shown in reverse colours.\n");
+  EXPECT_EQ(written, kStart + kGrey + "h0\r\nh1\r\nh2\r\nh3\r\nh4\r\nA\r\n\x1b[0;30;47mB\x1b[0m\r\n" + kGrey +
+                         "C\r\nend" + kReset +
+                         "\r\n\nNew since the last run: 1 of the 3 files, shown in reverse colours.\n");
 }
 
 }  // namespace

@@ -618,7 +618,8 @@ std::optional<FileKey> SnapshotBuilder::KeyOf(FileOrigin origin, std::string_vie
   const auto found = origins_.find(origin.base);
   if (found == origins_.end()) return std::nullopt;
   const auto& ordinals = found->second.ordinals;
-  const auto at = std::lower_bound(ordinals.begin(), ordinals.end(), std::pair<std::uint32_t, std::uint32_t>(origin.place, 0));
+  const auto at =
+      std::lower_bound(ordinals.begin(), ordinals.end(), std::pair<std::uint32_t, std::uint32_t>(origin.place, 0));
   const std::uint32_t ordinal = at != ordinals.end() && at->first == origin.place ? at->second : 0;
   return FileKey{found->second.listName, std::string(fileName), ordinal};
 }

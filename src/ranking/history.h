@@ -95,11 +95,11 @@ struct FileKey {
 
 // What a configuration's last bulletin listed, for the preview.
 struct ListedBulletin {
-  Day day = 0;                     // of the run that wrote it
-  std::uint64_t fingerprint = 0;   // Checksum() of the bulletin's bytes
-  bool compared = false;           // the list before it was known: `isNew` means something
-  std::vector<FileKey> rows;       // in the bulletin's order
-  std::vector<bool> isNew;         // one per row: not in the list before
+  Day day = 0;                    // of the run that wrote it
+  std::uint64_t fingerprint = 0;  // Checksum() of the bulletin's bytes
+  bool compared = false;          // the list before it was known: `isNew` means something
+  std::vector<FileKey> rows;      // in the bulletin's order
+  std::vector<bool> isNew;        // one per row: not in the list before
 };
 
 // The rows of `rows` that `before` did not list, one flag per row.

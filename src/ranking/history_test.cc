@@ -200,7 +200,7 @@ TEST(HistoryCountsOfEach, EveryFileAtEverySnapshot) {
   Night(history, 100, {{"A", {File("X.ZIP", 5), File("Y.ZIP", 3)}}});
   Night(history, 101, {{"A", {File("X.ZIP", 9), File("X.ZIP", 2, 1)}}, {"B", {File("W.ZIP", 4)}}});
   Night(history, 103, {{"B", {File("W.ZIP", 6)}}});
-  const std::vector<FileKey> keys = {Key("A", "X.ZIP"), Key("B", "W.ZIP"), Key("A", "X.ZIP", 1),
+  const std::vector<FileKey> keys = {Key("A", "X.ZIP"),    Key("B", "W.ZIP"), Key("A", "X.ZIP", 1),
                                      Key("A", "NONE.ZIP"), Key("C", "X.ZIP"), Key("A", "Y.ZIP")};
   const std::vector<std::vector<std::uint32_t>> expected = {{5, 9, 0}, {0, 4, 6}, {0, 2, 0}, {}, {}, {3, 0, 0}};
   for (const History& h : {history, Decoded(Bytes(history))}) {
@@ -288,14 +288,34 @@ std::string WithHeader(std::string_view body, std::uint32_t version) {
 TEST(HistoryDecode, TheVersionBeforeAndDamagedBulletins) {
   // One list "A" of one key X.ZIP (ordinal 0); one snapshot on day 100 that
   // read list 0 and counts 5: runs and counts "0, 5".
-  const std::string snapshots = "\x01\x01" "A" "\x01" "\x05" "X.ZIP" "\x00" "\x01" "\x64\x01\x00\x02\x00\x05"s;
+  const std::string snapshots =
+      "\x01\x01"
+      "A"
+      "\x01"
+      "\x05"
+      "X.ZIP"
+      "\x00"
+      "\x01"
+      "\x64\x01\x00\x02\x00\x05"s;
   const History old = Decoded(WithHeader(snapshots, 1));
   EXPECT_EQ(old.Days(), std::vector<Day>{100});
   EXPECT_EQ(old.CountsOf("A", "X.ZIP", 0), std::vector<std::uint32_t>{5});
   EXPECT_EQ(Bytes(old), WithHeader(snapshots + std::string(1, '\0'), 2));  // written as version 2, no bulletins
 
   // One bulletin "T", day 100, fingerprint 8 bytes, compared, one row A X.ZIP 0 new.
-  const std::string bulletin = "\x01\x01" "T" "\x64" "12345678" "\x01" "\x01" "\x01" "A" "\x05" "X.ZIP" "\x00" "\x01"s;
+  const std::string bulletin =
+      "\x01\x01"
+      "T"
+      "\x64"
+      "12345678"
+      "\x01"
+      "\x01"
+      "\x01"
+      "A"
+      "\x05"
+      "X.ZIP"
+      "\x00"
+      "\x01"s;
   const History withBulletin = Decoded(WithHeader(snapshots + bulletin, 2));
   ASSERT_NE(withBulletin.BulletinOf("T"), nullptr);
   EXPECT_EQ(withBulletin.BulletinOf("T")->isNew, std::vector<bool>{true});

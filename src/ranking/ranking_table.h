@@ -72,8 +72,7 @@ class RankingTable {
   // `description` to 60, as RankEntry stores them; both are copied only when
   // the file enters, with `origin`. A count that MightAccept turns away costs
   // nothing more.
-  void Offer(std::uint32_t downloads, std::string_view fileName, std::string_view description,
-             FileOrigin origin = {}) {
+  void Offer(std::uint32_t downloads, std::string_view fileName, std::string_view description, FileOrigin origin = {}) {
     if (MightAccept(downloads)) Consider(downloads, fileName, description, origin);
   }
 

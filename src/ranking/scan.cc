@@ -371,8 +371,8 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
       } else {
         listsRead.Note(list->identity(), Called(base), feeding, targets.size());
         listsRead.Note(list->identity(), Called(base), hot, targets.size());
-        console.WriteNumber(static_cast<std::int64_t>(
-            ScanFileList(*list, layout.file, feeding, hot, basesRead - 1, base.listName, snapshot, readAhead, console)));
+        console.WriteNumber(static_cast<std::int64_t>(ScanFileList(*list, layout.file, feeding, hot, basesRead - 1,
+                                                                   base.listName, snapshot, readAhead, console)));
       }
     }
     if (!noHistory.empty()) {

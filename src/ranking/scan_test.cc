@@ -534,7 +534,7 @@ TEST_F(ScanTest, RankedFilesFindTheirKeysInTheSnapshot) {
   List("ALT/GEN.DIR", {{"X.ZIP", "", 3}, {"Z.ZIP", "", 1}});
   List("DATA/OTHER.DIR", {{"X.ZIP", "", 8}, {"W.ZIP", "", 0}});
   const std::vector<FileKey> expected = {{"GEN", "Y.ZIP", 0}, {"OTHER", "X.ZIP", 0}, {"GEN", "X.ZIP", 1},
-                                         {"GEN", "X.ZIP", 0}, {"GEN", "X.ZIP", 2}, {"GEN", "Z.ZIP", 0}};
+                                         {"GEN", "X.ZIP", 0}, {"GEN", "X.ZIP", 2},   {"GEN", "Z.ZIP", 0}};
   {
     SCOPED_TRACE("one table");
     SnapshotBuilder snapshot;

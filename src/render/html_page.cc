@@ -117,8 +117,8 @@ std::string TableCell(std::string_view classes, const std::string& content) {
 std::string IsoDate(std::int32_t day) {
   const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::days(day))};
   char text[16] = {};
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()));
   return text;
 }
 
@@ -136,8 +136,8 @@ std::string Sparkline(std::span<const std::uint32_t> counts, std::span<const std
     values += between + count;
     dates += between + date;
     title += (i == 0 ? " " : ", ") + count + " on " + date;
-    points += between + std::to_string(std::int64_t{days[i]} - days.front()) + "," +
-              std::to_string(greatest - counts[i]);
+    points +=
+        between + std::to_string(std::int64_t{days[i]} - days.front()) + "," + std::to_string(greatest - counts[i]);
   }
   return "<svg class=\"history\" width=\"96\" height=\"16\" viewBox=\"0 0 " + std::to_string(width) + " " +
          std::to_string(greatest) + "\" preserveAspectRatio=\"none\" role=\"img\" data-downloads=\"" + values +

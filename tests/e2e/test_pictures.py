@@ -143,7 +143,7 @@ class NightsTest(Nights):
 
     def test_the_preview_marks_the_new_file_after_the_run_and_alone(self):
         run, root = self.nights("--preview")
-        text = run.stdout.decode("utf-8")
+        text = run.stdout.decode("latin-1")  # the rows are ASCII; the lines between them UTF-8 or code page 437
         self.assertIn("\n" + ROWS[0] + MARK + "\n" + ROWS[1] + "\n" + ROWS[2] + "\n", text)
         self.assertIn("\nNew since the last run: 1 of the 3 files, marked \"<- new\".\n", text)
         self.assertNotIn(b"<-", harness.read(os.path.join(root, "BULL", "TOPTEN.asc")))  # callers see no mark

@@ -34,7 +34,12 @@ std::string StyleSheet(bool pictures) {
       "th,td{padding:0 1.5ch 0 0;text-align:left;vertical-align:top;white-space:pre}"
       "th{font-weight:normal;border-bottom:3px double #00aaaa}"
       "td.times{text-align:right}";
-  if (pictures) css += "svg.history{overflow:visible;vertical-align:middle}";
+  if (pictures) {
+    css +=
+        "svg.history{overflow:visible;vertical-align:middle}"
+        "svg.history polyline{fill:none;stroke:" +
+        std::string(kPalette[kHistoryColour]) + ";stroke-width:1.5;vector-effect:non-scaling-stroke}";
+  }
   for (int i = 0; i < 16; ++i) {
     css += ".f" + std::to_string(i) + "{color:" + std::string(kPalette[i]) + "}";
   }
@@ -142,8 +147,7 @@ std::string Sparkline(std::span<const std::uint32_t> counts, std::span<const std
   return "<svg class=\"history\" width=\"96\" height=\"16\" viewBox=\"0 0 " + std::to_string(width) + " " +
          std::to_string(greatest) + "\" preserveAspectRatio=\"none\" role=\"img\" data-downloads=\"" + values +
          "\" data-days=\"" + dates + "\"><title>" + title + "</title><polyline points=\"" + points +
-         "\" fill=\"none\" stroke=\"" + std::string(kPalette[kHistoryColour]) +
-         "\" stroke-width=\"1.5\" vector-effect=\"non-scaling-stroke\"></polyline></svg>";
+         "\"></polyline></svg>";
 }
 
 std::string HtmlPage(const FileList& list) {

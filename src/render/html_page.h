@@ -49,7 +49,8 @@ std::string HtmlPage(const FileList& list);
 // last and H the greatest count (1 when all are 0), with one polyline
 // through the points "x,y": x the days since the first, y H less the
 // count, so the line rises with the downloads and the exact values stand
-// in its points. It holds a <title> naming each count and its day
+// in its points (drawn in light green by the page's style sheet, which
+// HtmlPage gives such a page). It holds a <title> naming each count and its day
 // ("Downloads: 3 on 2026-01-01, 5 on 2026-01-04"), and the same in its
 // attributes data-downloads ("3 5") and data-days ("2026-01-01 2026-01-04").
 // No script, no link, nothing from outside the page.

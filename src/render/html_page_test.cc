@@ -59,8 +59,7 @@ TEST(HtmlPageTest, SparklineHoldsTheCountsAndDays) {
        "<svg class=\"history\" width=\"96\" height=\"16\" viewBox=\"0 0 3 7\" preserveAspectRatio=\"none\" "
        "role=\"img\" data-downloads=\"3 5 7\" data-days=\"2026-01-01 2026-01-02 2026-01-04\">"
        "<title>Downloads: 3 on 2026-01-01, 5 on 2026-01-02, 7 on 2026-01-04</title>"
-       "<polyline points=\"0,4 1,2 3,0\" fill=\"none\" stroke=\"#55ff55\" stroke-width=\"1.5\" "
-       "vector-effect=\"non-scaling-stroke\"></polyline></svg>"},
+       "<polyline points=\"0,4 1,2 3,0\"></polyline></svg>"},
       // All 0: one high, the line along the bottom.
       {"nothing at all",
        {0, 0},
@@ -68,16 +67,14 @@ TEST(HtmlPageTest, SparklineHoldsTheCountsAndDays) {
        "<svg class=\"history\" width=\"96\" height=\"16\" viewBox=\"0 0 7 1\" preserveAspectRatio=\"none\" "
        "role=\"img\" data-downloads=\"0 0\" data-days=\"2026-01-01 2026-01-08\">"
        "<title>Downloads: 0 on 2026-01-01, 0 on 2026-01-08</title>"
-       "<polyline points=\"0,1 7,1\" fill=\"none\" stroke=\"#55ff55\" stroke-width=\"1.5\" "
-       "vector-effect=\"non-scaling-stroke\"></polyline></svg>"},
+       "<polyline points=\"0,1 7,1\"></polyline></svg>"},
       {"a reset, and the largest count",
        {4294967295u, 2},
        {0, 1},
        "<svg class=\"history\" width=\"96\" height=\"16\" viewBox=\"0 0 1 4294967295\" "
        "preserveAspectRatio=\"none\" role=\"img\" data-downloads=\"4294967295 2\" "
        "data-days=\"1970-01-01 1970-01-02\"><title>Downloads: 4294967295 on 1970-01-01, 2 on 1970-01-02</title>"
-       "<polyline points=\"0,0 1,4294967293\" fill=\"none\" stroke=\"#55ff55\" stroke-width=\"1.5\" "
-       "vector-effect=\"non-scaling-stroke\"></polyline></svg>"},
+       "<polyline points=\"0,0 1,4294967293\"></polyline></svg>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,7 +89,8 @@ TEST(HtmlPageTest, PicturesOnlyWithAHistory) {
   FileList list{"BBS", {{"A.ZIP", 7, "a", {2, 7}}, {"B.ZIP", 3, "b", {}}}, {}, {20454, 20455}};
   const std::string page = HtmlPage(list);
   const std::string wanted[] = {
-      "svg.history{overflow:visible;vertical-align:middle}",
+      "svg.history{overflow:visible;vertical-align:middle}"
+      "svg.history polyline{fill:none;stroke:#55ff55;stroke-width:1.5;vector-effect:non-scaling-stroke}",
       "<tr><th class=\"f11\">FileName</th><th class=\"f11\">Times</th><th class=\"f11\">History</th>"
       "<th class=\"f11\">Description</th></tr>",
       "<td class=\"times f12\">7</td><td class=\"history\">" + Sparkline(list.files[0].history, list.historyDays) +

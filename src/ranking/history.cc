@@ -216,7 +216,7 @@ std::variant<History, std::string> History::Decode(std::span<const std::uint8_t>
   std::uint64_t keyCount = 0;
   for (std::uint32_t l = 0; l < listCount && !in.bad(); ++l) {
     const std::uint32_t length = in.Varint();
-    if (length == 0 || length > kNameCapacity) return corrupt;
+    if (length > kNameCapacity) return corrupt;
     std::string name(AsText(in.Bytes(length)));
     if (in.bad() || (!history.lists_.empty() && !(history.lists_.back() < name))) return corrupt;
     history.lists_.push_back(std::move(name));
@@ -231,7 +231,7 @@ std::variant<History, std::string> History::Decode(std::span<const std::uint8_t>
     for (std::uint32_t k = history.listStart_[l]; k < history.listStart_[l + 1]; ++k) {
       SeenFile key;
       const std::uint32_t length = in.Varint();
-      if (length == 0 || length > kNameCapacity) return corrupt;
+      if (length > kNameCapacity) return corrupt;
       const auto name = in.Bytes(length);
       key.ordinal = in.Varint();
       if (in.bad()) return corrupt;
@@ -266,9 +266,10 @@ std::variant<History, std::string> History::Decode(std::span<const std::uint8_t>
   }
   const std::uint32_t bulletinCount = version == kVersionWithoutBulletins ? 0 : in.Varint();
   if (in.bad() || bulletinCount > in.left()) return corrupt;
-  auto text = [&](std::size_t capacity, std::string& out) {
+  // A name of up to `capacity` bytes, at least `least`.
+  auto text = [&](std::size_t least, std::size_t capacity, std::string& out) {
     const std::uint32_t length = in.Varint();
-    if (length == 0 || length > capacity) return false;
+    if (length < least || length > capacity) return false;
     out = AsText(in.Bytes(length));
     return !in.bad();
   };
@@ -281,7 +282,7 @@ std::variant<History, std::string> History::Decode(std::span<const std::uint8_t>
   for (std::uint32_t b = 0; b < bulletinCount; ++b) {
     std::string name;
     ListedBulletin bulletin;
-    if (!text(kConfigurationNameCapacity, name)) return corrupt;
+    if (!text(1, kConfigurationNameCapacity, name)) return corrupt;
     if (!history.bulletins_.empty() && !(history.bulletins_.rbegin()->first < name)) return corrupt;
     const std::uint32_t day = in.Varint();
     if (day > static_cast<std::uint32_t>(std::numeric_limits<Day>::max())) return corrupt;
@@ -294,7 +295,7 @@ std::variant<History, std::string> History::Decode(std::span<const std::uint8_t>
     for (std::uint32_t r = 0; r < rows; ++r) {
       FileKey key;
       bool isNew = false;
-      if (!text(kNameCapacity, key.listName) || !text(kNameCapacity, key.fileName)) return corrupt;
+      if (!text(0, kNameCapacity, key.listName) || !text(0, kNameCapacity, key.fileName)) return corrupt;
       key.ordinal = in.Varint();
       if (in.bad() || !flag(isNew)) return corrupt;
       bulletin.rows.push_back(std::move(key));

@@ -20,9 +20,9 @@
 //   checksum    u64, Checksum() of the body
 //   body:
 //     lists     varint n, then n times: varint length, the list name
-//               (1 to 12 bytes, in increasing byte order), varint keys
+//               (0 to 12 bytes, in increasing byte order), varint keys
 //     keys      for each list in turn, its keys in increasing order of
-//               name then ordinal: varint length, the name (1 to 12 bytes),
+//               name then ordinal: varint length, the name (0 to 12 bytes),
 //               varint ordinal
 //     snapshots varint n, then n times, oldest first (days increasing):
 //               varint day (days since 1970-01-01), varint b and b list
@@ -37,8 +37,8 @@
 //               bytes, one byte (1: the list before it was known, so the
 //               marks of new files mean something; 0: not), varint rows,
 //               then for each row in the bulletin's order: varint length,
-//               the list name (1 to 12 bytes), varint length, the file
-//               name (1 to 12 bytes), varint ordinal, one byte (1: new to
+//               the list name (0 to 12 bytes), varint length, the file
+//               name (0 to 12 bytes), varint ordinal, one byte (1: new to
 //               the list, 0: not).
 // A varint is 7 bits a byte, low first, the top bit set on every byte but
 // the last, at most 5 bytes for 32 bits.

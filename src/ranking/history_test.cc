@@ -271,6 +271,22 @@ TEST(HistoryBulletins, KeptPerConfigurationUntilTooOld) {
   EXPECT_EQ(history.BulletinOf("GAMES"), nullptr);
 }
 
+// A base without a list name, and a record without a file name, are kept
+// and read back like any other: the board may hold them.
+TEST(HistoryDecode, EmptyNamesAreNames) {
+  History history;
+  Night(history, 100, {{"", {File("", 4), File("X.ZIP", 2)}}, {"A", {File("", 1)}}});
+  ListedBulletin listed;
+  listed.day = 100;
+  listed.rows = {Key("", ""), Key("A", "")};
+  history.RecordBulletin("ZOLT", listed);
+  const History decoded = Decoded(Bytes(history));
+  EXPECT_EQ(decoded.CountsOf("", "", 0), std::vector<std::uint32_t>{4});
+  EXPECT_EQ(decoded.CountsOf("A", "", 0), std::vector<std::uint32_t>{1});
+  ASSERT_NE(decoded.BulletinOf("ZOLT"), nullptr);
+  EXPECT_EQ(decoded.BulletinOf("ZOLT")->rows, listed.rows);
+}
+
 // A body's bytes with the header made to fit them, as `version`.
 std::string WithHeader(std::string_view body, std::uint32_t version) {
   std::string file = "ZOLTHIST";

@@ -51,6 +51,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -90,7 +91,9 @@ struct FileKey {
   std::uint32_t ordinal = 0;
 
   friend bool operator==(const FileKey&, const FileKey&) = default;
-  friend auto operator<=>(const FileKey&, const FileKey&) = default;
+  friend bool operator<(const FileKey& a, const FileKey& b) {
+    return std::tie(a.listName, a.fileName, a.ordinal) < std::tie(b.listName, b.fileName, b.ordinal);
+  }
 };
 
 // What a configuration's last bulletin listed, for the preview.

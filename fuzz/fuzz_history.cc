@@ -1,6 +1,6 @@
 // Fuzz target: the history reader, on files of any bytes. A history it
 // takes must write out as one it takes again, the same, and bear the
-// lookups and a new night.
+// lookups, its bulletins' rows and a new night.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<Day> days = history.Days();
   const Day today = days.empty() ? 0 : days.back() + 1;
+  std::vector<FileKey> keys;
   for (const int period : {1, 7, 90}) {
     const History::Since since = history.CountsSince(today, period);
     for (const std::string& list : since.lists) {
@@ -48,7 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (counts == nullptr || counts->keys.size() != counts->counts.size()) __builtin_trap();
       for (const SeenFile& key : counts->keys) {
         if (history.CountsOf(list, key.view(), key.ordinal).size() != days.size()) __builtin_trap();
+        keys.push_back({list, std::string(key.view()), key.ordinal});
       }
+    }
+  }
+  const std::vector<std::vector<std::uint32_t>> each = history.CountsOfEach(keys);
+  if (each.size() != keys.size()) __builtin_trap();
+  for (const std::vector<std::uint32_t>& counts : each) {
+    if (counts.size() != days.size()) __builtin_trap();
+  }
+  for (const std::string name : {"ZOLT", "TOP10"}) {
+    if (const ListedBulletin* listed = history.BulletinOf(name)) {
+      if (listed->isNew.size() != listed->rows.size()) __builtin_trap();
+      if (NewRows(listed->rows, listed->rows) != std::vector<bool>(listed->rows.size(), false)) __builtin_trap();
     }
   }
   SeenFile file;

@@ -69,9 +69,10 @@ def history_checksum(body):
     return value ^ (value >> 31)
 
 
-def history(lists, snapshots):
+def history(lists, snapshots, bulletins=None):
     """A history file: `lists` of (name, [(file name, ordinal)]), `snapshots` of (day, [list index], [count per
-    key]), each snapshot's counts written against the one before."""
+    key]), each snapshot's counts written against the one before; with `bulletins` (a list of (configuration,
+    day, fingerprint, compared, [(list, file name, ordinal, new)])) one of version 2, else of version 1."""
     body = varint(len(lists))
     for name, keys in lists:
         body += varint(len(name)) + name + varint(len(keys))
@@ -92,7 +93,16 @@ def history(lists, snapshots):
             encoded += varint(run)
         body += varint(day) + varint(len(read)) + b"".join(varint(i) for i in read) + varint(len(encoded)) + encoded
         before = counts
-    return b"ZOLTHIST" + struct.pack("<IIQQ", 1, 0, len(body), history_checksum(body)) + body
+    if bulletins is None:
+        return b"ZOLTHIST" + struct.pack("<IIQQ", 1, 0, len(body), history_checksum(body)) + body
+    body += varint(len(bulletins))
+    for name, day, fingerprint, compared, rows in bulletins:
+        body += varint(len(name)) + name + varint(day) + struct.pack("<Q", fingerprint) + bytes([compared])
+        body += varint(len(rows))
+        for list_name, file_name, ordinal, new in rows:
+            body += varint(len(list_name)) + list_name + varint(len(file_name)) + file_name + varint(ordinal)
+            body += bytes([new])
+    return b"ZOLTHIST" + struct.pack("<IIQQ", 2, 0, len(body), history_checksum(body)) + body
 
 
 def main():
@@ -111,6 +121,11 @@ def main():
         [(b"A", [(b"ONE.ZIP", 0), (b"TWO.ZIP", 0), (b"TWO.ZIP", 1)]), (b"B", [(b"GAME.ZIP", 0)])],
         [(20454, [0], [5, 7, 1, 0]), (20461, [0, 1], [9, 7, 300, 70])]))
     seed("history", "empty", history([], []))
+    seed("history", "bulletins", history(
+        [(b"A", [(b"ONE.ZIP", 0), (b"TWO.ZIP", 0)])],
+        [(20454, [0], [5, 7]), (20455, [0], [6, 9])],
+        [(b"GAMES", 20455, 0x1122334455667788, 0, [(b"A", b"TWO.ZIP", 0, 0)]),
+         (b"TOP10", 20455, 0x0123456789ABCDEF, 1, [(b"A", b"TWO.ZIP", 0, 1), (b"A", b"ONE.ZIP", 0, 0)])]))
     seed("run", "short-record", SEP.join([b"\x03" + system[1:100], b"", b"", b"", b"", b"", b"", b"", b""]))
 
 

@@ -12,7 +12,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+from time_boards import best_time
 
 
 def main():
@@ -36,14 +37,7 @@ def main():
             names = [f"B{bases - 1 - i // 2}" if i % 2 == 0 else f"X{i}" for i in range(lines)]
             f.write("text\tZOLT.OFF\t" + "\t".join(names) + "\n")
         subprocess.run([make_board, description, board], check=True)
-        best = None
-        for _ in range(runs):
-            start = time.perf_counter()
-            result = subprocess.run([zolt], cwd=board, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-            elapsed = time.perf_counter() - start
-            if result.returncode != 0:
-                sys.exit(f"zolt ended with status {result.returncode}")
-            best = elapsed if best is None else min(best, elapsed)
+        best = best_time(zolt, board, runs)
         print(f"{bases} bases, {lines} exclusion lines: best of {runs}: {best:.3f} s")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "bulletin/bulletin.h"
 #include "bulletin/renditions.h"
 #include "console/break_signal.h"
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "files/file_system.h"
+#include "ranking/history.h"
 #include "render/plain_text.h"
 #include "render/renderer.h"
 #include "render/terminal_pages.h"
@@ -53,6 +55,18 @@ std::string Notice(const BulletinPreview& preview, render::TextEncoding encoding
   return notice;
 }
 
+// The line that says how many rows are marked, after an empty line; nothing
+// when the preview has no marks.
+std::string NewFilesLine(const BulletinPreview& preview, bool terminal) {
+  if (!preview.newFiles) return "";
+  const BulletinPreview::NewFiles& marks = *preview.newFiles;
+  const std::string of = " of the " + std::to_string(marks.rows) + (marks.rows == 1 ? " file" : " files");
+  if (marks.count == 0) return "\nNew since the last run: none" + of + ".\n";
+  const std::string how =
+      terminal ? "shown in reverse colours" : "marked \"" + std::string(render::kRowMark.substr(2)) + "\"";
+  return "\nNew since the last run: " + std::to_string(marks.count) + of + ", " + how + ".\n";
+}
+
 // Ends the preview on a break: the colours reset and "^C" shown on a line of
 // its own; returns the exit status of a break, with which the program ends.
 int EndOnBreak(PreviewScreen& screen) {
@@ -78,14 +92,34 @@ BulletinPreview GatherPreview(const RunSettings& settings, FileSystem& files) {
   return preview;
 }
 
+void MarkNewFiles(BulletinPreview& preview, const ListedBulletin* listed) {
+  preview.newFiles.reset();
+  if (listed == nullptr || !listed->compared) return;
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(preview.bytes.data()), preview.bytes.size());
+  if (Checksum(bytes) != listed->fingerprint) return;
+  BulletinPreview::NewFiles marks;
+  marks.rows = listed->rows.size();
+  marks.lines.assign(kFirstRowLine + marks.rows, false);
+  for (std::size_t i = 0; i < marks.rows; ++i) {
+    if (i < listed->isNew.size() && listed->isNew[i]) {
+      marks.lines[kFirstRowLine + i] = true;
+      ++marks.count;
+    }
+  }
+  preview.newFiles = std::move(marks);
+}
+
 int ShowPreview(const BulletinPreview& preview, PreviewScreen& screen) {
   const render::TextEncoding encoding = screen.Utf8() ? render::TextEncoding::kUtf8 : render::TextEncoding::kCp437;
+  const std::vector<bool> none;
+  const std::vector<bool>& marked = preview.newFiles ? preview.newFiles->lines : none;
   if (!screen.IsTerminal()) {
-    screen.Write(render::PlainText(render::RenderPages(preview.bytes, render::Caller::kPlain), encoding));
+    screen.Write(render::PlainText(render::RenderPages(preview.bytes, render::Caller::kPlain, marked), encoding));
+    screen.Write(NewFilesLine(preview, false));
     screen.Write(Notice(preview, encoding));
     return kExitSuccess;
   }
-  const std::vector<render::Page> pages = render::RenderPages(preview.bytes, render::Caller::kAnsi);
+  const std::vector<render::Page> pages = render::RenderPages(preview.bytes, render::Caller::kAnsi, marked);
   bool keysCome = true;
   const std::vector<render::TerminalPage> drawn = render::TerminalPages(pages, encoding, kPrompt);
   for (const render::TerminalPage& page : drawn) {
@@ -100,6 +134,7 @@ int ShowPreview(const BulletinPreview& preview, PreviewScreen& screen) {
   }
   // The shell's prompt, or the notice, starts on a row of its own.
   if (!pages.empty() && pages.back().cursor.column != 0) screen.Write("\r\n");
+  screen.Write(NewFilesLine(preview, true));
   screen.Write(Notice(preview, encoding));
   return kExitSuccess;
 }

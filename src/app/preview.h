@@ -6,6 +6,7 @@
 // beside the bulletin that the board may show in its place.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace zolt {
 
 class FileSystem;
+struct ListedBulletin;
 struct RunSettings;
 
 // Where the preview goes: standard output, and the keys that end its pauses.
@@ -40,13 +42,30 @@ struct BulletinPreview {
   std::string bytes;                              // the bulletin as it stands on the disk
   std::string directory;                          // the bulletin directory as the board names it
   std::vector<render::DisplayFile> shownInstead;  // files beside it that callers may get in its place
+  // The files that were new to the list when the bulletin was written, where
+  // the list before it is known: the lines of their rows, how many they are
+  // and how many rows the bulletin has.
+  struct NewFiles {
+    std::vector<bool> lines;  // by the bulletin's line (0-based)
+    std::size_t count = 0;
+    std::size_t rows = 0;
+  };
+  std::optional<NewFiles> newFiles = {};
 };
 
 // Reads the bulletin of `settings` and lists its directory. Failing to read
 // the bulletin is fatal; a directory that cannot be listed names no files.
 BulletinPreview GatherPreview(const RunSettings& settings, FileSystem& files);
 
-// Shows the preview and names the files shown instead. Returns kExitSuccess,
+// Marks the rows of the files that `listed` says were new to the list,
+// when it describes the bulletin as it stands (its fingerprint is that of
+// the preview's bytes) and the list before it was known; otherwise leaves
+// the preview without marks.
+void MarkNewFiles(BulletinPreview& preview, const ListedBulletin* listed);
+
+// Shows the preview, with the rows of new files marked (in reverse colours
+// on a terminal, ending in render::kRowMark in plain text) and a line that
+// says how many they are, and names the files shown instead. Returns kExitSuccess,
 // or kExitBreak when Ctrl-C ends it (the break flag is then cleared). When
 // the input ends, the rest is shown without waiting.
 int ShowPreview(const BulletinPreview& preview, PreviewScreen& screen);

@@ -11,6 +11,7 @@
 #include "faulty_file_system.h"
 #include "memory_file_system.h"
 #include "memory_preview_screen.h"
+#include "ranking/history.h"
 
 namespace zolt {
 namespace {
@@ -148,6 +149,59 @@ TEST(PreviewTest, GathersTheBulletinAndWhatLiesBesideIt) {
   const BulletinPreview alone = GatherPreview(settings, unlisted);
   EXPECT_EQ(alone.bytes, "TOPTEN.asc");
   EXPECT_TRUE(alone.shownInstead.empty());
+}
+
+// Five lines above the rows (as the bulletin has), three rows, a last line.
+constexpr std::string_view kListed = "h0\r\nh1\r\nh2\r\nh3\r\nh4\r\nA\r\nB\r\nC\r\nend";
+
+ListedBulletin Listed(std::vector<bool> isNew, bool compared = true, std::string_view bytes = kListed) {
+  ListedBulletin listed;
+  listed.fingerprint = Checksum(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  listed.compared = compared;
+  listed.rows = {{"L", "A", 0}, {"L", "B", 0}, {"L", "C", 0}};
+  listed.isNew = std::move(isNew);
+  return listed;
+}
+
+// The rows of the files new to the list are marked, and a line says how
+// many; only where the history describes this very bulletin and knew the
+// list before it.
+TEST(PreviewTest, MarksTheFilesNewToTheList) {
+  const std::string top = "h0\nh1\nh2\nh3\nh4\n";
+  const struct {
+    std::string name;
+    std::optional<ListedBulletin> listed;
+    std::string plain;
+  } cases[] = {
+      {"one new", Listed({false, true, false}),
+       top + "A\nB  <- new\nC\nend\n\nNew since the last run: 1 of the 3 files, marked \"<- new\".\n"},
+      {"two new", Listed({true, false, true}),
+       top + "A  <- new\nB\nC  <- new\nend\n\nNew since the last run: 2 of the 3 files, marked \"<- new\".\n"},
+      {"none new", Listed({false, false, false}),
+       top + "A\nB\nC\nend\n\nNew since the last run: none of the 3 files.\n"},
+      {"the list before unknown", Listed({true, true, true}, false), top + "A\nB\nC\nend\n"},
+      {"another bulletin's record", Listed({true, true, true}, true, "other bytes"), top + "A\nB\nC\nend\n"},
+      {"no record", std::nullopt, top + "A\nB\nC\nend\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BulletinPreview preview = Preview(std::string(kListed));
+    MarkNewFiles(preview, c.listed ? &*c.listed : nullptr);
+    std::string written;
+    testing::MemoryPreviewScreen plain(written, false);
+    ShowPreview(preview, plain);
+    EXPECT_EQ(written, c.plain);
+  }
+  // On a terminal, B's row in reverse: light grey on black becomes black (30) on light grey (47).
+  BulletinPreview preview = Preview(std::string(kListed));
+  const ListedBulletin listed = Listed({false, true, false});
+  MarkNewFiles(preview, &listed);
+  std::string written;
+  testing::MemoryPreviewScreen terminal(written, true);
+  ShowPreview(preview, terminal);
+  EXPECT_EQ(written, kStart + kGrey + "h0\r\nh1\r\nh2\r\nh3\r\nh4\r\nA\r\n\x1b[0;30;47mB\x1b[0m\r\n" + kGrey +
+                         "C\r\nend" + kReset +
+                         "\r\n\nNew since the last run: 1 of the 3 files, shown in reverse colours.\n");
 }
 
 }  // namespace

@@ -100,14 +100,68 @@ std::string Today() {
   return date;
 }
 
+// The web page's list, with each file's downloads at every snapshot of the
+// history (tonight's last) when it holds a night before tonight.
+render::FileList PageList(const RunSettings& settings, const RankingTable& table, const History& history,
+                          const std::vector<FileKey>& keys) {
+  render::FileList list = ListOf(settings, table);
+  const std::vector<Day> days = history.Days();
+  if (days.size() < 2) return list;
+  list.historyDays.assign(days.begin(), days.end());
+  std::vector<std::vector<std::uint32_t>> counts = history.CountsOfEach(keys);
+  for (std::size_t i = 0; i < list.files.size() && i < counts.size(); ++i) list.files[i].history = std::move(counts[i]);
+  return list;
+}
+
 // The other forms of the bulletin that the line asks for, in paths of this
-// machine (`system`, not resolved as the board's paths are).
-void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table, Console& console,
-                     FileSystem& files, FileSystem& system) {
+// machine (`system`, not resolved as the board's paths are). `history`
+// holds tonight's snapshot already; `keys` are the table's files in it.
+void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table,
+                     const History& history, const std::vector<FileKey>& keys, Console& console, FileSystem& files,
+                     FileSystem& system) {
   if (!line.ansiFile.empty()) {
     WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), line.ansiFile, console, system);
   }
-  if (!line.htmlFile.empty()) WriteWebPage(ListOf(settings, table), line.htmlFile, console, system);
+  if (!line.htmlFile.empty()) {
+    WriteWebPage(PageList(settings, table, history, keys), line.htmlFile, console, system);
+  }
+}
+
+// The configuration's name in the history: its file's name without ".CFG",
+// in capitals, as --all and a single run both name it.
+std::string ListedName(const RunSettings& settings) {
+  std::string_view name = settings.configFileName;
+  name.remove_suffix(std::min<std::size_t>(name.size(), 4));
+  return UpperAscii(name);
+}
+
+// Records in the history the bulletin just written for `settings`: its rows
+// (`keys`), those new since the list the history held for it marked, and
+// the fingerprint of its bytes as they stand.
+void RecordListed(History& history, const RunSettings& settings, Day today, const std::vector<FileKey>& keys,
+                  FileSystem& files) {
+  const std::string name = ListedName(settings);
+  const std::string bytes = ReadBulletin(settings, files);
+  ListedBulletin listed;
+  listed.day = today;
+  listed.fingerprint = Checksum(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  const ListedBulletin* before = history.BulletinOf(name);
+  listed.compared = before != nullptr;
+  listed.isNew = before != nullptr ? NewRows(keys, before->rows) : std::vector<bool>(keys.size(), false);
+  listed.rows = keys;
+  history.RecordBulletin(name, std::move(listed));
+}
+
+// The preview of a preview alone: its marks from the history as it is, when
+// it can be read; a history that cannot be is no reason not to preview.
+void MarkFromHistory(BulletinPreview& preview, const RunSettings& settings, FileSystem& files) {
+  try {
+    std::string damage;
+    const History history = ReadHistory(files, std::string(kHistoryFileName), damage);
+    MarkNewFiles(preview, history.BulletinOf(ListedName(settings)));
+  } catch (const FatalError&) {
+    preview.newFiles.reset();
+  }
 }
 
 // The day of tonight's snapshot: the one ZOLT_TODAY names (YYYY-MM-DD), so
@@ -189,6 +243,9 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
   }
   SnapshotBuilder snapshot(history);
   ScanFileBasesFor(host, targets, console, files, &snapshot);
+  std::vector<std::vector<FileKey>> keys;
+  keys.reserve(tables.size());
+  for (const RankingTable& table : tables) keys.push_back(RankedKeys(table, snapshot));
 
   // Each step for every bulletin before the next step, so that the disk
   // takes them together; a bulletin that fails drops out with its report.
@@ -236,7 +293,11 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
   console.NewLine();
   console.NewLine();
   console.MoveCursor(1, console.CursorRow() - 2);
-  SaveHistory(history, today, snapshot, files);
+  history.Add(today, snapshot);
+  for (std::size_t i = 0; i < configurations.size(); ++i) {
+    if (failures[i].empty()) RecordListed(history, configurations[i], today, keys[i], files);
+  }
+  WriteHistory(history, files);
   return worst;
 }
 
@@ -324,12 +385,23 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         }
         WriteBulletin(settings, table, console, files);
         // Breaks stay shut out while the other forms follow the bulletin: they are part of the run's result.
-        WriteRenditions(line, settings, table, console, files, system);
-        SaveHistory(history, today, snapshot, files);
+        const std::vector<FileKey> keys = RankedKeys(table, snapshot);
+        history.Add(today, snapshot);
+        WriteRenditions(line, settings, table, history, keys, console, files, system);
+        RecordListed(history, settings, today, keys, files);
+        WriteHistory(history, files);
         console.ReopenToBreaks();  // they were shut out once the bulletin went in place
         resolver.Forget();         // the files just written may lie in a directory it has listed
+        if (line.preview && preview != nullptr) {
+          *preview = GatherPreview(settings, files);
+          MarkNewFiles(**preview, history.BulletinOf(ListedName(settings)));
+        }
+        return kExitSuccess;
       }
-      if (line.preview && preview != nullptr) *preview = GatherPreview(settings, files);
+      if (line.preview && preview != nullptr) {
+        *preview = GatherPreview(settings, files);
+        MarkFromHistory(**preview, settings, files);
+      }
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
       throw FatalError{dos::kOutOfMemory, {}};

@@ -71,6 +71,7 @@ std::unique_ptr<ReplacementFile> ComposeBulletin(const RunSettings& settings, co
   line(Separator());
   line("|11FileName     |11Times  |11Description");
   line(Separator());
+  // kFirstRowLine lines are above the first row.
   for (std::size_t i = 1; i <= table.count(); ++i) line(BulletinRow(table.Ranked(i)).bytes());
   line(Separator());
   line(CentredLine("|09Popular Files list created with |15ZOLT |09version |15" + std::string(kRelease), 92));

@@ -16,6 +16,10 @@ namespace zolt {
 
 class FileSystem;
 
+// The line of the bulletin (0-based, CR LF ended) that holds the first
+// file's row; the others follow it, one a line.
+inline constexpr std::size_t kFirstRowLine = 5;
+
 // The bulletin's first line before it is centred: "|09Top |15" and the
 // count, then " |09Popular Files", or for a hot bulletin the period
 // (" |09Files of the Last |157 |09Days", " |09Files of the Last Day").

@@ -51,6 +51,17 @@ TEST(DosPathTest, DriveLetters) {
   EXPECT_EQ(DriveLetter("\\RG:"), std::nullopt);
 }
 
+// Resolving `stored` stops on its drive, which nothing maps.
+void ExpectUnmapped(PathResolver& resolver, const std::string& stored) {
+  try {
+    resolver.Resolve(stored);
+    ADD_FAILURE() << stored << " was resolved";
+  } catch (const UnmappedDrive& drive) {
+    EXPECT_EQ(drive.letter, stored[0]);
+    EXPECT_EQ(drive.path, stored);
+  }
+}
+
 TEST_F(PathResolverTest, NamesMatchIgnoringLetterCase) {
   File("renegade/data/fbases.dat");
   File("renegade/data/games.dir");
@@ -114,13 +125,7 @@ TEST_F(PathResolverTest, OnlyTheSystemRecordRevealsDrives) {
   PathResolver resolver(files_, {});
   resolver.LearnBoardPaths("C:\\RG\\DATA\\", "E:\\BULL\\");  // E:\BULL does not lead here
   for (const std::string stored : {"D:\\RG\\CDROM\\CDROM.DIR", "E:\\BULL\\TOPTEN.asc"}) {
-    try {
-      resolver.Resolve(stored);
-      ADD_FAILURE() << stored << " was resolved";
-    } catch (const UnmappedDrive& drive) {
-      EXPECT_EQ(drive.letter, stored[0]);
-      EXPECT_EQ(drive.path, stored);
-    }
+    ExpectUnmapped(resolver, stored);
   }
   EXPECT_EQ(resolver.Resolve("C:\\RG\\CDROM\\CDROM.DIR"), Root() + "c/rg/cdrom/cdrom.dir");
 }
@@ -178,13 +183,7 @@ TEST_F(PathResolverTest, ADriveNothingRevealsIsUnmapped) {
   const testing::CurrentDir inBoard(root_ / "c/renegade");
   PathResolver resolver(files_, {{'C', root_.path().string()}});
   for (const std::string stored : {"D:\\FILES\\GAMES.DIR", "E:\\DATA\\RENEGADE\\"}) {
-    try {
-      resolver.Resolve(stored);
-      ADD_FAILURE() << stored << " was resolved";
-    } catch (const UnmappedDrive& drive) {
-      EXPECT_EQ(drive.letter, stored[0]);
-      EXPECT_EQ(drive.path, stored);
-    }
+    ExpectUnmapped(resolver, stored);
   }
   EXPECT_NO_THROW(resolver.RequireDrive("DATA\\"));
   EXPECT_EQ(resolver.ResolveOrKeep("D:\\FILES\\"), "D:\\FILES\\");

@@ -19,7 +19,9 @@ namespace zolt {
 namespace {
 
 constexpr std::string_view kMagic = "ZOLTHIST";
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersionWithoutBulletins = 1;
+constexpr std::size_t kConfigurationNameCapacity = 255;
 constexpr std::size_t kHeaderSize = 32;
 constexpr std::size_t kNameCapacity = 12;
 constexpr int kDailyDays = 14;
@@ -331,7 +333,8 @@ std::variant<History, std::string> History::DecodeTaking(std::string file) {
   const std::span<const std::uint8_t> bytes = AsBytes(file);
   if (bytes.size() < kHeaderSize) return std::string("shorter than its header");
   if (AsText(bytes.first(kMagic.size())) != kMagic) return std::string("not a history of zolt");
-  if (const std::uint32_t version = GetU32(bytes, 8); version != kVersion) {
+  const std::uint32_t version = GetU32(bytes, 8);
+  if (version != kVersion && version != kVersionWithoutBulletins) {
     return "of version " + std::to_string(version) + ", not " + std::to_string(kVersion);
   }
   const std::span<const std::uint8_t> body = bytes.subspan(kHeaderSize);
@@ -346,7 +349,7 @@ std::variant<History, std::string> History::DecodeTaking(std::string file) {
   std::uint64_t keyCount = 0;
   for (std::uint32_t l = 0; l < listCount && !in.bad(); ++l) {
     const std::uint32_t length = in.Varint();
-    if (length == 0 || length > kNameCapacity) return corrupt;
+    if (length > kNameCapacity) return corrupt;
     std::string name(AsText(in.Bytes(length)));
     if (in.bad() || (!history.lists_.empty() && !(history.lists_.back() < name))) return corrupt;
     history.lists_.push_back(std::move(name));
@@ -367,7 +370,7 @@ std::variant<History, std::string> History::DecodeTaking(std::string file) {
     for (std::uint32_t k = history.listStart_[l]; k < history.listStart_[l + 1]; ++k) {
       const std::size_t keyAt = in.at();
       const std::uint32_t length = in.Varint();
-      if (length == 0 || length > kNameCapacity) return corrupt;
+      if (length > kNameCapacity) return corrupt;
       const auto name = in.Bytes(length);
       const std::uint32_t ordinal = in.Varint();
       if (in.bad()) return corrupt;
@@ -404,6 +407,45 @@ std::variant<History, std::string> History::DecodeTaking(std::string file) {
     }
     history.snapshots_.push_back(std::move(snapshot));
   }
+  const std::uint32_t bulletinCount = version == kVersionWithoutBulletins ? 0 : in.Varint();
+  if (in.bad() || bulletinCount > in.left()) return corrupt;
+  // A name of up to `capacity` bytes, at least `least`.
+  auto text = [&](std::size_t least, std::size_t capacity, std::string& out) {
+    const std::uint32_t length = in.Varint();
+    if (length < least || length > capacity) return false;
+    out = AsText(in.Bytes(length));
+    return !in.bad();
+  };
+  auto flag = [&](bool& out) {
+    const auto byte = in.Bytes(1);
+    if (in.bad() || byte[0] > 1) return false;
+    out = byte[0] == 1;
+    return true;
+  };
+  for (std::uint32_t b = 0; b < bulletinCount; ++b) {
+    std::string name;
+    ListedBulletin bulletin;
+    if (!text(1, kConfigurationNameCapacity, name)) return corrupt;
+    if (!history.bulletins_.empty() && !(history.bulletins_.rbegin()->first < name)) return corrupt;
+    const std::uint32_t day = in.Varint();
+    if (day > static_cast<std::uint32_t>(std::numeric_limits<Day>::max())) return corrupt;
+    bulletin.day = static_cast<Day>(day);
+    const auto fingerprint = in.Bytes(8);
+    if (in.bad() || !flag(bulletin.compared)) return corrupt;
+    bulletin.fingerprint = GetU64(fingerprint, 0);
+    const std::uint32_t rows = in.Varint();
+    if (in.bad() || rows > in.left()) return corrupt;  // each row takes at least five bytes
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      FileKey key;
+      bool isNew = false;
+      if (!text(0, kNameCapacity, key.listName) || !text(0, kNameCapacity, key.fileName)) return corrupt;
+      key.ordinal = in.Varint();
+      if (in.bad() || !flag(isNew)) return corrupt;
+      bulletin.rows.push_back(std::move(key));
+      bulletin.isNew.push_back(isNew);
+    }
+    history.bulletins_.emplace(std::move(name), std::move(bulletin));
+  }
   if (in.left() != 0) return corrupt;
   if (shortest) {
     history.store_ = std::move(file);
@@ -431,8 +473,8 @@ std::variant<History, std::string> History::DecodeTaking(std::string file) {
 }
 
 void History::EncodeTo(const std::function<void(std::string_view)>& write) const {
-  // The body in pieces: the lists, the keys as they are stored, and each
-  // snapshot's head and counts. Once to learn its size and checksum for
+  // The body in pieces: the lists, the keys as they are stored, each
+  // snapshot's head and counts, and the bulletins. Once to learn its size and checksum for
   // the header, once to write it.
   std::string lists;
   PutVarint(lists, static_cast<std::uint32_t>(lists_.size()));
@@ -444,6 +486,25 @@ void History::EncodeTo(const std::function<void(std::string_view)>& write) const
   const std::string_view keys =
       lists_.empty() ? std::string_view()
                      : std::string_view(store_).substr(listKeysAt_.front(), listKeysAt_.back() - listKeysAt_.front());
+  std::string bulletins;
+  PutVarint(bulletins, static_cast<std::uint32_t>(bulletins_.size()));
+  auto text = [&bulletins](std::string_view value) {
+    PutVarint(bulletins, static_cast<std::uint32_t>(value.size()));
+    bulletins += value;
+  };
+  for (const auto& [name, bulletin] : bulletins_) {
+    text(name);
+    PutVarint(bulletins, static_cast<std::uint32_t>(bulletin.day));
+    PutU64(bulletins, bulletin.fingerprint);
+    bulletins += static_cast<char>(bulletin.compared ? 1 : 0);
+    PutVarint(bulletins, static_cast<std::uint32_t>(bulletin.rows.size()));
+    for (std::size_t r = 0; r < bulletin.rows.size(); ++r) {
+      text(bulletin.rows[r].listName);
+      text(bulletin.rows[r].fileName);
+      PutVarint(bulletins, bulletin.rows[r].ordinal);
+      bulletins += static_cast<char>(bulletin.isNew[r] ? 1 : 0);
+    }
+  }
   auto eachPiece = [&](const std::function<void(std::string_view)>& piece) {
     piece(lists);
     piece(keys);
@@ -459,6 +520,7 @@ void History::EncodeTo(const std::function<void(std::string_view)>& write) const
       piece(AsText(CountsOfSnapshot(snapshot)));
     }
     piece(head);
+    piece(bulletins);
   };
   std::uint64_t size = 0;
   eachPiece([&](std::string_view piece) { size += piece.size(); });
@@ -573,14 +635,110 @@ std::vector<std::uint32_t> History::CountsOf(std::string_view listName, std::str
   return counts;
 }
 
+std::vector<std::vector<std::uint32_t>> History::CountsOfEach(std::span<const FileKey> keys) const {
+  // Each key's index among all keys, found list by list: the wanted keys of
+  // a list sorted, then walked beside the list's stored keys once.
+  struct Wanted {
+    KeyOrder order;
+    std::size_t list = 0;
+    std::size_t slot = 0;  // in `keys`
+    std::size_t index = 0;
+  };
+  std::vector<Wanted> wanted;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].fileName.size() > kNameCapacity) continue;
+    const auto list = std::lower_bound(lists_.begin(), lists_.end(), keys[i].listName);
+    if (list == lists_.end() || *list != keys[i].listName) continue;
+    wanted.push_back(
+        {KeyOrder(AsBytes(keys[i].fileName), keys[i].ordinal), static_cast<std::size_t>(list - lists_.begin()), i, 0});
+  }
+  std::sort(wanted.begin(), wanted.end(),
+            [](const Wanted& a, const Wanted& b) { return a.list != b.list ? a.list < b.list : a.order < b.order; });
+  std::vector<Wanted> found;
+  found.reserve(wanted.size());
+  for (std::size_t w = 0; w < wanted.size();) {
+    const std::size_t l = wanted[w].list;
+    const std::span<const std::uint8_t> stored = KeysOfList(l);
+    std::size_t at = 0;
+    std::size_t k = listStart_[l];
+    bool have = false;
+    KeyOrder order;
+    auto next = [&] {
+      have = at < stored.size();
+      if (!have) return;
+      const StoredKey key = NextKey(stored, at);
+      order = KeyOrder(key.name, key.ordinal);
+      ++k;
+    };
+    next();
+    for (; w < wanted.size() && wanted[w].list == l; ++w) {
+      while (have && order < wanted[w].order) next();
+      if (!have || order != wanted[w].order) continue;
+      found.push_back(wanted[w]);
+      found.back().index = k - 1;
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const Wanted& a, const Wanted& b) { return a.index < b.index; });
+
+  // Then one walk over each snapshot's changes, which come in the order of
+  // the keys, as the found keys now are.
+  std::vector<std::vector<std::uint32_t>> counts(keys.size());
+  if (found.empty()) return counts;
+  const std::size_t keyCount = listStart_.back();
+  std::vector<std::uint32_t> values(found.size(), 0);
+  for (const Snapshot& snapshot : snapshots_) {
+    std::size_t f = 0;
+    WalkCounts(CountsOfSnapshot(snapshot), keyCount, [&](std::size_t k, std::uint32_t count) {
+      while (f < found.size() && found[f].index < k) ++f;
+      for (; f < found.size() && found[f].index == k; ++f) values[f] = count;
+    });
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const bool read =
+          std::binary_search(snapshot.lists.begin(), snapshot.lists.end(), static_cast<std::uint32_t>(found[i].list));
+      counts[found[i].slot].push_back(read ? values[i] : 0);
+    }
+  }
+  return counts;
+}
+
+const ListedBulletin* History::BulletinOf(std::string_view name) const {
+  const auto found = bulletins_.find(name);
+  return found == bulletins_.end() ? nullptr : &found->second;
+}
+
+void History::RecordBulletin(std::string_view name, ListedBulletin bulletin) {
+  bulletin.isNew.resize(bulletin.rows.size(), false);
+  bulletins_.insert_or_assign(std::string(name), std::move(bulletin));
+}
+
+std::vector<bool> NewRows(const std::vector<FileKey>& rows, const std::vector<FileKey>& before) {
+  std::vector<const FileKey*> listed;
+  listed.reserve(before.size());
+  for (const FileKey& key : before) listed.push_back(&key);
+  std::sort(listed.begin(), listed.end(), [](const FileKey* a, const FileKey* b) { return *a < *b; });
+  std::vector<bool> isNew;
+  isNew.reserve(rows.size());
+  for (const FileKey& row : rows) {
+    isNew.push_back(!std::binary_search(listed.begin(), listed.end(), &row,
+                                        [](const FileKey* a, const FileKey* b) { return *a < *b; }));
+  }
+  return isNew;
+}
+
 void History::Add(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists) {
   SnapshotBuilder tonight(*this);
   for (const auto& [name, files] : lists) tonight.Split(name, files);
   Merge(today, tonight);
 }
 
+void History::Add(Day today, SnapshotBuilder& tonight) { Merge(today, tonight); }
+
 void History::Merge(Day today, SnapshotBuilder& tonight) {
   const std::vector<bool> kept = Kept(Days(), today);
+  std::erase_if(bulletins_, [today](const auto& entry) {
+    const std::int64_t age = std::int64_t{today} - entry.second.day;
+    return age < 0 || age > kWeeklyDays;
+  });
   const std::size_t keyCount = listStart_.empty() ? 0 : listStart_.back();
   constexpr std::uint32_t kGone = std::numeric_limits<std::uint32_t>::max();
   // Only the snapshots up to the newest that stays matter.
@@ -874,29 +1032,53 @@ std::vector<SeenFile> SnapshotBuilder::FilesOf(std::string_view listName, const 
   return all;
 }
 
-void SnapshotBuilder::AddBase(std::string_view listName, std::vector<SeenFile> files) {
+void SnapshotBuilder::AddBase(std::string_view listName, std::vector<SeenFile> files, std::uint32_t base,
+                              std::span<const std::uint32_t> places) {
   const auto found = lists_.find(listName);
-  if (found == lists_.end()) {
-    Split(listName, files);
-    return;
-  }
-  std::vector<SeenFile> held = FilesOf(listName, found->second);
-  lists_.erase(found);
-  if (const std::optional<std::size_t> list = HeldList(listName)) {
-    for (std::size_t k = history_->listStart_[*list]; k < history_->listStart_[*list + 1]; ++k) {
-      heldCounts_[k] = 0;
-      heldSeen_[k] = false;
+  const bool again = found != lists_.end();
+  std::vector<SeenFile> held;
+  if (again) {
+    held = FilesOf(listName, found->second);
+    lists_.erase(found);
+    if (const std::optional<std::size_t> list = HeldList(listName)) {
+      for (std::size_t k = history_->listStart_[*list]; k < history_->listStart_[*list + 1]; ++k) {
+        heldCounts_[k] = 0;
+        heldSeen_[k] = false;
+      }
+    }
+    // Each name's ordinals go on from those it has already.
+    for (SeenFile& file : files) {
+      const auto after = std::upper_bound(held.begin(), held.end(), file.view(),
+                                          [](std::string_view name, const SeenFile& a) { return name < a.view(); });
+      if (after != held.begin() && (after - 1)->view() == file.view()) file.ordinal += (after - 1)->ordinal + 1;
     }
   }
-  // Each name's ordinals go on from those it has already.
-  for (SeenFile& file : files) {
-    const auto after = std::upper_bound(held.begin(), held.end(), file.view(),
-                                        [](std::string_view name, const SeenFile& a) { return name < a.view(); });
-    if (after != held.begin() && (after - 1)->view() == file.view()) file.ordinal += (after - 1)->ordinal + 1;
+  if (places.size() == files.size() && !files.empty()) {
+    Origins& origins = origins_[base];
+    origins.listName = std::string(listName);
+    origins.ordinals.clear();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (files[i].ordinal != 0) origins.ordinals.emplace_back(places[i], files[i].ordinal);
+    }
+    std::sort(origins.ordinals.begin(), origins.ordinals.end());
+  }
+  if (!again) {
+    Split(listName, files);
+    return;
   }
   held.insert(held.end(), files.begin(), files.end());
   std::sort(held.begin(), held.end());
   Split(listName, held);
+}
+
+std::optional<FileKey> SnapshotBuilder::KeyOf(FileOrigin origin, std::string_view fileName) const {
+  const auto found = origins_.find(origin.base);
+  if (found == origins_.end()) return std::nullopt;
+  const auto& ordinals = found->second.ordinals;
+  const auto at =
+      std::lower_bound(ordinals.begin(), ordinals.end(), std::pair<std::uint32_t, std::uint32_t>(origin.place, 0));
+  const std::uint32_t ordinal = at != ordinals.end() && at->first == origin.place ? at->second : 0;
+  return FileKey{found->second.listName, std::string(fileName), ordinal};
 }
 
 std::vector<std::pair<std::string, std::vector<SeenFile>>> SnapshotBuilder::Take() {
@@ -965,10 +1147,25 @@ History LoadHistory(Console& console, FileSystem& files) {
 }
 
 void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files) {
-  history.Merge(today, snapshot);
+  history.Add(today, snapshot);
+  WriteHistory(history, files);
+}
+
+void WriteHistory(const History& history, FileSystem& files) {
   ReplacementFile file(files, std::string(kHistoryFileName));
   history.EncodeTo([&](std::string_view piece) { WriteInPieces(file, piece); });
   file.Commit();
+}
+
+std::vector<FileKey> RankedKeys(const RankingTable& table, const SnapshotBuilder& snapshot) {
+  std::vector<FileKey> keys;
+  keys.reserve(table.count());
+  for (std::size_t i = 1; i <= table.count(); ++i) {
+    const RankingTable::RankedFile file = table.Ranked(i);
+    std::optional<FileKey> key = snapshot.KeyOf(file.origin(), file.fileName());
+    keys.push_back(key ? std::move(*key) : FileKey{{}, std::string(file.fileName()), 0});
+  }
+  return keys;
 }
 
 }  // namespace zolt

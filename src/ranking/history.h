@@ -9,17 +9,20 @@
 // the list names of the bases it read, and a count for every key: a file
 // that is not there, or that nobody downloaded, counts 0.
 //
+// It also keeps, for each configuration, the files its last bulletin listed
+// and which of them were new to the list then, for the preview's marks.
+//
 // The file, little-endian throughout:
 //   "ZOLTHIST"  8 bytes
-//   version     u32, 1
+//   version     u32, 2 (version 1, the same without the bulletins, is read too)
 //   reserved    u32, 0
 //   body size   u64, the bytes after the header
 //   checksum    u64, Checksum() of the body
 //   body:
 //     lists     varint n, then n times: varint length, the list name
-//               (1 to 12 bytes, in increasing byte order), varint keys
+//               (0 to 12 bytes, in increasing byte order), varint keys
 //     keys      for each list in turn, its keys in increasing order of
-//               name then ordinal: varint length, the name (1 to 12 bytes),
+//               name then ordinal: varint length, the name (0 to 12 bytes),
 //               varint ordinal
 //     snapshots varint n, then n times, oldest first (days increasing):
 //               varint day (days since 1970-01-01), varint b and b list
@@ -28,6 +31,15 @@
 //               next r keys count as in the snapshot before (0 for the
 //               first), the key after them counts c"; a last r that reaches
 //               the last key ends the counts without a c.
+//     bulletins varint n, then n times, configuration names increasing:
+//               varint length, the configuration's name (1 to 255 bytes),
+//               varint day (the run's), u64 Checksum() of the bulletin's
+//               bytes, one byte (1: the list before it was known, so the
+//               marks of new files mean something; 0: not), varint rows,
+//               then for each row in the bulletin's order: varint length,
+//               the list name (0 to 12 bytes), varint length, the file
+//               name (0 to 12 bytes), varint ordinal, one byte (1: new to
+//               the list, 0: not).
 // A varint is 7 bits a byte, low first, the top bit set on every byte but
 // the last, at most 5 bytes for 32 bits.
 #pragma once
@@ -39,8 +51,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 #include <vector>
+
+#include "ranking/ranking_table.h"
 
 namespace zolt {
 
@@ -68,6 +83,31 @@ bool operator<(const SeenFile& a, const SeenFile& b);
 // Gives the files of one base their ordinals and puts them in key order
 // (stable, so the n-th of a name in the list is ordinal n).
 void OrderSeenFiles(std::vector<SeenFile>& files);
+
+// A file as the history knows it: its base's list name, its name as stored
+// and its ordinal among the files of that name in that list.
+struct FileKey {
+  std::string listName;
+  std::string fileName;
+  std::uint32_t ordinal = 0;
+
+  friend bool operator==(const FileKey&, const FileKey&) = default;
+  friend bool operator<(const FileKey& a, const FileKey& b) {
+    return std::tie(a.listName, a.fileName, a.ordinal) < std::tie(b.listName, b.fileName, b.ordinal);
+  }
+};
+
+// What a configuration's last bulletin listed, for the preview.
+struct ListedBulletin {
+  Day day = 0;                    // of the run that wrote it
+  std::uint64_t fingerprint = 0;  // Checksum() of the bulletin's bytes
+  bool compared = false;          // the list before it was known: `isNew` means something
+  std::vector<FileKey> rows;      // in the bulletin's order
+  std::vector<bool> isNew;        // one per row: not in the list before
+};
+
+// The rows of `rows` that `before` did not list, one flag per row.
+std::vector<bool> NewRows(const std::vector<FileKey>& rows, const std::vector<FileKey>& before);
 
 // The counts of one list at a snapshot, in key order, for a hot run.
 struct ListCounts {
@@ -104,6 +144,13 @@ class History {
   // was not there), and the days; empty when the history does not hold it.
   std::vector<std::uint32_t> CountsOf(std::string_view listName, std::string_view fileName,
                                       std::uint32_t ordinal) const;
+  // CountsOf for each key, in one pass over the snapshots.
+  std::vector<std::vector<std::uint32_t>> CountsOfEach(std::span<const FileKey> keys) const;
+
+  // The last bulletin recorded for the configuration `name`, or nothing.
+  const ListedBulletin* BulletinOf(std::string_view name) const;
+  // Records the configuration's new bulletin in place of its last one.
+  void RecordBulletin(std::string_view name, ListedBulletin bulletin);
 
   // Adds the snapshot of `today`: for each list read (names increasing,
   // each once), its files in key order (OrderSeenFiles). A snapshot of the
@@ -112,11 +159,16 @@ class History {
   // counted from 1970-01-01); older ones go, but for the newest that is at
   // least 90 days old (what --hot=90 ranks against). A snapshot of a day
   // after `today` goes too. Keys that no snapshot left counts above 0 go.
+  // A bulletin recorded more than 91 days before `today`, or after it, goes.
   void Add(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists);
+  // The same with the files the scan gathered into `tonight`, which is
+  // left empty: without a copy of them all, and cheapest when `tonight`
+  // was made for this history.
+  void Add(Day today, SnapshotBuilder& tonight);
 
  private:
   friend History ReadHistory(FileSystem& files, const std::string& path, std::string& damage);
-  friend void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files);
+  friend void WriteHistory(const History& history, FileSystem& files);
   friend class SnapshotBuilder;
   struct Snapshot {
     Day day = 0;
@@ -143,9 +195,11 @@ class History {
   // encoded bytes and no more.
   std::string store_;
   std::vector<Snapshot> snapshots_;
+  std::map<std::string, ListedBulletin, std::less<>> bulletins_;
 };
 
-// The files of every base a scan reads, gathered for tonight's snapshot.
+// The files of every base a scan reads, gathered for tonight's snapshot,
+// and where each file the scan offered lies in it.
 class SnapshotBuilder {
  public:
   SnapshotBuilder() = default;
@@ -156,9 +210,16 @@ class SnapshotBuilder {
 
   // The files of one base, in key order (OrderSeenFiles). A list name met
   // again (two bases sharing a list) adds its files after the first's.
-  void AddBase(std::string_view listName, std::vector<SeenFile> files);
+  // `base` is the scan's number for the base (FileOrigin::base) and
+  // places[i] the place in the list of files[i]'s record; none for a base
+  // whose files no table was offered.
+  void AddBase(std::string_view listName, std::vector<SeenFile> files, std::uint32_t base = 0,
+               std::span<const std::uint32_t> places = {});
   // The lists in increasing order of their names, for History::Add.
   std::vector<std::pair<std::string, std::vector<SeenFile>>> Take();
+  // The history's key of the file offered from `origin` under `fileName`;
+  // nothing when no base of that number was added with its places.
+  std::optional<FileKey> KeyOf(FileOrigin origin, std::string_view fileName) const;
 
  private:
   friend class History;
@@ -180,6 +241,13 @@ class SnapshotBuilder {
   std::vector<std::uint32_t> heldCounts_;  // tonight's count of each key of history_
   std::vector<bool> heldSeen_;             // which keys of history_ were among tonight's files
   std::map<std::string, Files, std::less<>> lists_;
+  // By base number: its list name, and the ordinals above 0 by place
+  // (place, ordinal), places increasing.
+  struct Origins {
+    std::string listName;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ordinals;
+  };
+  std::map<std::uint32_t, Origins> origins_;
 };
 
 // The file's name, beside the configurations.
@@ -205,5 +273,12 @@ History LoadHistory(Console& console, FileSystem& files);
 // Adds tonight's snapshot and writes the history in place of the old one,
 // whole and synced or not at all. Any failure is fatal and leaves the old.
 void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files);
+// Writes the history as it is, as SaveHistory does.
+void WriteHistory(const History& history, FileSystem& files);
+
+// The history's keys of the table's entries, in their order, as the scan
+// that filled the table gathered them into `snapshot`; an entry whose base
+// it does not know gets an empty list name, which no history holds.
+std::vector<FileKey> RankedKeys(const RankingTable& table, const SnapshotBuilder& snapshot);
 
 }  // namespace zolt

@@ -12,6 +12,8 @@
 namespace zolt {
 namespace {
 
+using namespace std::string_literals;
+
 SeenFile File(std::string_view name, std::uint32_t downloads, std::uint32_t ordinal = 0) {
   SeenFile file;
   std::memcpy(file.name, name.data(), name.size());
@@ -161,7 +163,7 @@ TEST(HistoryDecode, DamageIsFoundAndNamed) {
   std::string flipped = good;
   flipped[good.size() - 3] ^= 0x10;
   std::string otherVersion = good;
-  otherVersion[8] = 2;
+  otherVersion[8] = 3;
   std::string badCount = good;
   badCount[32] = 9;  // nine lists claimed
   struct Case {
@@ -172,7 +174,7 @@ TEST(HistoryDecode, DamageIsFoundAndNamed) {
   const std::vector<Case> cases = {
       {"empty", "", "shorter than its header"},
       {"another file", "ZOLTHISX" + good.substr(8), "not a history of zolt"},
-      {"another version", otherVersion, "of version 2, not 1"},
+      {"another version", otherVersion, "of version 3, not 2"},
       {"cut short", good.substr(0, good.size() - 1), "cut short or run on"},
       {"run on", good + "x", "cut short or run on"},
       {"a changed byte", flipped, "its checksum does not match"},
@@ -183,6 +185,177 @@ TEST(HistoryDecode, DamageIsFoundAndNamed) {
     auto decoded = History::Decode(std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()));
     ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
     EXPECT_EQ(std::get<std::string>(decoded), c.reason);
+  }
+}
+
+FileKey Key(std::string list, std::string name, std::uint32_t ordinal = 0) {
+  return FileKey{std::move(list), std::move(name), ordinal};
+}
+
+// One pass for many files gives what CountsOf gives for each: 0 on a night
+// that did not read the file's list or did not hold the file, nothing for a
+// file the history does not hold.
+TEST(HistoryCountsOfEach, EveryFileAtEverySnapshot) {
+  History history;
+  Night(history, 100, {{"A", {File("X.ZIP", 5), File("Y.ZIP", 3)}}});
+  Night(history, 101, {{"A", {File("X.ZIP", 9), File("X.ZIP", 2, 1)}}, {"B", {File("W.ZIP", 4)}}});
+  Night(history, 103, {{"B", {File("W.ZIP", 6)}}});
+  const std::vector<FileKey> keys = {Key("A", "X.ZIP"),    Key("B", "W.ZIP"), Key("A", "X.ZIP", 1),
+                                     Key("A", "NONE.ZIP"), Key("C", "X.ZIP"), Key("A", "Y.ZIP")};
+  const std::vector<std::vector<std::uint32_t>> expected = {{5, 9, 0}, {0, 4, 6}, {0, 2, 0}, {}, {}, {3, 0, 0}};
+  for (const History& h : {history, Decoded(Bytes(history))}) {
+    EXPECT_EQ(h.CountsOfEach(keys), expected);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(h.CountsOf(keys[i].listName, keys[i].fileName, keys[i].ordinal), expected[i]) << i;
+    }
+  }
+}
+
+TEST(HistoryBulletins, NewRowsAreThoseTheListBeforeDidNotHold) {
+  const std::vector<FileKey> before = {Key("A", "X.ZIP"), Key("A", "Y.ZIP"), Key("B", "X.ZIP", 1)};
+  struct Case {
+    const char* what;
+    std::vector<FileKey> rows;
+    std::vector<bool> isNew;
+  };
+  const std::vector<Case> cases = {
+      {"the same files in another order", {Key("B", "X.ZIP", 1), Key("A", "X.ZIP")}, {false, false}},
+      {"a name in another list, another ordinal, another name",
+       {Key("B", "Y.ZIP"), Key("B", "X.ZIP"), Key("A", "Z.ZIP"), Key("A", "Y.ZIP")},
+       {true, true, true, false}},
+      {"no rows", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(NewRows(c.rows, before), c.isNew);
+  }
+  EXPECT_EQ(NewRows({Key("A", "X.ZIP")}, {}), std::vector<bool>{true});
+}
+
+// The bulletins travel with the history, each configuration's own, and go
+// when no run has written one for longer than the snapshots are kept.
+TEST(HistoryBulletins, KeptPerConfigurationUntilTooOld) {
+  History history;
+  Night(history, 100, {{"A", {File("X.ZIP", 5)}}});
+  ListedBulletin top;
+  top.day = 100;
+  top.fingerprint = 0x0123456789ABCDEFull;
+  top.compared = true;
+  top.rows = {Key("A", "X.ZIP"), Key("A", "X.ZIP", 3)};
+  top.isNew = {true, false};
+  history.RecordBulletin("TOP10", top);
+  ListedBulletin games;
+  games.day = 100;
+  games.rows = {Key("GAMES", "DOOM.ZIP")};
+  history.RecordBulletin("GAMES", games);
+  EXPECT_EQ(history.BulletinOf("NONE"), nullptr);
+
+  const History decoded = Decoded(Bytes(history));
+  for (const History* h : {static_cast<const History*>(&history), &decoded}) {
+    const ListedBulletin* again = h->BulletinOf("TOP10");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->day, 100);
+    EXPECT_EQ(again->fingerprint, 0x0123456789ABCDEFull);
+    EXPECT_TRUE(again->compared);
+    EXPECT_EQ(again->rows, top.rows);
+    EXPECT_EQ(again->isNew, top.isNew);
+    ASSERT_NE(h->BulletinOf("GAMES"), nullptr);
+    EXPECT_FALSE(h->BulletinOf("GAMES")->compared);
+    EXPECT_EQ(h->BulletinOf("GAMES")->isNew, std::vector<bool>{false});
+  }
+  // 91 days on both stay; a day later they go.
+  Night(history, 191, {{"A", {File("X.ZIP", 6)}}});
+  EXPECT_NE(history.BulletinOf("TOP10"), nullptr);
+  Night(history, 192, {{"A", {File("X.ZIP", 6)}}});
+  EXPECT_EQ(history.BulletinOf("TOP10"), nullptr);
+  EXPECT_EQ(history.BulletinOf("GAMES"), nullptr);
+}
+
+// A base without a list name, and a record without a file name, are kept
+// and read back like any other: the board may hold them.
+TEST(HistoryDecode, EmptyNamesAreNames) {
+  History history;
+  Night(history, 100, {{"", {File("", 4), File("X.ZIP", 2)}}, {"A", {File("", 1)}}});
+  ListedBulletin listed;
+  listed.day = 100;
+  listed.rows = {Key("", ""), Key("A", "")};
+  history.RecordBulletin("ZOLT", listed);
+  const History decoded = Decoded(Bytes(history));
+  EXPECT_EQ(decoded.CountsOf("", "", 0), std::vector<std::uint32_t>{4});
+  EXPECT_EQ(decoded.CountsOf("A", "", 0), std::vector<std::uint32_t>{1});
+  ASSERT_NE(decoded.BulletinOf("ZOLT"), nullptr);
+  EXPECT_EQ(decoded.BulletinOf("ZOLT")->rows, listed.rows);
+}
+
+// A body's bytes with the header made to fit them, as `version`.
+std::string WithHeader(std::string_view body, std::uint32_t version) {
+  std::string file = "ZOLTHIST";
+  for (int i = 0; i < 4; ++i) file += static_cast<char>(version >> (8 * i));
+  file += std::string(4, '\0');
+  const std::uint64_t size = body.size();
+  const std::uint64_t sum = Checksum(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+  for (int i = 0; i < 8; ++i) file += static_cast<char>(size >> (8 * i));
+  for (int i = 0; i < 8; ++i) file += static_cast<char>(sum >> (8 * i));
+  return file + std::string(body);
+}
+
+// The history of the version before, which kept no bulletins, is read as it
+// was; damage in the bulletins is found like any other.
+TEST(HistoryDecode, TheVersionBeforeAndDamagedBulletins) {
+  // One list "A" of one key X.ZIP (ordinal 0); one snapshot on day 100 that
+  // read list 0 and counts 5: runs and counts "0, 5".
+  const std::string snapshots =
+      "\x01\x01"
+      "A"
+      "\x01"
+      "\x05"
+      "X.ZIP"
+      "\x00"
+      "\x01"
+      "\x64\x01\x00\x02\x00\x05"s;
+  const History old = Decoded(WithHeader(snapshots, 1));
+  EXPECT_EQ(old.Days(), std::vector<Day>{100});
+  EXPECT_EQ(old.CountsOf("A", "X.ZIP", 0), std::vector<std::uint32_t>{5});
+  EXPECT_EQ(Bytes(old), WithHeader(snapshots + std::string(1, '\0'), 2));  // written as version 2, no bulletins
+
+  // One bulletin "T", day 100, fingerprint 8 bytes, compared, one row A X.ZIP 0 new.
+  const std::string bulletin =
+      "\x01\x01"
+      "T"
+      "\x64"
+      "12345678"
+      "\x01"
+      "\x01"
+      "\x01"
+      "A"
+      "\x05"
+      "X.ZIP"
+      "\x00"
+      "\x01"s;
+  const History withBulletin = Decoded(WithHeader(snapshots + bulletin, 2));
+  ASSERT_NE(withBulletin.BulletinOf("T"), nullptr);
+  EXPECT_EQ(withBulletin.BulletinOf("T")->isNew, std::vector<bool>{true});
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string badFlag = bulletin;
+  badFlag.back() = '\x02';
+  std::string emptyName = bulletin;
+  emptyName[1] = '\0';
+  const std::vector<Case> cases = {
+      {"bulletins in the version before", WithHeader(snapshots + bulletin, 1)},
+      {"a flag that is neither 0 nor 1", WithHeader(snapshots + badFlag, 2)},
+      {"an empty configuration name", WithHeader(snapshots + emptyName, 2)},
+      {"a row cut short", WithHeader(snapshots + bulletin.substr(0, bulletin.size() - 1), 2)},
+      {"two of one name", WithHeader(snapshots + "\x02" + bulletin.substr(1) + bulletin.substr(1), 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto decoded = History::Decode(std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()));
+    ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
+    EXPECT_EQ(std::get<std::string>(decoded), "its contents do not hold together");
   }
 }
 

@@ -119,7 +119,8 @@ std::uint16_t RankingTable::count() const {
   return static_cast<std::uint16_t>(std::min<std::size_t>(held_, capacity_));
 }
 
-void RankingTable::Consider(std::uint32_t downloads, std::string_view fileName, std::string_view description) {
+void RankingTable::Consider(std::uint32_t downloads, std::string_view fileName, std::string_view description,
+                            FileOrigin origin) {
   if (nextOfferNumber_ == kOfferNumbers) Renumber();
   // Name bytes 0 to 3 fill the low half of `high` under the count and bytes 4
   // to 11 fill `middle`, each word's first byte highest; missing bytes are 0.
@@ -145,6 +146,7 @@ void RankingTable::Consider(std::uint32_t downloads, std::string_view fileName, 
   slot.middle = middle;
   slot.low = low | room;
   Description& text = descriptions_[room];
+  text.origin = origin;
   const std::size_t descriptionLength = std::min(description.size(), kDescriptionBytes);
   text.length = static_cast<std::uint8_t>(descriptionLength);
   if (descriptionLength > 0) std::memcpy(text.bytes, description.data(), descriptionLength);
@@ -215,6 +217,7 @@ RankingTable::RankedFile RankingTable::Ranked(std::size_t position) const {
   if (position + kFetchAhead <= held_) FetchAhead(&descriptions_[RoomOf(keys_[position - 1 + kFetchAhead].low)]);
   const Description& text = descriptions_[RoomOf(key.low)];
   file.description_ = std::string_view(text.bytes, text.length);
+  file.origin_ = text.origin;
   return file;
 }
 

@@ -11,8 +11,9 @@
 // (see MightAccept); an accepted one costs amortised O(1) plus the share of
 // the sort when the table is first read. No offer allocates: all the room is
 // taken when the table is created, for capacity + max(capacity, 4096)
-// entries of 85 bytes (a 24-byte key, and the description apart from it),
-// and a page of it is only touched when an entry first lands there.
+// entries of 96 bytes (a 24-byte key, and the description and the file's
+// origin apart from it), and a page of it is only touched when an entry
+// first lands there.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,14 @@ struct RankEntry {
   ShortText<kFileNameSize> fileName;
   ShortText<kDescriptionSize> description;
   std::uint32_t downloads = 0;
+};
+
+// Where an offered file came from, kept only with an entry the table takes:
+// the scan's number for its base and the record's place in its file list
+// (both from 0), so that the file can be found in the history afterwards.
+struct FileOrigin {
+  std::uint32_t base = 0;
+  std::uint32_t place = 0;
 };
 
 // INVARIANT: count() <= capacity(), and entry(1) to entry(count()) are the
@@ -61,9 +70,10 @@ class RankingTable {
   // Offers a file: a full table takes it when its key is above the last
   // entry's, which then falls out. `fileName` is cut to 12 bytes and
   // `description` to 60, as RankEntry stores them; both are copied only when
-  // the file enters. A count that MightAccept turns away costs nothing more.
-  void Offer(std::uint32_t downloads, std::string_view fileName, std::string_view description) {
-    if (MightAccept(downloads)) Consider(downloads, fileName, description);
+  // the file enters, with `origin`. A count that MightAccept turns away costs
+  // nothing more.
+  void Offer(std::uint32_t downloads, std::string_view fileName, std::string_view description, FileOrigin origin = {}) {
+    if (MightAccept(downloads)) Consider(downloads, fileName, description, origin);
   }
 
   // An entry read in place, without allocating: the description points into
@@ -74,10 +84,12 @@ class RankingTable {
     std::uint32_t downloads() const { return downloads_; }
     std::string_view fileName() const { return {name_, nameLength_}; }
     std::string_view description() const { return description_; }
+    FileOrigin origin() const { return origin_; }
 
    private:
     friend class RankingTable;
     std::uint32_t downloads_ = 0;
+    FileOrigin origin_;
     std::size_t nameLength_ = 0;
     char name_[kFileNameSize] = {};
     std::string_view description_;
@@ -110,12 +122,13 @@ class RankingTable {
     std::uint64_t low = 0;
   };
   struct Description {
+    FileOrigin origin;
     std::uint8_t length;
     char bytes[kDescriptionSize];
   };
 
   // Offer past the floor's count: the exact test, and the copy when it enters.
-  void Consider(std::uint32_t downloads, std::string_view fileName, std::string_view description);
+  void Consider(std::uint32_t downloads, std::string_view fileName, std::string_view description, FileOrigin origin);
   // Keeps the `capacity_` greatest of the held keys at the front and raises
   // the floor to the least of them.
   void KeepGreatest() const;

@@ -35,19 +35,28 @@ std::string CutOrPadded(std::string_view text, std::size_t width) {
   return fitted;
 }
 
+// The origin of the record at `at` in a block that starts at `block`.
+FileOrigin PlaceOf(FileOrigin first, const std::uint8_t* block, const std::uint8_t* at, std::size_t size) {
+  return {first.base, first.place + static_cast<std::uint32_t>(static_cast<std::size_t>(at - block) / size)};
+}
+
 // Offers the downloaded files among `records` (whole records of `layout`, one
 // after another) and returns how many records there were. Only the count is
 // read from a record the table turns away; the name and the description are
 // decoded for one it might take.
+// `first` is the origin of the block's first record; the others' places
+// follow it.
 template <CountField::Width Width>
-std::size_t OfferRecords(std::span<const std::uint8_t> records, const FileRecordLayout& layout, RankingTable& table) {
+std::size_t OfferRecords(std::span<const std::uint8_t> records, const FileRecordLayout& layout, RankingTable& table,
+                         FileOrigin first) {
   const std::size_t size = layout.size;
   const std::uint8_t* const end = records.data() + records.size();
   for (const std::uint8_t* at = records.data(); at != end; at += size) {
     const std::uint32_t downloads = DownloadsAt<Width>(at + layout.downloads.offset);
     if (downloads == 0 || !table.MightAccept(downloads)) continue;
     const std::span<const std::uint8_t> record(at, size);
-    table.Offer(downloads, DecodeText(record, layout.fileName), DecodeText(record, layout.description));
+    table.Offer(downloads, DecodeText(record, layout.fileName), DecodeText(record, layout.description),
+                PlaceOf(first, records.data(), at, size));
   }
   return records.size() / size;
 }
@@ -65,7 +74,7 @@ struct BaseTarget {
 // and description are decoded once, for the first table that might take it.
 template <CountField::Width Width>
 std::size_t OfferRecordsToEach(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
-                               std::span<BaseTarget> targets) {
+                               std::span<BaseTarget> targets, FileOrigin first) {
   const std::size_t size = layout.size;
   const std::uint8_t* const end = records.data() + records.size();
   // Floors only rise, so one below the lowest of them turns a record away
@@ -88,7 +97,7 @@ std::size_t OfferRecordsToEach(std::span<const std::uint8_t> records, const File
         decoded = true;
       }
       if (!target.leftOut.empty() && LeavesOut(target.leftOut, fileName)) continue;
-      target.table->Offer(downloads, fileName, description);
+      target.table->Offer(downloads, fileName, description, PlaceOf(first, records.data(), at, size));
     }
   }
   return records.size() / size;
@@ -96,11 +105,11 @@ std::size_t OfferRecordsToEach(std::span<const std::uint8_t> records, const File
 
 template <CountField::Width Width>
 std::size_t OfferBlock(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
-                       std::span<BaseTarget> targets) {
+                       std::span<BaseTarget> targets, FileOrigin first) {
   if (targets.size() == 1 && targets.front().leftOut.empty()) {
-    return OfferRecords<Width>(records, layout, *targets.front().table);
+    return OfferRecords<Width>(records, layout, *targets.front().table, first);
   }
-  return OfferRecordsToEach<Width>(records, layout, targets);
+  return OfferRecordsToEach<Width>(records, layout, targets, first);
 }
 
 // The descriptions of a base's files, for its hot targets: one buffer, and
@@ -220,8 +229,8 @@ std::vector<std::uint32_t> KeyOrderOf(const std::vector<SeenFile>& seen) {
 // What a base's files mean for the hot targets and the snapshot, once all
 // are read: their ordinals; the gains since each hot target's snapshot,
 // offered in the order of the list; the files for tonight's snapshot.
-void FinishBase(std::string_view listName, std::vector<SeenFile>& seen, const Descriptions& descriptions,
-                std::span<BaseTarget> hot, SnapshotBuilder* snapshot) {
+void FinishBase(std::uint32_t base, std::string_view listName, std::vector<SeenFile>& seen,
+                const Descriptions& descriptions, std::span<BaseTarget> hot, SnapshotBuilder* snapshot) {
   const std::vector<std::uint32_t> order = KeyOrderOf(seen);
   for (std::size_t i = 1; i < order.size(); ++i) {
     const SeenFile& before = seen[order[i - 1]];
@@ -241,14 +250,14 @@ void FinishBase(std::string_view listName, std::vector<SeenFile>& seen, const De
     for (std::size_t i = 0; i < seen.size(); ++i) {
       if (gains[i] == 0 || !target.table->MightAccept(gains[i])) continue;
       if (!target.leftOut.empty() && LeavesOut(target.leftOut, seen[i].view())) continue;
-      target.table->Offer(gains[i], seen[i].view(), descriptions[i]);
+      target.table->Offer(gains[i], seen[i].view(), descriptions[i], {base, static_cast<std::uint32_t>(i)});
     }
   }
   if (snapshot != nullptr) {
     std::vector<SeenFile> ordered;
     ordered.reserve(order.size());
     for (const std::uint32_t i : order) ordered.push_back(seen[i]);
-    snapshot->AddBase(listName, std::move(ordered));
+    snapshot->AddBase(listName, std::move(ordered), base, order);
   }
 }
 
@@ -260,8 +269,8 @@ constexpr auto kPulseInterval = std::chrono::milliseconds(50);
 // ones and telling the read-ahead how far it has come; returns the number of
 // records.
 std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, std::span<BaseTarget> targets,
-                           std::span<BaseTarget> hot, std::string_view listName, SnapshotBuilder* snapshot,
-                           ListReadAhead& readAhead, Console& console) {
+                           std::span<BaseTarget> hot, std::uint32_t base, std::string_view listName,
+                           SnapshotBuilder* snapshot, ListReadAhead& readAhead, Console& console) {
   std::uint64_t filesInBase = 0;
   const bool collect = snapshot != nullptr || !hot.empty();
   std::vector<SeenFile> seen;
@@ -276,8 +285,9 @@ std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, s
   for (auto records = list.NextRecords(); !records.empty(); records = list.NextRecords()) {
     const bool narrow = layout.downloads.width == CountField::Width::kUnsigned16;
     if (!targets.empty()) {
-      narrow ? OfferBlock<CountField::Width::kUnsigned16>(records, layout, targets)
-             : OfferBlock<CountField::Width::kSigned32>(records, layout, targets);
+      const FileOrigin first{base, static_cast<std::uint32_t>(filesInBase)};
+      narrow ? OfferBlock<CountField::Width::kUnsigned16>(records, layout, targets, first)
+             : OfferBlock<CountField::Width::kSigned32>(records, layout, targets, first);
     }
     if (collect) {
       Descriptions* wanted = hot.empty() ? nullptr : &descriptions;
@@ -292,7 +302,7 @@ std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, s
     }
   }
   list.Close();
-  if (collect) FinishBase(listName, seen, descriptions, hot, snapshot);
+  if (collect) FinishBase(base, listName, seen, descriptions, hot, snapshot);
   return filesInBase;
 }
 
@@ -436,8 +446,8 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
       } else {
         listsRead.Note(list->identity(), Called(base), feeding, targets.size());
         listsRead.Note(list->identity(), Called(base), hot, targets.size());
-        console.WriteNumber(static_cast<std::int64_t>(
-            ScanFileList(*list, layout.file, feeding, hot, base.listName, snapshot, readAhead, console)));
+        console.WriteNumber(static_cast<std::int64_t>(ScanFileList(*list, layout.file, feeding, hot, basesRead - 1,
+                                                                   base.listName, snapshot, readAhead, console)));
       }
     }
     if (!noHistory.empty()) {

@@ -51,7 +51,9 @@ struct ScanTarget {
 // screen is ScanFileBases' for one target, with each target's ExclusionReport
 // after the totals. The tables are left filled;
 // requestedCount is not changed.
-// With `snapshot`, every file of every base read goes into it as well.
+// With `snapshot`, every file of every base read goes into it as well, and
+// the origins of the files offered (FileOrigin: the base's place in the
+// board's base list, the record's in its file list) find their keys there.
 void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> targets, Console& console,
                       FileSystem& files, SnapshotBuilder* snapshot = nullptr);
 

@@ -524,6 +524,66 @@ TEST_F(ScanTest, OneScanFeedsEveryTableItsOwnShare) {
             "1 file bases were not included in your file list.\n");
 }
 
+// Each ranked file finds its key in the snapshot the scan gathered, whichever
+// way it reached its table: a single table, several, or a hot one. Of the
+// two bases with the list name GEN, the second's X.ZIP is the list's third
+// X.ZIP (ordinal 2), after the first's two (0 and 1).
+TEST_F(ScanTest, RankedFilesFindTheirKeysInTheSnapshot) {
+  Bases({Base("GEN"), Base("GEN", "ALT/", 4), Base("OTHER")});
+  List("DATA/GEN.DIR", {{"X.ZIP", "", 5}, {"Y.ZIP", "", 9}, {"X.ZIP", "", 7}});
+  List("ALT/GEN.DIR", {{"X.ZIP", "", 3}, {"Z.ZIP", "", 1}});
+  List("DATA/OTHER.DIR", {{"X.ZIP", "", 8}, {"W.ZIP", "", 0}});
+  const std::vector<FileKey> expected = {{"GEN", "Y.ZIP", 0}, {"OTHER", "X.ZIP", 0}, {"GEN", "X.ZIP", 1},
+                                         {"GEN", "X.ZIP", 0}, {"GEN", "X.ZIP", 2},   {"GEN", "Z.ZIP", 0}};
+  {
+    SCOPED_TRACE("one table");
+    SnapshotBuilder snapshot;
+    const RankingTable table = ScanFileBases(settings_, console_, files_, nullptr, &snapshot);
+    EXPECT_EQ(RankedKeys(table, snapshot), expected);
+  }
+  {
+    // A builder made for a history that holds most of the files keeps those
+    // by their place in it, the second GEN base's X.ZIP among them; tonight
+    // added, each key has last night's count and tonight's.
+    SCOPED_TRACE("a builder made for the history");
+    auto seen = [](std::string_view name, std::uint32_t ordinal) {
+      SeenFile file;
+      std::copy(name.begin(), name.end(), file.name);
+      file.length = static_cast<std::uint8_t>(name.size());
+      file.ordinal = ordinal;
+      file.downloads = 1;
+      return file;
+    };
+    History history;
+    history.Add(100, {{"GEN", {seen("X.ZIP", 0), seen("X.ZIP", 1), seen("X.ZIP", 2), seen("Y.ZIP", 0)}},
+                      {"OTHER", {seen("X.ZIP", 0)}}});
+    SnapshotBuilder snapshot(history);
+    const RankingTable table = ScanFileBases(settings_, console_, files_, nullptr, &snapshot);
+    EXPECT_EQ(RankedKeys(table, snapshot), expected);
+    history.Add(101, snapshot);
+    const std::vector<std::vector<std::uint32_t>> counts = {{1, 9}, {1, 8}, {1, 7}, {1, 5}, {1, 3}, {0, 1}};
+    EXPECT_EQ(history.CountsOfEach(expected), counts);
+  }
+  // A history that holds both lists with no files: a hot table ranks every file by all its downloads.
+  History history;
+  history.Add(100, {{"GEN", {}}, {"OTHER", {}}});
+  const History::Since since = history.CountsSince(101, 1);
+  const ExclusionList none;
+  const LeftOutFiles noFiles;
+  const LeftOutFiles noW{{{"", "W.ZIP"}}};
+  RankingTable plain(10);
+  RankingTable leavingOut(10);
+  RankingTable hot(10);
+  const std::vector<ScanTarget> targets = {{&none, &noFiles, &plain, nullptr, {}, "A.OFF"},
+                                           {&none, &noW, &leavingOut, nullptr, {}, "B.OFF"},
+                                           {&none, &noFiles, &hot, &since, {}, "C.OFF"}};
+  SnapshotBuilder snapshot;
+  ScanFileBasesFor(settings_, targets, console_, files_, &snapshot);
+  for (const RankingTable* table : {&plain, &leavingOut, &hot}) EXPECT_EQ(RankedKeys(*table, snapshot), expected);
+  // Without the scan's snapshot, no file has a list.
+  EXPECT_EQ(RankedKeys(plain, SnapshotBuilder()).front(), (FileKey{"", "Y.ZIP", 0}));
+}
+
 TEST_F(ScanTest, FilesLeftOutNeverReachTheTable) {
   Bases({Base("GENERAL"), Base("GAMES")});
   // The left-out file would push the others out of a table of two.

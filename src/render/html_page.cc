@@ -1,5 +1,8 @@
 #include "render/html_page.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string_view>
 
 #include "render/codes.h"
@@ -20,8 +23,9 @@ constexpr std::uint8_t kTitlesColour = 11;
 constexpr std::uint8_t kNameColour = 14;
 constexpr std::uint8_t kTimesColour = 12;
 constexpr std::uint8_t kDescriptionColour = 3;
+constexpr std::uint8_t kHistoryColour = 10;
 
-std::string StyleSheet() {
+std::string StyleSheet(bool pictures) {
   std::string css =
       "body{margin:1em;background:#000;color:#aaa;font-family:\"DejaVu Sans Mono\",monospace}"
       "h1{margin:0 0 .3em;font-size:1.5em;font-weight:normal;white-space:pre}"
@@ -30,6 +34,12 @@ std::string StyleSheet() {
       "th,td{padding:0 1.5ch 0 0;text-align:left;vertical-align:top;white-space:pre}"
       "th{font-weight:normal;border-bottom:3px double #00aaaa}"
       "td.times{text-align:right}";
+  if (pictures) {
+    css +=
+        "svg.history{overflow:visible;vertical-align:middle}"
+        "svg.history polyline{fill:none;stroke:" +
+        std::string(kPalette[kHistoryColour]) + ";stroke-width:1.5;vector-effect:non-scaling-stroke}";
+  }
   for (int i = 0; i < 16; ++i) {
     css += ".f" + std::to_string(i) + "{color:" + std::string(kPalette[i]) + "}";
   }
@@ -109,11 +119,43 @@ std::string TableCell(std::string_view classes, const std::string& content) {
 
 }  // namespace
 
+std::string IsoDate(std::int32_t day) {
+  const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::days(day))};
+  char text[16] = {};
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()));
+  return text;
+}
+
+std::string Sparkline(std::span<const std::uint32_t> counts, std::span<const std::int32_t> days) {
+  const std::uint32_t greatest = std::max<std::uint32_t>(1, *std::max_element(counts.begin(), counts.end()));
+  const std::int64_t width = std::int64_t{days.back()} - days.front();
+  std::string values;
+  std::string dates;
+  std::string title = "Downloads:";
+  std::string points;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const std::string count = std::to_string(counts[i]);
+    const std::string date = IsoDate(days[i]);
+    const std::string between = i == 0 ? "" : " ";
+    values += between + count;
+    dates += between + date;
+    title += (i == 0 ? " " : ", ") + count + " on " + date;
+    points +=
+        between + std::to_string(std::int64_t{days[i]} - days.front()) + "," + std::to_string(greatest - counts[i]);
+  }
+  return "<svg class=\"history\" width=\"96\" height=\"16\" viewBox=\"0 0 " + std::to_string(width) + " " +
+         std::to_string(greatest) + "\" preserveAspectRatio=\"none\" role=\"img\" data-downloads=\"" + values +
+         "\" data-days=\"" + dates + "\"><title>" + title + "</title><polyline points=\"" + points +
+         "\"></polyline></svg>";
+}
+
 std::string HtmlPage(const FileList& list) {
   const std::string count = std::to_string(list.files.size());
   const std::string heading = list.heading.empty() ? "|09Top |15" + count + " |09Popular Files" : list.heading;
   std::string title = GlyphsOnly(list.boardName);
   if (title.empty()) title = GlyphsOnly(heading);
+  const bool pictures = list.historyDays.size() >= 2;
 
   std::string page =
       "<!DOCTYPE html>\n"
@@ -124,14 +166,15 @@ std::string HtmlPage(const FileList& list) {
       Escaped(title) +
       "</title>\n"
       "<style>" +
-      StyleSheet() +
+      StyleSheet(pictures) +
       "</style>\n"
       "</head>\n"
       "<body>\n";
   page += "<h1>" + ColouredText(heading, kLightGrey) + "</h1>\n";
   page += "<p>" + ColouredText("|10Downloaded from " + list.boardName, kLightGrey) + "</p>\n";
   page += "<table>\n<thead><tr>";
-  for (const std::string_view name : {"FileName", "Times", "Description"}) {
+  for (const std::string_view name : {"FileName", "Times", "History", "Description"}) {
+    if (name == "History" && !pictures) continue;
     page += "<th class=\"f" + std::to_string(kTitlesColour) + "\">" + std::string(name) + "</th>";
   }
   page += "</tr></thead>\n<tbody>\n";
@@ -139,6 +182,10 @@ std::string HtmlPage(const FileList& list) {
     page += "<tr>";
     page += TableCell("name f" + std::to_string(kNameColour), Escaped(file.fileName));
     page += TableCell("times f" + std::to_string(kTimesColour), std::to_string(file.downloads));
+    if (pictures) {
+      const bool drawn = file.history.size() == list.historyDays.size();
+      page += TableCell("history", drawn ? Sparkline(file.history, list.historyDays) : "");
+    }
     page += TableCell("description", ColouredText(file.description, kDescriptionColour));
     page += "</tr>\n";
   }

@@ -41,5 +41,77 @@ TEST(HtmlPageTest, BoardWithoutANameTitlesTheList) {
   EXPECT_TRUE(Holds(page, "<tbody>\n</tbody>")) << page;
 }
 
+// Days 20454 to 20461 are 2026-01-01 to 2026-01-08.
+TEST(HtmlPageTest, SparklineHoldsTheCountsAndDays) {
+  EXPECT_EQ(IsoDate(0), "1970-01-01");
+  EXPECT_EQ(IsoDate(20454), "2026-01-01");
+  EXPECT_EQ(IsoDate(11016), "2000-02-29");
+  const struct {
+    std::string name;
+    std::vector<std::uint32_t> counts;
+    std::vector<std::int32_t> days;
+    std::string svg;
+  } cases[] = {
+      // 3 days wide, 7 high: y = 7 - count.
+      {"rising, x by the days",
+       {3, 5, 7},
+       {20454, 20455, 20457},
+       "<svg class=\"history\" width=\"96\" height=\"16\" viewBox=\"0 0 3 7\" preserveAspectRatio=\"none\" "
+       "role=\"img\" data-downloads=\"3 5 7\" data-days=\"2026-01-01 2026-01-02 2026-01-04\">"
+       "<title>Downloads: 3 on 2026-01-01, 5 on 2026-01-02, 7 on 2026-01-04</title>"
+       "<polyline points=\"0,4 1,2 3,0\"></polyline></svg>"},
+      // All 0: one high, the line along the bottom.
+      {"nothing at all",
+       {0, 0},
+       {20454, 20461},
+       "<svg class=\"history\" width=\"96\" height=\"16\" viewBox=\"0 0 7 1\" preserveAspectRatio=\"none\" "
+       "role=\"img\" data-downloads=\"0 0\" data-days=\"2026-01-01 2026-01-08\">"
+       "<title>Downloads: 0 on 2026-01-01, 0 on 2026-01-08</title>"
+       "<polyline points=\"0,1 7,1\"></polyline></svg>"},
+      {"a reset, and the largest count",
+       {4294967295u, 2},
+       {0, 1},
+       "<svg class=\"history\" width=\"96\" height=\"16\" viewBox=\"0 0 1 4294967295\" "
+       "preserveAspectRatio=\"none\" role=\"img\" data-downloads=\"4294967295 2\" "
+       "data-days=\"1970-01-01 1970-01-02\"><title>Downloads: 4294967295 on 1970-01-01, 2 on 1970-01-02</title>"
+       "<polyline points=\"0,0 1,4294967293\"></polyline></svg>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Sparkline(c.counts, c.days), c.svg);
+  }
+}
+
+// A history of two snapshots or more adds the History column, a picture in
+// each row the history holds and an empty cell in the others; with fewer,
+// the page is the page without a history, byte for byte.
+TEST(HtmlPageTest, PicturesOnlyWithAHistory) {
+  FileList list{"BBS", {{"A.ZIP", 7, "a", {2, 7}}, {"B.ZIP", 3, "b", {}}}, {}, {20454, 20455}};
+  const std::string page = HtmlPage(list);
+  const std::string wanted[] = {
+      "svg.history{overflow:visible;vertical-align:middle}"
+      "svg.history polyline{fill:none;stroke:#55ff55;stroke-width:1.5;vector-effect:non-scaling-stroke}",
+      "<tr><th class=\"f11\">FileName</th><th class=\"f11\">Times</th><th class=\"f11\">History</th>"
+      "<th class=\"f11\">Description</th></tr>",
+      "<td class=\"times f12\">7</td><td class=\"history\">" + Sparkline(list.files[0].history, list.historyDays) +
+          "</td><td class=\"description\">",
+      "<td class=\"times f12\">3</td><td class=\"history\"></td><td class=\"description\">",
+  };
+  for (const std::string& part : wanted) EXPECT_TRUE(Holds(page, part)) << part << "\nin:\n" << page;
+  for (const std::string outside : {"<script", "src=", "href=", "url(", "@import"}) {
+    EXPECT_FALSE(Holds(page, outside)) << outside;
+  }
+
+  const FileList plain{"BBS", {{"A.ZIP", 7, "a"}, {"B.ZIP", 3, "b"}}, {}};
+  for (const std::vector<std::int32_t>& days : {std::vector<std::int32_t>{}, std::vector<std::int32_t>{20454}}) {
+    FileList one = list;
+    one.historyDays = days;
+    for (ListedFile& file : one.files) file.history.resize(days.size(), 1);
+    EXPECT_EQ(HtmlPage(one), HtmlPage(plain));
+  }
+  EXPECT_FALSE(Holds(HtmlPage(plain), "History"));
+  EXPECT_FALSE(Holds(HtmlPage(plain), "svg"));
+}
+
 }  // namespace
 }  // namespace zolt::render

@@ -1,5 +1,7 @@
 #include "render/plain_text.h"
 
+#include <algorithm>
+
 #include "render/renderer.h"
 #include "text/cp437.h"
 
@@ -41,6 +43,7 @@ std::string PlainText(const std::vector<Page>& pages, TextEncoding encoding) {
       for (; pause < paused.size() && paused[pause].row == r && paused[pause].column == 0; ++pause) mark();
       const std::string bytes = RowText(rows[r]);
       text += encoding == TextEncoding::kUtf8 ? Cp437ToUtf8(bytes) : Cp437ToPrintableBytes(bytes);
+      if (std::any_of(rows[r].begin(), rows[r].end(), [](const Cell& cell) { return cell.marked; })) text += kRowMark;
       text.push_back('\n');
       for (; pause < paused.size() && paused[pause].row == r; ++pause) mark();
     }

@@ -40,5 +40,20 @@ TEST(PlainTextTest, RowsWithoutCodesInEitherEncoding) {
   }
 }
 
+// Every row a marked line draws on ends with the mark, a line that wraps
+// onto two rows on both; the line feeds count the lines, wherever the
+// pieces of 255 bytes fall.
+TEST(PlainTextTest, RowsOfMarkedLinesEndWithTheMark) {
+  const std::string longLine(300, 'x');  // two pieces, and 300 = 80 + 80 + 80 + 60 columns: four rows
+  const std::string bulletin = "a\r\n" + longLine + "\r\nb\r\nc";
+  const std::vector<bool> marked = {false, true, false, true};
+  const std::string x80(80, 'x');
+  EXPECT_EQ(PlainText(RenderPages(bulletin, Caller::kPlain, marked), TextEncoding::kUtf8),
+            "a\n" + x80 + "  <- new\n" + x80 + "  <- new\n" + x80 + "  <- new\n" + std::string(60, 'x') +
+                "  <- new\nb\nc  <- new\n");
+  EXPECT_EQ(PlainText(RenderPages(bulletin, Caller::kPlain, {}), TextEncoding::kUtf8),
+            "a\n" + x80 + "\n" + x80 + "\n" + x80 + "\n" + std::string(60, 'x') + "\nb\nc\n");
+}
+
 }  // namespace
 }  // namespace zolt::render

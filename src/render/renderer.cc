@@ -89,16 +89,20 @@ Attribute FromPc(std::uint8_t pc) {
 // cursor's row on: that is what it holds.
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(Caller caller) : ansi_(caller == Caller::kAnsi) {}
+  ScreenRenderer(Caller caller, const std::vector<bool>& markedLines)
+      : ansi_(caller == Caller::kAnsi), markedLines_(markedLines) {}
 
   std::vector<Page> Render(std::string_view text) {
     text = text.substr(0, text.find(kCtrlZ));
+    std::size_t line = 0;
     for (std::size_t at = 0; at < text.size();) {
       std::size_t end = std::min(text.size(), at + kPieceBytes);
       const std::size_t lineFeed = text.find('\n', at);
       if (lineFeed < end) end = lineFeed + 1;
       const std::string filled = FillInCodes(text.substr(at, end - at));
+      marking_ = line < markedLines_.size() && markedLines_[line];
       Send(ansi_ ? filled : WithoutColourCodes(filled));
+      if (text[end - 1] == '\n') ++line;
       at = end;
     }
     if (drawnSinceCut_) Cut(PageEnd::kEndOfText);
@@ -200,7 +204,7 @@ class ScreenRenderer {
   void Glyph(std::uint8_t byte) {
     drawnSinceCut_ = true;
     ReachCursorRow();
-    rows_[cursor_.row][static_cast<std::size_t>(cursor_.column)] = Cell{byte, attribute_};
+    rows_[cursor_.row][static_cast<std::size_t>(cursor_.column)] = Cell{byte, attribute_, marking_};
     if (++cursor_.column == kColumns) {
       cursor_.column = 0;
       ++cursor_.row;
@@ -240,6 +244,8 @@ class ScreenRenderer {
   }
 
   bool ansi_;
+  const std::vector<bool>& markedLines_;
+  bool marking_ = false;  // the piece being sent is of a marked line
   std::vector<Row> rows_;
   Position cursor_;
   Attribute attribute_ = kDefaultAttribute;
@@ -251,8 +257,8 @@ class ScreenRenderer {
 
 }  // namespace
 
-std::vector<Page> RenderPages(std::string_view bulletin, Caller caller) {
-  return ScreenRenderer(caller).Render(bulletin);
+std::vector<Page> RenderPages(std::string_view bulletin, Caller caller, const std::vector<bool>& markedLines) {
+  return ScreenRenderer(caller, markedLines).Render(bulletin);
 }
 
 std::vector<Screen> FinalScreens(const std::vector<Page>& pages) {

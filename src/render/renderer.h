@@ -42,8 +42,11 @@ inline constexpr int kLinesPerPause = 23;
 // The pages of the bulletin's bytes, cut at every pause ("%PA", and the
 // board's own after each 23 lines) and every clear that finds something on
 // the screen, and a last one when the end of the text comes after something
-// drawn. The screen starts empty, light grey on black.
-std::vector<Page> RenderPages(std::string_view bulletin, Caller caller = Caller::kAnsi);
+// drawn. The screen starts empty, light grey on black. The cells that line n
+// of the text draws (0-based, counted by its line feeds) are marked when
+// markedLines[n] is true.
+std::vector<Page> RenderPages(std::string_view bulletin, Caller caller = Caller::kAnsi,
+                              const std::vector<bool>& markedLines = {});
 
 // The whole screens of the pages, each as the caller last sees it: one per
 // page cut by a clear, and one for the last page. When the last page ends

@@ -34,10 +34,13 @@ struct Attribute {
 inline constexpr Attribute kDefaultAttribute{};
 
 // One character position: a code page 437 glyph byte and its colours. A cell
-// nothing was written to holds a blank in the default colour.
+// nothing was written to holds a blank in the default colour. A marked cell
+// was drawn by a line the preview marks (RenderPages' markedLines); callers
+// never see marks.
 struct Cell {
   std::uint8_t glyph = ' ';
   Attribute attribute;
+  bool marked = false;
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };

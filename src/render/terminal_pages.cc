@@ -27,9 +27,13 @@ std::string Sgr(const Attribute& attribute) {
   return sgr + "m";
 }
 
+// The colours a cell is drawn in.
+Attribute Drawn(const Cell& cell) { return cell.marked ? MarkedAttribute(cell.attribute) : cell.attribute; }
+
 // A blank on black looks the same in any foreground, so it may be left out.
 bool IsEmpty(const Cell& cell) {
-  return (cell.glyph == ' ' || cell.glyph == 0) && cell.attribute.background == kBlack && !cell.attribute.blink;
+  const Attribute attribute = Drawn(cell);
+  return (cell.glyph == ' ' || cell.glyph == 0) && attribute.background == kBlack && !attribute.blink;
 }
 
 std::size_t DrawnLength(const Row& row) {
@@ -63,9 +67,10 @@ class RowWriter {
     const std::size_t length = DrawnLength(row);
     for (std::size_t c = 0; c < length; ++c) {
       const Cell& cell = row[c];
-      if (!penKnown_ || pen_ != cell.attribute) {
-        out += Sgr(cell.attribute);
-        pen_ = cell.attribute;
+      const Attribute attribute = Drawn(cell);
+      if (!penKnown_ || pen_ != attribute) {
+        out += Sgr(attribute);
+        pen_ = attribute;
         penKnown_ = true;
       }
       const std::string_view glyph(reinterpret_cast<const char*>(&cell.glyph), 1);
@@ -135,6 +140,13 @@ std::string ErasePrompt(const Page& page, TextEncoding encoding) {
 }
 
 }  // namespace
+
+Attribute MarkedAttribute(const Attribute& attribute) {
+  const auto back = static_cast<std::uint8_t>(attribute.foreground & 7);
+  if (back != attribute.background) return {attribute.background, back, attribute.blink};
+  return {attribute.background, static_cast<std::uint8_t>(attribute.background == kLightGrey ? kBlack : kLightGrey),
+          attribute.blink};
+}
 
 std::vector<TerminalPage> TerminalPages(const std::vector<Page>& pages, TextEncoding encoding,
                                         std::string_view prompt) {

@@ -4,7 +4,8 @@
 // are for a terminal of today: glyphs in the terminal's own encoding, the
 // colours as the console sets them (foregrounds 30-37 and 90-97, black as
 // the terminal's own background, other backgrounds 40-47, blink 5), and the
-// wrap that such terminals do after column 80 (at the next character).
+// wrap that such terminals do after column 80 (at the next character). A
+// marked cell is drawn in its colours reversed (MarkedAttribute).
 #pragma once
 
 #include <string>
@@ -29,6 +30,12 @@ struct TerminalPage {
   std::string showPrompt;
   std::string erasePrompt;
 };
+
+// The colours a marked cell is drawn in: the background as the foreground
+// and the foreground, without its brightness, as the background; where the
+// two would be one colour, the background is light grey (black behind light
+// grey). Blinking stays.
+Attribute MarkedAttribute(const Attribute& attribute);
 
 // The pages, in order, with `prompt` (plain text) shown at each pause.
 std::vector<TerminalPage> TerminalPages(const std::vector<Page>& pages, TextEncoding encoding, std::string_view prompt);

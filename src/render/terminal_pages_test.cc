@@ -73,6 +73,29 @@ TEST(TerminalPagesTest, PagesDrawnOneAtATime) {
   }
 }
 
+// A marked cell shows its colours turned round: the background in front,
+// the foreground without its brightness behind; where those are one
+// colour, light grey behind (black behind light grey).
+TEST(TerminalPagesTest, MarkedCellsInReverseColours) {
+  const struct {
+    Attribute attribute;
+    Attribute marked;
+  } cases[] = {
+      {{14, 0, false}, {0, 6, false}},  // yellow on black: black on brown
+      {{3, 1, true}, {1, 3, true}},     // cyan on blue, blinking: blue on cyan, blinking
+      {{8, 0, false}, {0, 7, false}},   // dark grey on black: black on light grey
+      {{9, 1, false}, {1, 7, false}},   // light blue on blue: blue on light grey
+      {{15, 7, false}, {7, 0, false}},  // white on light grey: light grey on black
+  };
+  for (const auto& c : cases) EXPECT_EQ(MarkedAttribute(c.attribute), c.marked);
+
+  // Line 1 ("|14b c", the blank in yellow too) is marked; its cells are drawn black (30) on brown (43),
+  // even its trailing blank, which on black would be left out.
+  const std::vector<Page> pages = RenderPages("a\r\n|14b \r\nc", Caller::kAnsi, {false, true});
+  EXPECT_EQ(TerminalPages(pages, TextEncoding::kUtf8, "").front().draw,
+            kStart + kGrey + "a\r\n\x1b[0;30;43mb \x1b[0m\r\n" + kYellow + "c" + kReset);
+}
+
 TEST(TerminalPagesTest, GlyphsInTheTerminalsEncoding) {
   // 0x01 is a smiling face (U+263A), 0xCD a double line (U+2550); a NUL is a blank.
   const std::vector<Page> pages = RenderPages(std::string("\x01\xCD\0x", 4));

@@ -71,7 +71,7 @@ def history_days(data):
     assert data[:8] == b"ZOLTHIST", data[:8]
     version, reserved, size, stored = struct.unpack_from("<IIQQ", data, 8)
     body = data[32:]
-    assert (version, reserved, size) == (1, 0, len(body)), (version, reserved, size, len(body))
+    assert (version, reserved, size) == (2, 0, len(body)), (version, reserved, size, len(body))
     assert stored == checksum(body), "checksum"
     at = 0
 
@@ -104,6 +104,15 @@ def history_days(data):
         for _ in range(varint()):
             varint()
         skip()
+    for _ in range(varint()):  # the bulletins: name, day, fingerprint, flag, then the rows
+        skip()
+        varint()
+        at += 9
+        for _ in range(varint()):
+            skip()
+            skip()
+            varint()
+            at += 1
     assert at == len(body)
     return days
 

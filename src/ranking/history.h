@@ -272,6 +272,8 @@ History LoadHistory(Console& console, FileSystem& files);
 
 // Adds tonight's snapshot and writes the history in place of the old one,
 // whole and synced or not at all. Any failure is fatal and leaves the old.
+// REQUIRES: `snapshot` was made for `history` (or for no history), which
+// has not changed since; it is empty afterwards.
 void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files);
 // Writes the history as it is, as SaveHistory does.
 void WriteHistory(const History& history, FileSystem& files);

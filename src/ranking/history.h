@@ -162,8 +162,9 @@ class History {
   // A bulletin recorded more than 91 days before `today`, or after it, goes.
   void Add(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists);
   // The same with the files the scan gathered into `tonight`, which is
-  // left empty: without a copy of them all, and cheapest when `tonight`
-  // was made for this history.
+  // left empty, without a copy of them all.
+  // REQUIRES: `tonight` was made for this history (or for no history),
+  // which has had no night added since.
   void Add(Day today, SnapshotBuilder& tonight);
 
  private:

@@ -155,6 +155,31 @@ def require(*programs):
     raise unittest.SkipTest("not installed: " + " or ".join(programs))
 
 
+def headless_chromium(program, scratch, *arguments):
+    """Runs the browser `program` without a window, with a profile of its own under `scratch` and nothing
+    fetched from the network, on `arguments` ("--dump-dom URL", "--screenshot=FILE URL")."""
+    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync",
+             "--user-data-dir=" + tempfile.mkdtemp(prefix="profile-", dir=scratch)]
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    return subprocess.run([program, *flags, *arguments], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=90)
+
+
+def nights_board(files, configurations):
+    """A board for runs night after night: a base for each list name of `files`, which maps it to the
+    (name, count) pairs of its files (the description is the name in lower case), and `configurations`, the
+    items of the configuration and exclusion files."""
+    items = [["system", "DATA/", "BULL/", "Night BBS"], ["dir", "BULL"], *configurations]
+    for list_name in files:
+        items.append(["base", list_name.title(), list_name])
+    for list_name, entries in files.items():
+        for name, count in entries:
+            items.append(["file", "DATA/%s.DIR" % list_name, name, str(count), name.lower()])
+    return items
+
+
 def strace_or_skip():
     """strace, when it is installed and may trace here (a container may forbid ptrace); else the test is
     skipped."""

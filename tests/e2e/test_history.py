@@ -23,22 +23,9 @@ HISTORY = "ZOLT.HST"
 
 
 def nights_board(files):
-    """A board whose bases are GEN and, when it has files, NEW; `files` maps a list name to (name, count)
-    pairs. ZOLT.CFG lists ten files; HOT7.CFG the same over seven days, by its HOT= line."""
-    items = [
-        ["system", "DATA/", "BULL/", "Night BBS"],
-        ["dir", "BULL"],
-        ["text", "ZOLT.CFG", "TOPTEN", "10"],
-        ["text", "ZOLT.OFF"],
-        ["text", "HOT7.CFG", "HOTWEEK", "10", "HOT=7"],
-        ["text", "HOT7.OFF"],
-    ]
-    for list_name in files:
-        items.append(["base", list_name.title(), list_name])
-    for list_name, entries in files.items():
-        for name, count in entries:
-            items.append(["file", "DATA/%s.DIR" % list_name, name, str(count), name.lower()])
-    return items
+    """ZOLT.CFG lists ten files; HOT7.CFG the same over seven days, by its HOT= line."""
+    return harness.nights_board(files, [["text", "ZOLT.CFG", "TOPTEN", "10"], ["text", "ZOLT.OFF"],
+                                        ["text", "HOT7.CFG", "HOTWEEK", "10", "HOT=7"], ["text", "HOT7.OFF"]])
 
 
 def rows(bulletin):

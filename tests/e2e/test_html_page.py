@@ -11,7 +11,6 @@ import html.parser
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -153,13 +152,7 @@ def png_pixels(path):
 
 
 def chromium(scratch, *arguments):
-    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-             "--disable-component-update", "--disable-sync",
-             "--user-data-dir=" + tempfile.mkdtemp(prefix="profile-", dir=scratch)]
-    if os.geteuid() == 0:
-        flags.append("--no-sandbox")
-    return subprocess.run([CHROMIUM, *flags, *arguments], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=90)
+    return harness.headless_chromium(CHROMIUM, scratch, *arguments)
 
 
 class HtmlPageTest(unittest.TestCase):

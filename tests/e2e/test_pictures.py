@@ -10,10 +10,7 @@ the page has no pictures and the preview no marks.
 
 import html.parser
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
 import harness
@@ -50,18 +47,7 @@ MARK = "  <- new"
 
 
 def night_board(files):
-    items = [
-        ["system", "DATA/", "BULL/", "Night BBS"],
-        ["dir", "BULL"],
-        ["text", "ZOLT.CFG", "TOPTEN", "3"],
-        ["text", "ZOLT.OFF"],
-    ]
-    for list_name in files:
-        items.append(["base", list_name.title(), list_name])
-    for list_name, entries in files.items():
-        for name, count in entries:
-            items.append(["file", "DATA/%s.DIR" % list_name, name, str(count), name.lower()])
-    return items
+    return harness.nights_board(files, [["text", "ZOLT.CFG", "TOPTEN", "3"], ["text", "ZOLT.OFF"]])
 
 
 class Pictures(html.parser.HTMLParser):
@@ -179,29 +165,20 @@ class NightsTest(Nights):
         self.assertIn("New since the last run: 1 of the 3 files, shown in reverse colours.", rows)
 
 
-def chromium(program, scratch, *arguments):
-    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-             "--disable-component-update", "--disable-sync",
-             "--user-data-dir=" + tempfile.mkdtemp(prefix="profile-", dir=scratch)]
-    if os.geteuid() == 0:
-        flags.append("--no-sandbox")
-    return subprocess.run([program, *flags, *arguments], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=90)
-
-
 class BrowserTest(Nights):
     """The page of the fourth night, as headless Chromium builds it."""
 
     def setUp(self):
         super().setUp()
         self.chromium = harness.require("chromium", "chromium-browser")
-        probe = chromium(self.chromium, self.scratch, "--dump-dom", "about:blank")
+        probe = harness.headless_chromium(self.chromium, self.scratch, "--dump-dom", "about:blank")
         if probe.returncode != 0 or b"<html" not in probe.stdout:
             raise unittest.SkipTest("chromium does not start here: " + probe.stderr.decode(errors="replace")[-800:])
 
     def test_the_browser_shows_each_files_downloads_night_by_night(self):
         _, root = self.nights()
-        done = chromium(self.chromium, self.scratch, "--dump-dom", "file://" + os.path.join(root, "page.html"))
+        page = "file://" + os.path.join(root, "page.html")
+        done = harness.headless_chromium(self.chromium, self.scratch, "--dump-dom", page)
         self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace")[-2000:])
         parsed = Pictures()
         parsed.feed(done.stdout.decode("utf-8"))

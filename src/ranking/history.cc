@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <compare>
 #include <cstddef>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <tuple>
 
 #include "console/coloured_text.h"
 #include "console/console.h"
@@ -220,7 +220,14 @@ struct KeyOrder {
     for (int b = 8; b < 12; ++b) low = low << 8 | bytes[b];
     low = low << 8 | name.size();
   }
-  friend auto operator<=>(const KeyOrder&, const KeyOrder&) = default;
+  // Below 0, 0 or above 0 as `a` comes before `b`, is the same key, or after.
+  friend int Compare(const KeyOrder& a, const KeyOrder& b) {
+    const auto left = std::tie(a.high, a.low, a.ordinal);
+    const auto right = std::tie(b.high, b.low, b.ordinal);
+    return left < right ? -1 : right < left ? 1 : 0;
+  }
+  friend bool operator<(const KeyOrder& a, const KeyOrder& b) { return Compare(a, b) < 0; }
+  friend bool operator==(const KeyOrder& a, const KeyOrder& b) { return Compare(a, b) == 0; }
 };
 
 // One key of a store whose keys are as short as they can be: a length byte,
@@ -832,9 +839,7 @@ void History::Merge(Day today, SnapshotBuilder& tonight) {
     nextOld();
     nextNew();
     while (haveOld || haveNew) {
-      const auto order = !haveNew   ? std::strong_ordering::less
-                         : !haveOld ? std::strong_ordering::greater
-                                    : KeyOrder(oldKey.name, oldKey.ordinal) <=> newOrder;
+      const int order = !haveNew ? -1 : !haveOld ? 1 : Compare(KeyOrder(oldKey.name, oldKey.ordinal), newOrder);
       if (order > 0) {
         // A new file.
         store.append(AsText(newKey.bytes));

@@ -27,6 +27,7 @@
 #include "files/path_resolver.h"
 #include "files/resolving_file_system.h"
 #include "ranking/history.h"
+#include "ranking/history_store.h"
 #include "ranking/scan.h"
 #include "text/text.h"
 
@@ -102,10 +103,10 @@ std::string Today() {
 
 // The web page's list, with each file's downloads at every snapshot of the
 // history (tonight's last) when it holds a night before tonight.
-render::FileList PageList(const RunSettings& settings, const RankingTable& table, const History& history,
+render::FileList PageList(const RunSettings& settings, const RankingTable& table, HistoryStore& history,
                           const std::vector<FileKey>& keys) {
   render::FileList list = ListOf(settings, table);
-  const std::vector<Day> days = history.Days();
+  const std::vector<Day>& days = history.Days();
   if (days.size() < 2) return list;
   list.historyDays.assign(days.begin(), days.end());
   std::vector<std::vector<std::uint32_t>> counts = history.CountsOfEach(keys);
@@ -117,7 +118,7 @@ render::FileList PageList(const RunSettings& settings, const RankingTable& table
 // machine (`system`, not resolved as the board's paths are). `history`
 // holds tonight's snapshot already; `keys` are the table's files in it.
 void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table,
-                     const History& history, const std::vector<FileKey>& keys, Console& console, FileSystem& files,
+                     HistoryStore& history, const std::vector<FileKey>& keys, Console& console, FileSystem& files,
                      FileSystem& system) {
   if (!line.ansiFile.empty()) {
     WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), line.ansiFile, console, system);
@@ -138,7 +139,7 @@ std::string ListedName(const RunSettings& settings) {
 // Records in the history the bulletin just written for `settings`: its rows
 // (`keys`), those new since the list the history held for it marked, and
 // the fingerprint of its bytes as they stand.
-void RecordListed(History& history, const RunSettings& settings, Day today, const std::vector<FileKey>& keys,
+void RecordListed(HistoryStore& history, const RunSettings& settings, Day today, const std::vector<FileKey>& keys,
                   FileSystem& files) {
   const std::string name = ListedName(settings);
   const std::string bytes = ReadBulletin(settings, files);
@@ -157,7 +158,7 @@ void RecordListed(History& history, const RunSettings& settings, Day today, cons
 void MarkFromHistory(BulletinPreview& preview, const RunSettings& settings, FileSystem& files) {
   try {
     std::string damage;
-    const History history = ReadHistory(files, std::string(kHistoryFileName), damage);
+    const HistoryStore history = HistoryStore::Read(files, damage);
     MarkNewFiles(preview, history.BulletinOf(ListedName(settings)));
   } catch (const FatalError&) {
     preview.newFiles.reset();
@@ -203,7 +204,7 @@ void ReportNoHistoryYet(const RunSettings& settings, Console& console) {
 
 // What a run ranks against: for a hot one, the counts of the snapshots its
 // period asks for.
-std::optional<History::Since> SinceFor(const RunSettings& settings, const History& history, Day today) {
+std::optional<History::Since> SinceFor(const RunSettings& settings, HistoryStore& history, Day today) {
   if (settings.hotDays == 0) return std::nullopt;
   return history.CountsSince(today, settings.hotDays);
 }
@@ -224,7 +225,7 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
   }
   RequireBaseList(configurations.front(), console, files);
   const Day today = SnapshotDay();
-  History history = LoadHistory(console, files);
+  HistoryStore history = LoadHistory(console, files);
 
   std::vector<RankingTable> tables;
   tables.reserve(configurations.size());
@@ -241,6 +242,7 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
     targets.push_back({&configuration.exclusions, &configuration.leftOut, &tables.back(),
                        since.back() ? &*since.back() : nullptr, names.back(), configuration.exclusionFileName});
   }
+  history.BeginNight(today);
   SnapshotBuilder snapshot(history);
   ScanFileBasesFor(host, targets, console, files, &snapshot);
   std::vector<std::vector<FileKey>> keys;
@@ -293,11 +295,11 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
   console.NewLine();
   console.NewLine();
   console.MoveCursor(1, console.CursorRow() - 2);
-  history.Add(today, snapshot);
+  history.EndNight();
   for (std::size_t i = 0; i < configurations.size(); ++i) {
     if (failures[i].empty()) RecordListed(history, configurations[i], today, keys[i], files);
   }
-  WriteHistory(history, files);
+  SaveHistory(history, console);
   return worst;
 }
 
@@ -370,8 +372,9 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         RunConfigurationStage(settings, console, files, line.classic);
         RequireOutputsOfTheirOwn(line, settings, files, system);
         const Day today = SnapshotDay();
-        History history = LoadHistory(console, files);
+        HistoryStore history = LoadHistory(console, files);
         std::optional<History::Since> since = SinceFor(settings, history, today);
+        history.BeginNight(today);
         SnapshotBuilder snapshot(history);
         const RankingTable table = ScanFileBases(settings, console, files, since ? &*since : nullptr, &snapshot);
         const bool nothingOldEnough = since && since->lists.empty();
@@ -379,17 +382,18 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         if (nothingOldEnough) {
           ReportNoHistoryYet(settings, console);
           console.ShutOutBreaks();  // the history is the run's whole result
-          SaveHistory(history, today, snapshot, files);
+          history.EndNight();
+          SaveHistory(history, console);
           console.ReopenToBreaks();
           return kExitSuccess;
         }
         WriteBulletin(settings, table, console, files);
         // Breaks stay shut out while the other forms follow the bulletin: they are part of the run's result.
         const std::vector<FileKey> keys = RankedKeys(table, snapshot);
-        history.Add(today, snapshot);
+        history.EndNight();
         WriteRenditions(line, settings, table, history, keys, console, files, system);
         RecordListed(history, settings, today, keys, files);
-        WriteHistory(history, files);
+        SaveHistory(history, console);
         console.ReopenToBreaks();  // they were shut out once the bulletin went in place
         resolver.Forget();         // the files just written may lie in a directory it has listed
         if (line.preview && preview != nullptr) {

@@ -151,7 +151,7 @@ TEST_F(RunTest, TheOtherFormsFollowTheBulletinAtPathsOfThisMachine) {
 TEST_F(RunTest, AFailureToWriteAnotherFormComesAfterTheBulletinIsInPlace) {
   WriteBoard();
   testing::FaultyFileSystem files;
-  files.FailNth(testing::FaultyFileSystem::Call::kCreateBeside, 2, EACCES);  // the bulletin's is the first
+  files.FailCreatingBeside("top.html", EACCES);
   EXPECT_EQ(RunWith({"--html=top.html", "--preview"}, files), 5);
   EXPECT_NE(console_.transcript().find(
                 "Runtime error 5: File access denied (creating a file in the current directory to write top.html)"),

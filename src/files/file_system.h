@@ -50,6 +50,10 @@ class FileSystem {
   // Reads up to into.size() bytes from the file's position into `into`;
   // `got` says how many, 0 only at the end of the file.
   virtual int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) = 0;
+  // Reads up to into.size() bytes from `offset` of the open file into
+  // `into`; `got` says how many, 0 only at or past the end of the file.
+  // Where Read goes on afterwards is unspecified.
+  virtual int ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got) = 0;
   // Fills `info` with the kind of the open file and its size now.
   virtual int GetHandleInfo(FileHandle handle, FileInfo& info) = 0;
   // A hint that `length` bytes from `offset` of the open file will be read
@@ -131,6 +135,9 @@ class ForwardingFileSystem : public FileSystem {
   int OpenRead(const std::string& path, FileHandle& handle) override { return inner_.OpenRead(path, handle); }
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override {
     return inner_.Read(handle, into, got);
+  }
+  int ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got) override {
+    return inner_.ReadAt(handle, offset, into, got);
   }
   int GetHandleInfo(FileHandle handle, FileInfo& info) override { return inner_.GetHandleInfo(handle, info); }
   void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) override {

@@ -135,6 +135,21 @@ int PosixFileSystem::Read(FileHandle handle, std::span<std::uint8_t> into, std::
   }
 }
 
+int PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    got = 0;
+    return 0;
+  }
+  for (;;) {
+    const ssize_t n = ::pread(Descriptor(handle), into.data(), into.size(), static_cast<off_t>(offset));
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
 int PosixFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
   struct stat status {};
   if (::fstat(Descriptor(handle), &status) != 0) return errno;

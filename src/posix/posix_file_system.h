@@ -13,6 +13,7 @@ class PosixFileSystem : public FileSystem {
  public:
   int OpenRead(const std::string& path, FileHandle& handle) override;
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
+  int ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got) override;
   int GetHandleInfo(FileHandle handle, FileInfo& info) override;
   // posix_fadvise's POSIX_FADV_WILLNEED: the kernel starts reading the range
   // into the page cache and returns.

@@ -9,160 +9,19 @@
 #include <limits>
 #include <tuple>
 
-#include "console/coloured_text.h"
-#include "console/console.h"
-#include "core/run_end.h"
-#include "files/file_system.h"
-#include "files/replacement_file.h"
+#include "ranking/history_bytes.h"
+
 
 namespace zolt {
 namespace {
 
-constexpr std::string_view kMagic = "ZOLTHIST";
+using namespace history_bytes;
+
 constexpr std::uint32_t kVersion = 2;
 constexpr std::uint32_t kVersionWithoutBulletins = 1;
-constexpr std::size_t kConfigurationNameCapacity = 255;
-constexpr std::size_t kHeaderSize = 32;
-constexpr std::size_t kNameCapacity = 12;
 constexpr int kDailyDays = 14;
 constexpr int kWeeklyDays = 91;
 constexpr int kLongestHot = 90;
-// DOS's "File access denied", for what cannot be a history.
-constexpr int kAccessDenied = 5;
-
-void PutU32(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>(value >> (8 * i));
-}
-void PutU64(std::string& out, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>(value >> (8 * i));
-}
-// Writes the varint at `out` and returns the end of it.
-char* PutVarintAt(char* out, std::uint32_t value) {
-  while (value >= 0x80) {
-    *out++ = static_cast<char>((value & 0x7F) | 0x80);
-    value >>= 7;
-  }
-  *out++ = static_cast<char>(value);
-  return out;
-}
-void PutVarint(std::string& out, std::uint32_t value) {
-  char bytes[5];
-  out.append(bytes, static_cast<std::size_t>(PutVarintAt(bytes, value) - bytes));
-}
-std::size_t VarintSize(std::uint32_t value) {
-  std::size_t size = 1;
-  for (; value >= 0x80; value >>= 7) ++size;
-  return size;
-}
-
-std::uint64_t GetU64(std::span<const std::uint8_t> bytes, std::size_t at) {
-  std::uint64_t value = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-  } else {
-    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
-  }
-  return value;
-}
-std::uint32_t GetU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
-  return value;
-}
-
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-std::string_view AsText(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// Checksum() over bytes that come in pieces, of a size known at the start.
-class ChecksumStream {
- public:
-  explicit ChecksumStream(std::uint64_t size) : hash_(0x5A4F4C54ULL ^ (size * kPrime)) {}
-
-  void Add(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return;
-    std::size_t at = 0;
-    if (filled_ > 0) {
-      const std::size_t taken = std::min(bytes.size(), 8 - filled_);
-      std::memcpy(tail_ + filled_, bytes.data(), taken);
-      filled_ += taken;
-      at = taken;
-      if (filled_ < 8) return;
-      Step(GetU64(std::span<const std::uint8_t>(tail_, 8), 0));
-      filled_ = 0;
-    }
-    for (; at + 8 <= bytes.size(); at += 8) Step(GetU64(bytes, at));
-    filled_ = bytes.size() - at;
-    std::memcpy(tail_, bytes.data() + at, filled_);
-  }
-  std::uint64_t Finish() const {
-    std::uint64_t tail = 0;
-    for (std::size_t i = 0; i < filled_; ++i) tail |= std::uint64_t{tail_[i]} << (8 * i);
-    std::uint64_t hash = (hash_ ^ tail) * kPrime;
-    return hash ^ (hash >> 31);
-  }
-
- private:
-  // Eight bytes a step, each step mixed through a multiplication and a
-  // rotation: fast on large histories, and any changed byte changes it.
-  static constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ULL;
-  void Step(std::uint64_t word) {
-    hash_ = (hash_ ^ word) * kPrime;
-    hash_ ^= hash_ >> 29;
-  }
-  std::uint64_t hash_;
-  std::uint8_t tail_[8] = {};
-  std::size_t filled_ = 0;
-};
-
-// Reads bytes front to back; any read past their end, or a varint that
-// runs over 32 bits, makes it bad for good.
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-  bool bad() const { return bad_; }
-  std::size_t left() const { return bytes_.size() - at_; }
-  std::size_t at() const { return at_; }
-
-  std::uint32_t Varint() {
-    // The common case, one byte, first.
-    if (at_ < bytes_.size() && bytes_[at_] < 0x80) return bytes_[at_++];
-    std::uint64_t value = 0;
-    for (int shift = 0; shift < 35; shift += 7) {
-      if (at_ == bytes_.size()) return Fail();
-      const std::uint8_t byte = bytes_[at_++];
-      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-      if ((byte & 0x80) == 0) {
-        if (value > std::numeric_limits<std::uint32_t>::max()) return Fail();
-        return static_cast<std::uint32_t>(value);
-      }
-    }
-    return Fail();
-  }
-  std::span<const std::uint8_t> Bytes(std::size_t count) {
-    if (count > left()) {
-      Fail();
-      return {};
-    }
-    const auto taken = bytes_.subspan(at_, count);
-    at_ += count;
-    return taken;
-  }
-
- private:
-  std::uint32_t Fail() {
-    bad_ = true;
-    at_ = bytes_.size();
-    return 0;
-  }
-  std::span<const std::uint8_t> bytes_;
-  std::size_t at_ = 0;
-  bool bad_ = false;
-};
 
 // Calls change(key, count) for each key whose count `counts` sets, in
 // increasing order of keys, over `keyCount` keys. False when the counts do
@@ -264,7 +123,7 @@ void PutKey(std::string& out, std::span<const std::uint8_t> name, std::uint32_t 
 // order: the last 14 days' all, then the newest of each week up to 91 days,
 // and the newest that is 90 days old or more. One of today, or of a day
 // after it (the clock went back), gives way.
-std::vector<bool> Kept(const std::vector<Day>& days, Day today) {
+std::vector<bool> KeptDays(const std::vector<Day>& days, Day today) {
   std::vector<bool> kept(days.size(), false);
   for (std::size_t i = 0; i < days.size(); ++i) {
     const std::int64_t age = std::int64_t{today} - days[i];
@@ -297,13 +156,6 @@ auto At(Container& v, std::size_t index) {
 int CompareKey(const SeenFile& a, std::string_view name, std::uint32_t ordinal) {
   if (const int order = a.view().compare(name); order != 0) return order;
   return a.ordinal < ordinal ? -1 : a.ordinal > ordinal ? 1 : 0;
-}
-
-// Writes `bytes` to `file` a little at a time, so that it never holds a
-// copy of a large piece.
-void WriteInPieces(ReplacementFile& file, std::string_view bytes) {
-  constexpr std::size_t kPiece = 256 * 1024;
-  for (std::size_t at = 0; at < bytes.size(); at += kPiece) file.Write(bytes.substr(at, kPiece));
 }
 
 }  // namespace
@@ -414,45 +266,7 @@ std::variant<History, std::string> History::DecodeTaking(std::string file) {
     }
     history.snapshots_.push_back(std::move(snapshot));
   }
-  const std::uint32_t bulletinCount = version == kVersionWithoutBulletins ? 0 : in.Varint();
-  if (in.bad() || bulletinCount > in.left()) return corrupt;
-  // A name of up to `capacity` bytes, at least `least`.
-  auto text = [&](std::size_t least, std::size_t capacity, std::string& out) {
-    const std::uint32_t length = in.Varint();
-    if (length < least || length > capacity) return false;
-    out = AsText(in.Bytes(length));
-    return !in.bad();
-  };
-  auto flag = [&](bool& out) {
-    const auto byte = in.Bytes(1);
-    if (in.bad() || byte[0] > 1) return false;
-    out = byte[0] == 1;
-    return true;
-  };
-  for (std::uint32_t b = 0; b < bulletinCount; ++b) {
-    std::string name;
-    ListedBulletin bulletin;
-    if (!text(1, kConfigurationNameCapacity, name)) return corrupt;
-    if (!history.bulletins_.empty() && !(history.bulletins_.rbegin()->first < name)) return corrupt;
-    const std::uint32_t day = in.Varint();
-    if (day > static_cast<std::uint32_t>(std::numeric_limits<Day>::max())) return corrupt;
-    bulletin.day = static_cast<Day>(day);
-    const auto fingerprint = in.Bytes(8);
-    if (in.bad() || !flag(bulletin.compared)) return corrupt;
-    bulletin.fingerprint = GetU64(fingerprint, 0);
-    const std::uint32_t rows = in.Varint();
-    if (in.bad() || rows > in.left()) return corrupt;  // each row takes at least five bytes
-    for (std::uint32_t r = 0; r < rows; ++r) {
-      FileKey key;
-      bool isNew = false;
-      if (!text(0, kNameCapacity, key.listName) || !text(0, kNameCapacity, key.fileName)) return corrupt;
-      key.ordinal = in.Varint();
-      if (in.bad() || !flag(isNew)) return corrupt;
-      bulletin.rows.push_back(std::move(key));
-      bulletin.isNew.push_back(isNew);
-    }
-    history.bulletins_.emplace(std::move(name), std::move(bulletin));
-  }
+  if (version != kVersionWithoutBulletins && !GetBulletins(in, history.bulletins_)) return corrupt;
   if (in.left() != 0) return corrupt;
   if (shortest) {
     history.store_ = std::move(file);
@@ -494,24 +308,7 @@ void History::EncodeTo(const std::function<void(std::string_view)>& write) const
       lists_.empty() ? std::string_view()
                      : std::string_view(store_).substr(listKeysAt_.front(), listKeysAt_.back() - listKeysAt_.front());
   std::string bulletins;
-  PutVarint(bulletins, static_cast<std::uint32_t>(bulletins_.size()));
-  auto text = [&bulletins](std::string_view value) {
-    PutVarint(bulletins, static_cast<std::uint32_t>(value.size()));
-    bulletins += value;
-  };
-  for (const auto& [name, bulletin] : bulletins_) {
-    text(name);
-    PutVarint(bulletins, static_cast<std::uint32_t>(bulletin.day));
-    PutU64(bulletins, bulletin.fingerprint);
-    bulletins += static_cast<char>(bulletin.compared ? 1 : 0);
-    PutVarint(bulletins, static_cast<std::uint32_t>(bulletin.rows.size()));
-    for (std::size_t r = 0; r < bulletin.rows.size(); ++r) {
-      text(bulletin.rows[r].listName);
-      text(bulletin.rows[r].fileName);
-      PutVarint(bulletins, bulletin.rows[r].ordinal);
-      bulletins += static_cast<char>(bulletin.isNew[r] ? 1 : 0);
-    }
-  }
+  PutBulletins(bulletins, bulletins_);
   auto eachPiece = [&](const std::function<void(std::string_view)>& piece) {
     piece(lists);
     piece(keys);
@@ -533,12 +330,7 @@ void History::EncodeTo(const std::function<void(std::string_view)>& write) const
   eachPiece([&](std::string_view piece) { size += piece.size(); });
   ChecksumStream sum(size);
   eachPiece([&](std::string_view piece) { sum.Add(AsBytes(piece)); });
-  std::string header(kMagic);
-  PutU32(header, kVersion);
-  PutU32(header, 0);
-  PutU64(header, size);
-  PutU64(header, sum.Finish());
-  write(header);
+  write(Header(kVersion, size, sum.Finish()));
   eachPiece([&](std::string_view piece) {
     if (!piece.empty()) write(piece);
   });
@@ -718,6 +510,116 @@ void History::RecordBulletin(std::string_view name, ListedBulletin bulletin) {
   bulletins_.insert_or_assign(std::string(name), std::move(bulletin));
 }
 
+namespace history_bytes {
+
+void PutBulletins(std::string& out, const std::map<std::string, ListedBulletin, std::less<>>& bulletins) {
+  PutVarint(out, static_cast<std::uint32_t>(bulletins.size()));
+  auto text = [&out](std::string_view value) {
+    PutVarint(out, static_cast<std::uint32_t>(value.size()));
+    out += value;
+  };
+  for (const auto& [name, bulletin] : bulletins) {
+    text(name);
+    PutVarint(out, static_cast<std::uint32_t>(bulletin.day));
+    PutU64(out, bulletin.fingerprint);
+    out += static_cast<char>(bulletin.compared ? 1 : 0);
+    PutVarint(out, static_cast<std::uint32_t>(bulletin.rows.size()));
+    for (std::size_t r = 0; r < bulletin.rows.size(); ++r) {
+      text(bulletin.rows[r].listName);
+      text(bulletin.rows[r].fileName);
+      PutVarint(out, bulletin.rows[r].ordinal);
+      out += static_cast<char>(bulletin.isNew[r] ? 1 : 0);
+    }
+  }
+}
+
+bool GetBulletins(Reader& in, std::map<std::string, ListedBulletin, std::less<>>& bulletins) {
+  const std::uint32_t bulletinCount = in.Varint();
+  if (in.bad() || bulletinCount > in.left()) return false;
+  // A name of up to `capacity` bytes, at least `least`.
+  auto text = [&](std::size_t least, std::size_t capacity, std::string& out) {
+    const std::uint32_t length = in.Varint();
+    if (length < least || length > capacity) return false;
+    out = AsText(in.Bytes(length));
+    return !in.bad();
+  };
+  auto flag = [&](bool& out) {
+    const auto byte = in.Bytes(1);
+    if (in.bad() || byte[0] > 1) return false;
+    out = byte[0] == 1;
+    return true;
+  };
+  for (std::uint32_t b = 0; b < bulletinCount; ++b) {
+    std::string name;
+    ListedBulletin bulletin;
+    if (!text(1, kConfigurationNameCapacity, name)) return false;
+    if (!bulletins.empty() && !(bulletins.rbegin()->first < name)) return false;
+    const std::uint32_t day = in.Varint();
+    if (day > static_cast<std::uint32_t>(std::numeric_limits<Day>::max())) return false;
+    bulletin.day = static_cast<Day>(day);
+    const auto fingerprint = in.Bytes(8);
+    if (in.bad() || !flag(bulletin.compared)) return false;
+    bulletin.fingerprint = GetU64(fingerprint, 0);
+    const std::uint32_t rows = in.Varint();
+    if (in.bad() || rows > in.left()) return false;  // each row takes at least five bytes
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      FileKey key;
+      bool isNew = false;
+      if (!text(0, kNameCapacity, key.listName) || !text(0, kNameCapacity, key.fileName)) return false;
+      key.ordinal = in.Varint();
+      if (in.bad() || !flag(isNew)) return false;
+      bulletin.rows.push_back(std::move(key));
+      bulletin.isNew.push_back(isNew);
+    }
+    bulletins.emplace(std::move(name), std::move(bulletin));
+  }
+  return true;
+}
+
+}  // namespace history_bytes
+
+std::vector<std::uint32_t> History::SnapshotsReading(std::string_view listName) const {
+  std::vector<std::uint32_t> reading;
+  const auto list = std::lower_bound(lists_.begin(), lists_.end(), listName);
+  if (list == lists_.end() || *list != listName) return reading;
+  const auto l = static_cast<std::uint32_t>(list - lists_.begin());
+  for (std::size_t s = 0; s < snapshots_.size(); ++s) {
+    if (std::binary_search(snapshots_[s].lists.begin(), snapshots_[s].lists.end(), l)) {
+      reading.push_back(static_cast<std::uint32_t>(s));
+    }
+  }
+  return reading;
+}
+
+std::vector<History> History::EachListAlone() const {
+  // One walk over the snapshots; at each, every list it read gets a
+  // snapshot of its own keys' counts there.
+  std::vector<History> alone(lists_.size());
+  const std::size_t keyCount = listStart_.empty() ? 0 : listStart_.back();
+  std::vector<std::uint32_t> values(keyCount, 0);
+  std::vector<SeenFile> files;
+  for (const Snapshot& snapshot : snapshots_) {
+    WalkCounts(CountsOfSnapshot(snapshot), keyCount, [&](std::size_t k, std::uint32_t count) { values[k] = count; });
+    for (const std::uint32_t l : snapshot.lists) {
+      files.clear();
+      const std::span<const std::uint8_t> keys = KeysOfList(l);
+      std::size_t k = listStart_[l];
+      for (std::size_t at = 0; at < keys.size(); ++k) {
+        const StoredKey key = NextKey(keys, at);
+        if (values[k] == 0) continue;
+        SeenFile& file = files.emplace_back();
+        std::memcpy(file.name, key.name.data(), key.name.size());
+        file.length = static_cast<std::uint8_t>(key.name.size());
+        file.ordinal = key.ordinal;
+        file.downloads = values[k];
+      }
+      History& one = alone[l];
+      one.AddKeeping(snapshot.day, {{lists_[l], files}}, std::vector<bool>(one.snapshots(), true));
+    }
+  }
+  return alone;
+}
+
 std::vector<bool> NewRows(const std::vector<FileKey>& rows, const std::vector<FileKey>& before) {
   std::vector<const FileKey*> listed;
   listed.reserve(before.size());
@@ -733,19 +635,23 @@ std::vector<bool> NewRows(const std::vector<FileKey>& rows, const std::vector<Fi
 }
 
 void History::Add(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists) {
-  SnapshotBuilder tonight(*this);
-  for (const auto& [name, files] : lists) tonight.Split(name, files);
-  Merge(today, tonight);
-}
-
-void History::Add(Day today, SnapshotBuilder& tonight) { Merge(today, tonight); }
-
-void History::Merge(Day today, SnapshotBuilder& tonight) {
-  const std::vector<bool> kept = Kept(Days(), today);
   std::erase_if(bulletins_, [today](const auto& entry) {
     const std::int64_t age = std::int64_t{today} - entry.second.day;
     return age < 0 || age > kWeeklyDays;
   });
+  AddKeeping(today, lists, Kept(Days(), today));
+}
+
+void History::AddKeeping(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists,
+                         const std::vector<bool>& kept) {
+  TonightsFiles tonight(*this);
+  for (const auto& [name, files] : lists) tonight.Split(name, files);
+  Merge(today, tonight, kept);
+}
+
+std::vector<bool> History::Kept(const std::vector<Day>& days, Day today) { return KeptDays(days, today); }
+
+void History::Merge(Day today, TonightsFiles& tonight, const std::vector<bool>& kept) {
   const std::size_t keyCount = listStart_.empty() ? 0 : listStart_.back();
   constexpr std::uint32_t kGone = std::numeric_limits<std::uint32_t>::max();
   // Only the snapshots up to the newest that stays matter.
@@ -812,8 +718,8 @@ void History::Merge(Day today, SnapshotBuilder& tonight) {
     const std::span<const std::uint8_t> oldKeys = takeOld ? KeysOfList(oldList) : std::span<const std::uint8_t>();
     std::size_t k = takeOld ? listStart_[oldList] : 0;
     std::size_t oldAt = 0;
-    SnapshotBuilder::Files none;
-    SnapshotBuilder::Files& files = takeNew ? newList->second : none;
+    TonightsFiles::Files none;
+    TonightsFiles::Files& files = takeNew ? newList->second : none;
     const std::span<const std::uint8_t> newKeys = AsBytes(files.keys);
     std::size_t f = 0;
     std::size_t newAt = 0;
@@ -941,12 +847,12 @@ void History::Merge(Day today, SnapshotBuilder& tonight) {
   snapshots_ = std::move(newSnapshots);
 }
 
-SnapshotBuilder::SnapshotBuilder(const History& history)
+TonightsFiles::TonightsFiles(const History& history)
     : history_(&history),
       heldCounts_(history.listStart_.empty() ? 0 : history.listStart_.back(), 0),
       heldSeen_(heldCounts_.size(), false) {}
 
-std::optional<std::size_t> SnapshotBuilder::HeldList(std::string_view listName) const {
+std::optional<std::size_t> TonightsFiles::HeldList(std::string_view listName) const {
   if (history_ == nullptr) return std::nullopt;
   const std::vector<std::string>& lists = history_->lists_;
   const auto found = std::lower_bound(lists.begin(), lists.end(), listName);
@@ -954,7 +860,7 @@ std::optional<std::size_t> SnapshotBuilder::HeldList(std::string_view listName) 
   return static_cast<std::size_t>(found - lists.begin());
 }
 
-void SnapshotBuilder::Split(std::string_view listName, const std::vector<SeenFile>& files) {
+void TonightsFiles::Split(std::string_view listName, const std::vector<SeenFile>& files) {
   Files own;
   auto append = [&](const SeenFile& file) {
     PutKey(own.keys, std::span(reinterpret_cast<const std::uint8_t*>(file.name), file.length), file.ordinal);
@@ -1009,168 +915,6 @@ void SnapshotBuilder::Split(std::string_view listName, const std::vector<SeenFil
     append(file);
   }
   lists_.emplace(std::string(listName), std::move(own));
-}
-
-std::vector<SeenFile> SnapshotBuilder::FilesOf(std::string_view listName, const Files& files) const {
-  auto fileOf = [](const StoredKey& key, std::uint32_t downloads) {
-    SeenFile file;
-    std::memcpy(file.name, key.name.data(), key.name.size());
-    file.length = static_cast<std::uint8_t>(key.name.size());
-    file.ordinal = key.ordinal;
-    file.downloads = downloads;
-    return file;
-  };
-  std::vector<SeenFile> own;
-  const std::span<const std::uint8_t> keys = AsBytes(files.keys);
-  for (std::size_t at = 0, f = 0; at < keys.size(); ++f) own.push_back(fileOf(NextKey(keys, at), files.counts[f]));
-  const std::optional<std::size_t> list = HeldList(listName);
-  if (!list) return own;
-  std::vector<SeenFile> held;
-  const std::span<const std::uint8_t> heldKeys = history_->KeysOfList(*list);
-  for (std::size_t at = 0, k = history_->listStart_[*list]; at < heldKeys.size(); ++k) {
-    const StoredKey key = NextKey(heldKeys, at);
-    if (heldSeen_[k]) held.push_back(fileOf(key, heldCounts_[k]));
-  }
-  std::vector<SeenFile> all;
-  all.reserve(own.size() + held.size());
-  std::merge(held.begin(), held.end(), own.begin(), own.end(), std::back_inserter(all));
-  return all;
-}
-
-void SnapshotBuilder::AddBase(std::string_view listName, std::vector<SeenFile> files, std::uint32_t base,
-                              std::span<const std::uint32_t> places) {
-  const auto found = lists_.find(listName);
-  const bool again = found != lists_.end();
-  std::vector<SeenFile> held;
-  if (again) {
-    held = FilesOf(listName, found->second);
-    lists_.erase(found);
-    if (const std::optional<std::size_t> list = HeldList(listName)) {
-      for (std::size_t k = history_->listStart_[*list]; k < history_->listStart_[*list + 1]; ++k) {
-        heldCounts_[k] = 0;
-        heldSeen_[k] = false;
-      }
-    }
-    // Each name's ordinals go on from those it has already.
-    for (SeenFile& file : files) {
-      const auto after = std::upper_bound(held.begin(), held.end(), file.view(),
-                                          [](std::string_view name, const SeenFile& a) { return name < a.view(); });
-      if (after != held.begin() && (after - 1)->view() == file.view()) file.ordinal += (after - 1)->ordinal + 1;
-    }
-  }
-  if (places.size() == files.size() && !files.empty()) {
-    Origins& origins = origins_[base];
-    origins.listName = std::string(listName);
-    origins.ordinals.clear();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      if (files[i].ordinal != 0) origins.ordinals.emplace_back(places[i], files[i].ordinal);
-    }
-    std::sort(origins.ordinals.begin(), origins.ordinals.end());
-  }
-  if (!again) {
-    Split(listName, files);
-    return;
-  }
-  held.insert(held.end(), files.begin(), files.end());
-  std::sort(held.begin(), held.end());
-  Split(listName, held);
-}
-
-std::optional<FileKey> SnapshotBuilder::KeyOf(FileOrigin origin, std::string_view fileName) const {
-  const auto found = origins_.find(origin.base);
-  if (found == origins_.end()) return std::nullopt;
-  const auto& ordinals = found->second.ordinals;
-  const auto at =
-      std::lower_bound(ordinals.begin(), ordinals.end(), std::pair<std::uint32_t, std::uint32_t>(origin.place, 0));
-  const std::uint32_t ordinal = at != ordinals.end() && at->first == origin.place ? at->second : 0;
-  return FileKey{found->second.listName, std::string(fileName), ordinal};
-}
-
-std::vector<std::pair<std::string, std::vector<SeenFile>>> SnapshotBuilder::Take() {
-  std::vector<std::pair<std::string, std::vector<SeenFile>>> lists;
-  lists.reserve(lists_.size());
-  for (auto& [name, files] : lists_) lists.emplace_back(name, FilesOf(name, files));
-  lists_.clear();
-  std::fill(heldCounts_.begin(), heldCounts_.end(), 0);
-  std::fill(heldSeen_.begin(), heldSeen_.end(), false);
-  return lists;
-}
-
-History ReadHistory(FileSystem& files, const std::string& path, std::string& damage) {
-  damage.clear();
-  FileInfo info;
-  if (const int error = files.GetPathInfo(path, info); error != 0) FailFile(files, error, FileOperation::kOpen, path);
-  if (info.kind == FileKind::kMissing) return {};
-  if (info.kind != FileKind::kRegular) throw FatalError{kAccessDenied, "opening " + path + ": not a regular file"};
-  FileHandle handle = -1;
-  if (const int error = files.OpenRead(path, handle); error != 0) FailFile(files, error, FileOperation::kOpen, path);
-  auto fail = [&](int error) {
-    files.Close(handle);
-    FailFile(files, error, FileOperation::kRead, path);
-  };
-  if (const int error = files.GetHandleInfo(handle, info); error != 0) fail(error);
-  if (info.size > kMaxHistorySize) {
-    files.Close(handle);
-    damage = "larger than a history can be";
-    return {};
-  }
-  std::string bytes(static_cast<std::size_t>(info.size) + 1, '\0');
-  std::size_t filled = 0;
-  for (;;) {
-    std::size_t got = 0;
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const std::span<std::uint8_t> room(reinterpret_cast<std::uint8_t*>(bytes.data()) + filled, bytes.size() - filled);
-    if (const int error = files.Read(handle, room, got); error != 0) fail(error);
-    if (got == 0) break;
-    filled += got;
-    if (filled > kMaxHistorySize) break;
-  }
-  if (const int error = files.Close(handle); error != 0) FailFile(files, error, FileOperation::kClose, path);
-  bytes.resize(filled);
-  auto decoded = History::DecodeTaking(std::move(bytes));
-  if (auto* reason = std::get_if<std::string>(&decoded)) {
-    damage = std::move(*reason);
-    return {};
-  }
-  return std::move(std::get<History>(decoded));
-}
-
-History LoadHistory(Console& console, FileSystem& files) {
-  const std::string path(kHistoryFileName);
-  std::string damage;
-  History history = ReadHistory(files, path, damage);
-  if (damage.empty()) return history;
-  const std::string aside(kDamagedHistoryFileName);
-  if (const int error = files.Rename(path, aside); error != 0) FailFile(files, error, FileOperation::kReplace, path);
-  if (console.CursorColumn() != 1) console.NewLine();
-  WriteColoured(console, {{Colour::kWhite, "History Damaged: "},
-                          {Colour::kLightRed, path},
-                          {Colour::kCyan, " (" + damage + ")\n"},
-                          {Colour::kCyan, "Kept as " + aside + "; the history starts again with this run.\n"}});
-  console.SetColour(Colour::kLightGrey);
-  return {};
-}
-
-void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files) {
-  history.Add(today, snapshot);
-  WriteHistory(history, files);
-}
-
-void WriteHistory(const History& history, FileSystem& files) {
-  ReplacementFile file(files, std::string(kHistoryFileName));
-  history.EncodeTo([&](std::string_view piece) { WriteInPieces(file, piece); });
-  file.Commit();
-}
-
-std::vector<FileKey> RankedKeys(const RankingTable& table, const SnapshotBuilder& snapshot) {
-  std::vector<FileKey> keys;
-  keys.reserve(table.count());
-  for (std::size_t i = 1; i <= table.count(); ++i) {
-    const RankingTable::RankedFile file = table.Ranked(i);
-    std::optional<FileKey> key = snapshot.KeyOf(file.origin(), file.fileName());
-    keys.push_back(key ? std::move(*key) : FileKey{{}, std::string(file.fileName()), 0});
-  }
-  return keys;
 }
 
 }  // namespace zolt

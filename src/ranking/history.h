@@ -59,8 +59,7 @@
 
 namespace zolt {
 
-class FileSystem;
-class SnapshotBuilder;
+class TonightsFiles;
 
 // Days since 1970-01-01, in the calendar of the machine's own time zone.
 using Day = std::int32_t;
@@ -123,6 +122,8 @@ class History {
 
   // The history in `bytes` (a whole file), or why it cannot be one.
   static std::variant<History, std::string> Decode(std::span<const std::uint8_t> bytes);
+  // The same, keeping `bytes` as its store rather than a copy.
+  static std::variant<History, std::string> DecodeTaking(std::string bytes);
   // The whole file.
   std::string Encode() const;
 
@@ -151,6 +152,8 @@ class History {
   const ListedBulletin* BulletinOf(std::string_view name) const;
   // Records the configuration's new bulletin in place of its last one.
   void RecordBulletin(std::string_view name, ListedBulletin bulletin);
+  // Every configuration's, by name.
+  const std::map<std::string, ListedBulletin, std::less<>>& Bulletins() const { return bulletins_; }
 
   // Adds the snapshot of `today`: for each list read (names increasing,
   // each once), its files in key order (OrderSeenFiles). A snapshot of the
@@ -161,16 +164,26 @@ class History {
   // after `today` goes too. Keys that no snapshot left counts above 0 go.
   // A bulletin recorded more than 91 days before `today`, or after it, goes.
   void Add(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists);
-  // The same with the files the scan gathered into `tonight`, which is
-  // left empty, without a copy of them all.
-  // REQUIRES: `tonight` was made for this history (or for no history),
-  // which has had no night added since.
-  void Add(Day today, SnapshotBuilder& tonight);
+  // The same with the snapshots that stay given, one flag per snapshot in
+  // order (Days()), in place of the thinning; bulletins stay.
+  // REQUIRES: no snapshot flagged to stay is of `today` or after it.
+  void AddKeeping(Day today, const std::vector<std::pair<std::string, std::vector<SeenFile>>>& lists,
+                  const std::vector<bool>& kept);
+
+  // Which of the snapshots of `days` (increasing) stay beside a new one of
+  // `today`, in their order: the thinning of Add.
+  static std::vector<bool> Kept(const std::vector<Day>& days, Day today);
+
+  // The list names the history holds, increasing.
+  const std::vector<std::string>& lists() const { return lists_; }
+  // The indexes (into Days()) of the snapshots that read `listName`.
+  std::vector<std::uint32_t> SnapshotsReading(std::string_view listName) const;
+  // Each list alone, in the order of lists(): a history of that list's
+  // keys and of the snapshots that read it, with no bulletins.
+  std::vector<History> EachListAlone() const;
 
  private:
-  friend History ReadHistory(FileSystem& files, const std::string& path, std::string& damage);
-  friend void WriteHistory(const History& history, FileSystem& files);
-  friend class SnapshotBuilder;
+  friend class TonightsFiles;
   struct Snapshot {
     Day day = 0;
     std::vector<std::uint32_t> lists;  // indexes into lists_, increasing
@@ -178,12 +191,11 @@ class History {
     std::size_t countsSize = 0;
   };
 
-  // The history in `bytes` (a whole file), which it keeps as its store.
-  static std::variant<History, std::string> DecodeTaking(std::string bytes);
   std::span<const std::uint8_t> CountsOfSnapshot(const Snapshot& snapshot) const;
   std::span<const std::uint8_t> KeysOfList(std::size_t list) const;
-  // Adds tonight's snapshot from `tonight`, emptying it as it goes.
-  void Merge(Day today, SnapshotBuilder& tonight);
+  // Adds tonight's snapshot from `tonight`, emptying it as it goes; the
+  // snapshots flagged in `kept` stay.
+  void Merge(Day today, TonightsFiles& tonight, const std::vector<bool>& kept);
   // The whole file, in pieces, in order.
   void EncodeTo(const std::function<void(std::string_view)>& write) const;
 
@@ -199,28 +211,14 @@ class History {
   std::map<std::string, ListedBulletin, std::less<>> bulletins_;
 };
 
-// The files of every base a scan reads, gathered for tonight's snapshot,
-// and where each file the scan offered lies in it.
-class SnapshotBuilder {
+// Tonight's files of each list, split against a history: those it holds
+// already are kept by their place in it, which costs a few bytes each
+// rather than their names.
+class TonightsFiles {
  public:
-  SnapshotBuilder() = default;
-  // Files that `history` holds already are kept by their place in it,
-  // which costs a few bytes each rather than their names: the snapshot is
-  // meant for that history, which stays as it is until it is added.
-  explicit SnapshotBuilder(const History& history);
-
-  // The files of one base, in key order (OrderSeenFiles). A list name met
-  // again (two bases sharing a list) adds its files after the first's.
-  // `base` is the scan's number for the base (FileOrigin::base) and
-  // places[i] the place in the list of files[i]'s record; none for a base
-  // whose files no table was offered.
-  void AddBase(std::string_view listName, std::vector<SeenFile> files, std::uint32_t base = 0,
-               std::span<const std::uint32_t> places = {});
-  // The lists in increasing order of their names, for History::Add.
-  std::vector<std::pair<std::string, std::vector<SeenFile>>> Take();
-  // The history's key of the file offered from `origin` under `fileName`;
-  // nothing when no base of that number was added with its places.
-  std::optional<FileKey> KeyOf(FileOrigin origin, std::string_view fileName) const;
+  explicit TonightsFiles(const History& history);
+  // The files of one list, in key order; each list once.
+  void Split(std::string_view listName, const std::vector<SeenFile>& files);
 
  private:
   friend class History;
@@ -230,11 +228,6 @@ class SnapshotBuilder {
     std::string keys;
     std::vector<std::uint32_t> counts;
   };
-  // `files` apart: those the history holds into heldCounts_, the others
-  // into the list's Files.
-  void Split(std::string_view listName, const std::vector<SeenFile>& files);
-  // All of the list's files, in key order.
-  std::vector<SeenFile> FilesOf(std::string_view listName, const Files& files) const;
   // The list's index in history_, or none.
   std::optional<std::size_t> HeldList(std::string_view listName) const;
 
@@ -242,13 +235,6 @@ class SnapshotBuilder {
   std::vector<std::uint32_t> heldCounts_;  // tonight's count of each key of history_
   std::vector<bool> heldSeen_;             // which keys of history_ were among tonight's files
   std::map<std::string, Files, std::less<>> lists_;
-  // By base number: its list name, and the ordinals above 0 by place
-  // (place, ordinal), places increasing.
-  struct Origins {
-    std::string listName;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ordinals;
-  };
-  std::map<std::uint32_t, Origins> origins_;
 };
 
 // The file's name, beside the configurations.
@@ -257,31 +243,5 @@ inline constexpr std::string_view kHistoryFileName = "ZOLT.HST";
 inline constexpr std::string_view kDamagedHistoryFileName = "ZOLT.BAD";
 // The largest history file read.
 inline constexpr std::uint64_t kMaxHistorySize = std::uint64_t{1} << 31;
-
-// The history at `path`: empty when there is none; when it cannot be read
-// as one (damaged, cut short, from another version), `damage` says why and
-// the history is empty. Failing to read the file is fatal.
-History ReadHistory(FileSystem& files, const std::string& path, std::string& damage);
-
-class Console;
-
-// The history beside the configurations, for the run. A damaged one is
-// told on the console, with why, and renamed to kDamagedHistoryFileName
-// (replacing an older one there); the run goes on with an empty history.
-// Failing to read or rename it is fatal.
-History LoadHistory(Console& console, FileSystem& files);
-
-// Adds tonight's snapshot and writes the history in place of the old one,
-// whole and synced or not at all. Any failure is fatal and leaves the old.
-// REQUIRES: `snapshot` was made for `history` (or for no history), which
-// has not changed since; it is empty afterwards.
-void SaveHistory(History& history, Day today, SnapshotBuilder& snapshot, FileSystem& files);
-// Writes the history as it is, as SaveHistory does.
-void WriteHistory(const History& history, FileSystem& files);
-
-// The history's keys of the table's entries, in their order, as the scan
-// that filled the table gathered them into `snapshot`; an entry whose base
-// it does not know gets an empty list name, which no history holds.
-std::vector<FileKey> RankedKeys(const RankingTable& table, const SnapshotBuilder& snapshot);
 
 }  // namespace zolt

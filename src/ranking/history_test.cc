@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "board_builder.h"
-#include "files/file_system.h"
 
 namespace zolt {
 namespace {
@@ -145,53 +143,6 @@ TEST(History, AFileNoSnapshotCountsAnyMoreIsForgotten) {
   EXPECT_EQ(history.Days(), (std::vector<Day>{101, 300}));
   EXPECT_TRUE(history.CountsOf("A", "GONE.ZIP", 0).empty());
   EXPECT_EQ(Decoded(Bytes(history)).CountsOf("A", "X.ZIP", 0), (std::vector<std::uint32_t>{6, 9}));
-}
-
-// Tonight's files gathered for the history they will join: those it holds
-// are kept by their place in it, the others by name; a list two bases share
-// numbers its second base's names on from the first's. Taken back, saved
-// and read again, they are the same files either way.
-TEST(SnapshotBuilder, FilesTheHistoryHoldsAreTheSameFiles) {
-  History history;
-  Night(history, 100, {{"A", {File("X.ZIP", 5), File("Y.ZIP", 3)}}});
-  auto gather = [](SnapshotBuilder& snapshot) {
-    snapshot.AddBase("A", {File("X.ZIP", 6), File("Z.ZIP", 1)});
-    snapshot.AddBase("A", {File("X.ZIP", 2)});  // a second base of the same list: X.ZIP's ordinal 1
-    snapshot.AddBase("B", {File("W.ZIP", 4)});
-  };
-  struct Seen {
-    std::string list, name;
-    std::uint32_t ordinal, downloads;
-    bool operator==(const Seen&) const = default;
-  };
-  const std::vector<Seen> expected = {
-      {"A", "X.ZIP", 0, 6}, {"A", "X.ZIP", 1, 2}, {"A", "Z.ZIP", 0, 1}, {"B", "W.ZIP", 0, 4}};
-  for (const bool forHistory : {true, false}) {
-    SCOPED_TRACE(forHistory ? "made for the history" : "made for none");
-    SnapshotBuilder snapshot = forHistory ? SnapshotBuilder(history) : SnapshotBuilder();
-    gather(snapshot);
-    std::vector<Seen> taken;
-    for (const auto& [list, files] : snapshot.Take()) {
-      for (const SeenFile& file : files)
-        taken.push_back({list, std::string(file.view()), file.ordinal, file.downloads});
-    }
-    EXPECT_EQ(taken, expected);
-
-    testing::ScratchDir dir;
-    testing::CurrentDir inside(dir.path());
-    History saved = history;
-    SnapshotBuilder again = forHistory ? SnapshotBuilder(saved) : SnapshotBuilder();
-    gather(again);
-    SaveHistory(saved, 101, again, SystemFileSystem());
-    std::string damage;
-    const History read = ReadHistory(SystemFileSystem(), std::string(kHistoryFileName), damage);
-    EXPECT_EQ(damage, "");
-    EXPECT_EQ(read.CountsOf("A", "X.ZIP", 0), (std::vector<std::uint32_t>{5, 6}));
-    EXPECT_EQ(read.CountsOf("A", "X.ZIP", 1), (std::vector<std::uint32_t>{0, 2}));
-    EXPECT_EQ(read.CountsOf("A", "Y.ZIP", 0), (std::vector<std::uint32_t>{3, 0}));  // gone tonight
-    EXPECT_EQ(read.CountsOf("A", "Z.ZIP", 0), (std::vector<std::uint32_t>{0, 1}));
-    EXPECT_EQ(read.CountsOf("B", "W.ZIP", 0), (std::vector<std::uint32_t>{0, 4}));  // B not read on day 100
-  }
 }
 
 // Damage of every kind is found and named, never read as counts.
@@ -404,14 +355,6 @@ TEST(HistoryDecode, TheVersionBeforeAndDamagedBulletins) {
     ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
     EXPECT_EQ(std::get<std::string>(decoded), "its contents do not hold together");
   }
-}
-
-TEST(ReadHistory, NoFileIsAnEmptyHistory) {
-  testing::ScratchDir dir;
-  std::string damage = "not cleared";
-  const History history = ReadHistory(SystemFileSystem(), (dir / "ZOLT.HST").string(), damage);
-  EXPECT_EQ(history.snapshots(), 0u);
-  EXPECT_EQ(damage, "");
 }
 
 }  // namespace

@@ -230,7 +230,15 @@ std::vector<std::uint32_t> KeyOrderOf(const std::vector<SeenFile>& seen) {
 // are read: their ordinals; the gains since each hot target's snapshot,
 // offered in the order of the list; the files for tonight's snapshot.
 void FinishBase(std::uint32_t base, std::string_view listName, std::vector<SeenFile>& seen,
-                const Descriptions& descriptions, std::span<BaseTarget> hot, SnapshotBuilder* snapshot) {
+                const Descriptions& descriptions, std::span<BaseTarget> hot, SnapshotBuilder* snapshot,
+                bool recordFiles) {
+  std::uint64_t digest = 0;
+  if (snapshot != nullptr && recordFiles) {
+    // Most nights most lists are as they were: then nothing but the
+    // digest of their records is needed.
+    digest = DigestOfRecords(seen);
+    if (hot.empty() && snapshot->AddUnchangedBase(listName, base, digest)) return;
+  }
   const std::vector<std::uint32_t> order = KeyOrderOf(seen);
   for (std::size_t i = 1; i < order.size(); ++i) {
     const SeenFile& before = seen[order[i - 1]];
@@ -257,7 +265,7 @@ void FinishBase(std::uint32_t base, std::string_view listName, std::vector<SeenF
     std::vector<SeenFile> ordered;
     ordered.reserve(order.size());
     for (const std::uint32_t i : order) ordered.push_back(seen[i]);
-    snapshot->AddBase(listName, std::move(ordered), base, order);
+    snapshot->AddBase(listName, std::move(ordered), base, order, recordFiles, digest);
   }
 }
 
@@ -270,7 +278,8 @@ constexpr auto kPulseInterval = std::chrono::milliseconds(50);
 // records.
 std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, std::span<BaseTarget> targets,
                            std::span<BaseTarget> hot, std::uint32_t base, std::string_view listName,
-                           SnapshotBuilder* snapshot, ListReadAhead& readAhead, Console& console) {
+                           SnapshotBuilder* snapshot, bool recordFiles, ListReadAhead& readAhead,
+                           Console& console) {
   std::uint64_t filesInBase = 0;
   const bool collect = snapshot != nullptr || !hot.empty();
   std::vector<SeenFile> seen;
@@ -302,7 +311,7 @@ std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, s
     }
   }
   list.Close();
-  if (collect) FinishBase(base, listName, seen, descriptions, hot, snapshot);
+  if (collect) FinishBase(base, listName, seen, descriptions, hot, snapshot, recordFiles);
   return filesInBase;
 }
 
@@ -393,6 +402,15 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
     exclusions.push_back(target.exclusions);
   }
   ListsRead listsRead;
+  if (snapshot != nullptr) {
+    // The snapshot records a list once all its bases are in: it learns
+    // which lists have several.
+    std::vector<std::string> listNames;
+    RecordReader all(files, BaseListPath(settings.dataDir), layout.fileBase.size);
+    while (const auto record = all.Next()) listNames.emplace_back(DecodeFileBaseRecord(*record, layout.fileBase).listName.view());
+    all.Close();
+    snapshot->ExpectBases(listNames);
+  }
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
   ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir), exclusions);
   while (const auto record = bases.Next()) {
@@ -446,8 +464,10 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
       } else {
         listsRead.Note(list->identity(), Called(base), feeding, targets.size());
         listsRead.Note(list->identity(), Called(base), hot, targets.size());
+        // A list an earlier base read is in tonight's snapshot already.
         console.WriteNumber(static_cast<std::int64_t>(ScanFileList(*list, layout.file, feeding, hot, basesRead - 1,
-                                                                   base.listName, snapshot, readAhead, console)));
+                                                                   base.listName, snapshot, earlier == nullptr,
+                                                                   readAhead, console)));
       }
     }
     if (!noHistory.empty()) {
@@ -458,6 +478,7 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
     console.NewLine();
   }
   bases.Close();
+  if (snapshot != nullptr) snapshot->Finish();
 
   console.NewLine();
   WriteColoured(console, {{Colour::kLightBlue, "Total of "},

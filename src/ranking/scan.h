@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "core/run_settings.h"
 #include "ranking/history.h"
+#include "ranking/history_store.h"
 #include "ranking/ranking_table.h"
 
 namespace zolt {

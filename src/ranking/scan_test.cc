@@ -542,10 +542,10 @@ TEST_F(ScanTest, RankedFilesFindTheirKeysInTheSnapshot) {
     EXPECT_EQ(RankedKeys(table, snapshot), expected);
   }
   {
-    // A builder made for a history that holds most of the files keeps those
-    // by their place in it, the second GEN base's X.ZIP among them; tonight
-    // added, each key has last night's count and tonight's.
-    SCOPED_TRACE("a builder made for the history");
+    // A builder recording into a history that holds most of the files,
+    // the second GEN base's X.ZIP among them: each key has last night's
+    // count and tonight's.
+    SCOPED_TRACE("a builder recording into a history");
     auto seen = [](std::string_view name, std::uint32_t ordinal) {
       SeenFile file;
       std::copy(name.begin(), name.end(), file.name);
@@ -554,13 +554,18 @@ TEST_F(ScanTest, RankedFilesFindTheirKeysInTheSnapshot) {
       file.downloads = 1;
       return file;
     };
-    History history;
-    history.Add(100, {{"GEN", {seen("X.ZIP", 0), seen("X.ZIP", 1), seen("X.ZIP", 2), seen("Y.ZIP", 0)}},
-                      {"OTHER", {seen("X.ZIP", 0)}}});
+    testing::MemoryFileSystem historyFiles;
+    HistoryStore history(historyFiles);
+    history.BeginNight(100);
+    history.RecordList("GEN", {seen("X.ZIP", 0), seen("X.ZIP", 1), seen("X.ZIP", 2), seen("Y.ZIP", 0)}, 0);
+    history.RecordList("OTHER", {seen("X.ZIP", 0)}, 0);
+    history.EndNight();
+    history.Commit();
+    history.BeginNight(101);
     SnapshotBuilder snapshot(history);
     const RankingTable table = ScanFileBases(settings_, console_, files_, nullptr, &snapshot);
     EXPECT_EQ(RankedKeys(table, snapshot), expected);
-    history.Add(101, snapshot);
+    history.EndNight();
     const std::vector<std::vector<std::uint32_t>> counts = {{1, 9}, {1, 8}, {1, 7}, {1, 5}, {1, 3}, {0, 1}};
     EXPECT_EQ(history.CountsOfEach(expected), counts);
   }

@@ -177,6 +177,22 @@ int WindowsFileSystem::Read(FileHandle handle, std::span<std::uint8_t> into, std
   return 0;
 }
 
+int WindowsFileSystem::ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> into,
+                              std::size_t& got) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset);
+  where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  const auto size = static_cast<DWORD>(std::min(into.size(), kMaxTransfer));
+  if (!::ReadFile(Handle(handle), into.data(), size, &read, &where)) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_HANDLE_EOF) return static_cast<int>(error);
+    read = 0;  // at or past the end of the file
+  }
+  got = read;
+  return 0;
+}
+
 int WindowsFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
   ::SetLastError(NO_ERROR);
   const DWORD type = ::GetFileType(Handle(handle));

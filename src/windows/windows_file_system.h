@@ -23,6 +23,7 @@ class WindowsFileSystem : public FileSystem {
  public:
   int OpenRead(const std::string& path, FileHandle& handle) override;
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
+  int ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got) override;
   int GetHandleInfo(FileHandle handle, FileInfo& info) override;
   // Read on the Prefetcher's threads (see prefetcher.h).
   void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) override;

@@ -180,6 +180,25 @@ def nights_board(files, configurations):
     return items
 
 
+# The history's files beside the configurations: its index and its segments.
+HISTORY_FILE = re.compile(r"^ZOLT\.H(ST|[0-9][0-9])$")
+
+
+def history_files(root):
+    """The history's files in `root`, by name, with their bytes."""
+    return {name: read(os.path.join(root, name)) for name in sorted(os.listdir(root)) if HISTORY_FILE.match(name)}
+
+
+def put_history(root, files):
+    """Puts the history's files `files` (as history_files gives them) in `root`, in place of its own."""
+    for name in os.listdir(root):
+        if HISTORY_FILE.match(name):
+            os.remove(os.path.join(root, name))
+    for name, data in files.items():
+        with open(os.path.join(root, name), "wb") as f:
+            f.write(data)
+
+
 def strace_or_skip():
     """strace, when it is installed and may trace here (a container may forbid ptrace); else the test is
     skipped."""

@@ -53,13 +53,21 @@ def checksum(body):
     return value ^ (value >> 31)
 
 
-def history_days(data):
-    """The days of a history file's snapshots; fails on a file that is not whole."""
+def whole_file(data, version):
+    """The body of a file of the history's (its index or a block), checked whole."""
     assert data[:8] == b"ZOLTHIST", data[:8]
-    version, reserved, size, stored = struct.unpack_from("<IIQQ", data, 8)
+    found, reserved, size, stored = struct.unpack_from("<IIQQ", data, 8)
     body = data[32:]
-    assert (version, reserved, size) == (2, 0, len(body)), (version, reserved, size, len(body))
+    assert (found, reserved, size) == (version, 0, len(body)), (found, reserved, size, len(body))
     assert stored == checksum(body), "checksum"
+    return body
+
+
+def history_days(files):
+    """The days of a history's snapshots, from its files (as harness.history_files gives them); fails on
+    a history that is not whole: an index cut short or damaged, a segment it names missing, or a block
+    it names damaged."""
+    body = whole_file(files[HISTORY], 3)
     at = 0
 
     def varint():
@@ -78,19 +86,19 @@ def history_days(data):
         length = varint()
         at += length
 
-    keys = 0
-    for _ in range(varint()):
+    days = [varint() for _ in range(varint())]
+    segments = [varint() for _ in range(varint())]
+    for _ in range(varint()):  # the lists: name, segment, offset, size, digest, flag, day, the days read
         skip()
-        keys += varint()
-    for _ in range(keys):
-        skip()
+        segment, offset, size = varint(), varint(), varint()
+        assert segment in segments, segment
+        block = files["ZOLT.H%02d" % segment][offset:offset + size]
+        assert len(block) == size, "cut short"
+        whole_file(block, 2)
+        at += 9
         varint()
-    days = []
-    for _ in range(varint()):
-        days.append(varint())
         for _ in range(varint()):
-            varint()
-        skip()
+            assert varint() < len(days)
     for _ in range(varint()):  # the bulletins: name, day, fingerprint, flag, then the rows
         skip()
         varint()
@@ -112,12 +120,11 @@ def day(text):
 
 class HistoryTest(harness.BoardTest):
     def night(self, date, files, history, *arguments, name=None):
-        """One night: a fresh board of `files` holding the history bytes `history` (None: none), zolt run
-        with `arguments` on `date`; returns (the run, the board's directory)."""
+        """One night: a fresh board of `files` holding the history's files `history` (None: none), zolt
+        run with `arguments` on `date`; returns (the run, the board's directory)."""
         root = self.board(nights_board(files), name or "night-" + date)
         if history is not None:
-            with open(os.path.join(root, HISTORY), "wb") as f:
-                f.write(history)
+            harness.put_history(root, history)
         run = self.zolt(root, *arguments, env=harness.environment(ZOLT_TODAY=date))
         return run, root
 
@@ -127,12 +134,12 @@ class HistoryTest(harness.BoardTest):
         # NEW has no snapshot a week old, so D is left out.
         run, root = self.night("2026-01-01", {"GEN": [("A.ZIP", 10), ("B.ZIP", 5), ("GONE.ZIP", 90)]}, None)
         self.assertEqual(run.status, 0, run)
-        history = harness.read(os.path.join(root, HISTORY))
+        history = harness.history_files(root)
         self.assertEqual(history_days(history), [day("2026-01-01")])
         run, root = self.night("2026-01-04", {"GEN": [("A.ZIP", 12), ("B.ZIP", 9), ("C.ZIP", 3)],
                                               "NEW": [("D.ZIP", 50)]}, history)
         self.assertEqual(run.status, 0, run)
-        history = harness.read(os.path.join(root, HISTORY))
+        history = harness.history_files(root)
         week = {"GEN": [("A.ZIP", 20), ("B.ZIP", 2), ("C.ZIP", 7)], "NEW": [("D.ZIP", 60)]}
         run, root = self.night("2026-01-08", week, history, "HOT7")
         self.assertEqual(run.status, 0, run)
@@ -141,7 +148,7 @@ class HistoryTest(harness.BoardTest):
         self.assertIn(b"|09Top |152 |09Files of the Last |157 |09Days", bulletin.split(b"\r\n")[0])
         self.assertIn(b"Processing: NEW            Files: 1 (no history yet)\n", run.stdout)
         self.assertIn(b"Processing: GEN            Files: 3\n", run.stdout)
-        self.assertEqual(history_days(harness.read(os.path.join(root, HISTORY))),
+        self.assertEqual(history_days(harness.history_files(root)),
                          [day("2026-01-01"), day("2026-01-04"), day("2026-01-08")])
 
         # The same night with --hot=3 on the command line: since 4 Jan (5 days ago, the newest at least 3
@@ -164,32 +171,34 @@ class HistoryTest(harness.BoardTest):
         self.assertIn(b"No History Yet: BULL/HOTWEEK.ASC is not written.\n", run.stdout)
         self.assertEqual(os.listdir(os.path.join(root, "BULL")), [])
         # The run still keeps its snapshot, so that a week on there is one.
-        self.assertEqual(history_days(harness.read(os.path.join(root, HISTORY))), [day("2026-01-01")])
-        run, _ = self.night("2026-01-07", {"GEN": [("A.ZIP", 11)]}, harness.read(os.path.join(root, HISTORY)),
+        self.assertEqual(history_days(harness.history_files(root)), [day("2026-01-01")])
+        run, _ = self.night("2026-01-07", {"GEN": [("A.ZIP", 11)]}, harness.history_files(root),
                             "HOT7")
         self.assertIn(b"No History Yet", run.stdout)  # six days old
 
     def test_a_damaged_history_is_kept_aside_and_the_bulletin_written(self):
         run, root = self.night("2026-01-01", {"GEN": [("A.ZIP", 10)]}, None)
-        good = harness.read(os.path.join(root, HISTORY))
+        history = harness.history_files(root)
+        good = history[HISTORY]
         flipped = good[:-1] + bytes([good[-1] ^ 1])
         for what, damaged, reason in [("garbage", b"not a history at all, longer than a header", b"not a history"),
                                       ("cut short", good[:-2], b"cut short or run on"),
                                       ("a changed byte", flipped, b"its checksum does not match")]:
             with self.subTest(what):
-                run, root = self.night("2026-01-02", {"GEN": [("A.ZIP", 12)]}, damaged, name="damaged-" + what)
+                run, root = self.night("2026-01-02", {"GEN": [("A.ZIP", 12)]}, {**history, HISTORY: damaged},
+                                       name="damaged-" + what)
                 self.assertEqual(run.status, 0, run)
                 self.assertIn(b"History Damaged: ZOLT.HST (" + reason, run.stdout)
                 self.assertIn(b"Kept as ZOLT.BAD", run.stdout)
                 self.assertEqual(harness.read(os.path.join(root, "ZOLT.BAD")), damaged)
                 self.assertEqual(rows(harness.read(os.path.join(root, "BULL", "TOPTEN.asc"))), [("A.ZIP", 12)])
-                self.assertEqual(history_days(harness.read(os.path.join(root, HISTORY))), [day("2026-01-02")])
+                self.assertEqual(history_days(harness.history_files(root)), [day("2026-01-02")])
 
     @harness.posix_only("SIGKILL at random moments")
     def test_a_run_killed_at_any_moment_leaves_a_whole_history(self):
         files = {"GEN": [("F%04d.ZIP" % i, i) for i in range(1, 3000)]}
         run, root = self.night("2026-01-01", files, None)
-        old = harness.read(os.path.join(root, HISTORY))
+        old = harness.history_files(root)
         generator = random.Random(15)
         env = harness.environment(ZOLT_TODAY="2026-01-02")
         for attempt in range(40):
@@ -198,12 +207,10 @@ class HistoryTest(harness.BoardTest):
             time.sleep(generator.uniform(0, 0.05))
             child.send_signal(signal.SIGKILL)
             child.wait()
-            now = harness.read(os.path.join(root, HISTORY))
-            days = history_days(now)  # whole, whatever the moment
+            days = history_days(harness.history_files(root))  # whole, whatever the moment
             self.assertIn(days, ([day("2026-01-01")], [day("2026-01-01"), day("2026-01-02")]), attempt)
             if len(days) == 2:  # put the old one back for the next attempt
-                with open(os.path.join(root, HISTORY), "wb") as f:
-                    f.write(old)
+                harness.put_history(root, old)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,6 @@ import unittest
 
 import harness
 
-HISTORY = "ZOLT.HST"
 
 # The nights: GEN from the first, NEW (D.ZIP) from 4 March. B.ZIP is reset on 4 March and rises past the
 # others on 8 March; C.ZIP is uploaded on 2 March.
@@ -96,8 +95,7 @@ class Nights(harness.BoardTest):
         for number, (date, files) in enumerate(NIGHTS[:until]):
             root = self.board(night_board(files), "night-%d" % number)
             if history is not None:
-                with open(os.path.join(root, HISTORY), "wb") as f:
-                    f.write(history)
+                harness.put_history(root, history)
             last = number == until - 1
             arguments = ["--html=page.html", *(last_arguments if last else [])]
             env = {"ZOLT_TODAY": date}
@@ -106,7 +104,7 @@ class Nights(harness.BoardTest):
             else:
                 run = self.zolt(root, *arguments, env=harness.environment("C.UTF-8", **env))
             self.assertEqual(run.status, 0, run)
-            history = harness.read(os.path.join(root, HISTORY))
+            history = harness.history_files(root)
         return run, root
 
     def page(self, root):

@@ -26,8 +26,8 @@ SAVED = [["text", "TOP10.CFG", "TOPTEN", "10"], ["text", "TOP10.OFF", "GAMES", "
 def programs_own(relative):
     """Whether a path is one the program writes: its configuration and exclusion files, its history, or a
     bulletin."""
-    return (relative.upper().endswith((".CFG", ".OFF", ".HST")) and os.sep not in relative
-            or relative.startswith("bull" + os.sep))
+    return (relative.upper().endswith((".CFG", ".OFF")) and os.sep not in relative
+            or harness.HISTORY_FILE.match(relative) or relative.startswith("bull" + os.sep))
 
 
 def make_read_only(root):
@@ -89,8 +89,8 @@ class SetupTest(harness.BoardTest):
                         b"Saving excluded areas information . . .\n"])
         self.assertEqual(self.file(root, "TOP10.CFG"), b"TOPTEN\r\n10\r\n")
         self.assertEqual(self.file(root, "TOP10.OFF"), b"GAMES\r\nMISC\r\n")
-        self.assertEqual(sorted(os.listdir(root)), ["RENEGADE.DAT", "TOP10.CFG", "TOP10.OFF", "ZOLT.HST", "bull", "data",
-                                                "lists"])
+        self.assertEqual(sorted(os.listdir(root)), ["RENEGADE.DAT", "TOP10.CFG", "TOP10.OFF", "ZOLT.H00", "ZOLT.HST",
+                                                "bull", "data", "lists"])
         self.assertEqual(harness.file_states(root, programs_own), before, "the board's files changed")
 
     @harness.posix_only("a pseudo-terminal as standard input alone is POSIX's")

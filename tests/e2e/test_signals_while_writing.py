@@ -172,8 +172,10 @@ class SignalsWhileWritingTest(harness.BoardTest):
             with self.subTest(attempt=attempt):
                 root = self.fresh()
                 # The bulletin and the history are the run's to write.
-                ours = (bulletin, "ZOLT.HST")
-                before = harness.file_states(root, lambda relative: relative in ours)
+                def ours(relative):
+                    return relative == bulletin or harness.HISTORY_FILE.match(relative)
+
+                before = harness.file_states(root, ours)
                 child = subprocess.Popen([harness.ZOLT], cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                          stderr=subprocess.DEVNULL)
                 time.sleep(rng.uniform(0, 0.03))
@@ -181,7 +183,7 @@ class SignalsWhileWritingTest(harness.BoardTest):
                 got = ending(child.wait(timeout=harness.DEADLINE))
                 self.assertIn((got, bulletin_state(root)), (("exit 0", "new"), (f"signal {signal.SIGTERM}", "old"),
                                                             (f"signal {signal.SIGTERM}", "new")))
-                self.assertEqual(harness.file_states(root, lambda relative: relative in ours), before)
+                self.assertEqual(harness.file_states(root, ours), before)
                 self.assertEqual(harness.temp_files(root), [])
                 harness.remove_tree(root)
 

@@ -43,6 +43,13 @@ class FaultyFileSystem : public ForwardingFileSystem {
     slot.error = error;
   }
 
+  // Every CreateBeside for a target whose path ends in `ending` from now on
+  // returns `error`.
+  void FailCreatingBeside(std::string ending, int error) {
+    failBeside_ = std::move(ending);
+    failBesideError_ = error;
+  }
+
   // Every call made, in order.
   const std::vector<Call>& calls() const { return calls_; }
   // Handles opened (OpenRead, CreateBeside) and not closed yet.
@@ -70,6 +77,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
   }
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override {
     if (const int error = Fault(Call::kCreateBeside)) return error;
+    if (!failBeside_.empty() && target.ends_with(failBeside_)) return failBesideError_;
     return Opened(ForwardingFileSystem::CreateBeside(target, tempPath, handle));
   }
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override {
@@ -113,6 +121,9 @@ class FaultyFileSystem : public ForwardingFileSystem {
     int failAt = 0;  // 0: never
     int error = 0;
   };
+
+  std::string failBeside_;
+  int failBesideError_ = 0;
 
   int Opened(int error) {
     if (error == 0) ++openHandles_;

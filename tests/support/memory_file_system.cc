@@ -76,6 +76,13 @@ int MemoryFileSystem::Read(FileHandle handle, std::span<std::uint8_t> into, std:
   return 0;
 }
 
+int MemoryFileSystem::ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end() || open->second.writing) return kInvalidHandle;
+  open->second.position = offset;
+  return Read(handle, into, got);
+}
+
 int MemoryFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
   const auto open = handles_.find(handle);
   if (open == handles_.end()) return kInvalidHandle;

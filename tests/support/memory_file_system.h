@@ -40,6 +40,7 @@ class MemoryFileSystem : public FileSystem {
 
   int OpenRead(const std::string& path, FileHandle& handle) override;
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
+  int ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got) override;
   int GetHandleInfo(FileHandle handle, FileInfo& info) override;
   int GetPathInfo(const std::string& path, FileInfo& info) override;
   // The temporary file is ".NAME.new" beside `target`.

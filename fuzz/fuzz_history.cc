@@ -1,6 +1,8 @@
-// Fuzz target: the history reader, on files of any bytes. A history it
-// takes must write out as one it takes again, the same, and bear the
-// lookups, its bulletins' rows and a new night.
+// Fuzz target: the history's readers, on files of any bytes: a history of
+// one file (and a list's block), and the store's index. A history it takes
+// must write out as one it takes again, the same, and bear the lookups,
+// its bulletins' rows and a new night; an index it takes must write out
+// the same.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "ranking/history.h"
+#include "files/file_system.h"
+#include "ranking/history_store.h"
 
 namespace {
 
@@ -30,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 8; ++i) {
       fixed[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bodySize >> (8 * i));
       fixed[24 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(sum >> (8 * i));
+    }
+  }
+  {
+    // Decoding and encoding an index call no file system.
+    HistoryStore index(SystemFileSystem());
+    if (!HistoryStore::DecodeIndex(fixed, index)) {
+      const std::string written = index.EncodeIndex();
+      HistoryStore again(SystemFileSystem());
+      if (HistoryStore::DecodeIndex(Bytes(written), again) || again.EncodeIndex() != written) __builtin_trap();
     }
   }
   auto decoded = History::Decode(fixed);

@@ -98,10 +98,10 @@ void MarkNewFiles(BulletinPreview& preview, const ListedBulletin* listed) {
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(preview.bytes.data()), preview.bytes.size());
   if (Checksum(bytes) != listed->fingerprint) return;
   BulletinPreview::NewFiles marks;
-  marks.rows = listed->rows.size();
+  marks.rows = listed->isNew.size();
   marks.lines.assign(kFirstRowLine + marks.rows, false);
   for (std::size_t i = 0; i < marks.rows; ++i) {
-    if (i < listed->isNew.size() && listed->isNew[i]) {
+    if (listed->isNew[i]) {
       marks.lines[kFirstRowLine + i] = true;
       ++marks.count;
     }

@@ -148,8 +148,10 @@ void RecordListed(HistoryStore& history, const RunSettings& settings, Day today,
   listed.fingerprint = Checksum(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   const ListedBulletin* before = history.BulletinOf(name);
   listed.compared = before != nullptr;
-  listed.isNew = before != nullptr ? NewRows(keys, before->rows) : std::vector<bool>(keys.size(), false);
-  listed.rows = keys;
+  listed.rowDigests.reserve(keys.size());
+  for (const FileKey& key : keys) listed.rowDigests.push_back(KeyDigest(key));
+  listed.isNew =
+      before != nullptr ? NewRows(listed.rowDigests, before->rowDigests) : std::vector<bool>(keys.size(), false);
   history.RecordBulletin(name, std::move(listed));
 }
 

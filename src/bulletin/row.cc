@@ -1,6 +1,7 @@
 #include "bulletin/row.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -68,8 +69,26 @@ bool ActsOnTerminal(unsigned char ch) {
 
 std::size_t AppendShown(std::string_view text, std::string_view guard, char* out, std::size_t capacity,
                         std::size_t& length) {
+  // The bytes that need a look of their own; a run of others is copied as
+  // it is (most of a description is).
+  static const auto kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (int ch = 0; ch < 256; ++ch) special[static_cast<std::size_t>(ch)] = ActsOnTerminal(static_cast<unsigned char>(ch));
+    special['|'] = special['^'] = special['%'] = true;
+    return special;
+  }();
   std::size_t at = 0;
   while (at < text.size()) {
+    std::size_t plain = at;
+    while (plain < text.size() && !kSpecial[static_cast<unsigned char>(text[plain])]) ++plain;
+    if (plain > at) {
+      const std::size_t taken = std::min(plain - at, capacity - length);
+      std::memcpy(out + length, text.data() + at, taken);
+      length += taken;
+      at += taken;
+      if (at < plain) break;  // out of room
+      continue;
+    }
     const char ch = text[at];
     const bool control = ActsOnTerminal(static_cast<unsigned char>(ch));
     const std::size_t code = control ? 0 : ColourCodeAt(text, at);

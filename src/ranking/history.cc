@@ -620,6 +620,24 @@ std::vector<History> History::EachListAlone() const {
   return alone;
 }
 
+std::uint64_t KeyDigest(const FileKey& key) {
+  std::string bytes;
+  PutVarint(bytes, static_cast<std::uint32_t>(key.listName.size()));
+  bytes += key.listName;
+  PutVarint(bytes, static_cast<std::uint32_t>(key.fileName.size()));
+  bytes += key.fileName;
+  PutU32(bytes, key.ordinal);
+  return Checksum(AsBytes(bytes));
+}
+
+std::vector<bool> NewRows(std::span<const std::uint64_t> rows, std::vector<std::uint64_t> before) {
+  std::sort(before.begin(), before.end());
+  std::vector<bool> isNew;
+  isNew.reserve(rows.size());
+  for (const std::uint64_t row : rows) isNew.push_back(!std::binary_search(before.begin(), before.end(), row));
+  return isNew;
+}
+
 std::vector<bool> NewRows(const std::vector<FileKey>& rows, const std::vector<FileKey>& before) {
   std::vector<const FileKey*> listed;
   listed.reserve(before.size());

@@ -101,12 +101,19 @@ struct ListedBulletin {
   Day day = 0;                    // of the run that wrote it
   std::uint64_t fingerprint = 0;  // Checksum() of the bulletin's bytes
   bool compared = false;          // the list before it was known: `isNew` means something
-  std::vector<FileKey> rows;      // in the bulletin's order
+  std::vector<FileKey> rows;      // in the bulletin's order, as a history of one file keeps them
+  std::vector<std::uint64_t> rowDigests;  // or their KeyDigest()s, as the store keeps them
   std::vector<bool> isNew;        // one per row: not in the list before
 };
 
+// A digest of the key, the same on every machine: what the store keeps of
+// a bulletin's row.
+std::uint64_t KeyDigest(const FileKey& key);
+
 // The rows of `rows` that `before` did not list, one flag per row.
 std::vector<bool> NewRows(const std::vector<FileKey>& rows, const std::vector<FileKey>& before);
+// The same by the rows' digests.
+std::vector<bool> NewRows(std::span<const std::uint64_t> rows, std::vector<std::uint64_t> before);
 
 // The counts of one list at a snapshot, in key order, for a hot run.
 struct ListCounts {

@@ -180,7 +180,32 @@ std::optional<std::string> HistoryStore::DecodeIndex(std::span<const std::uint8_
     }
     into.entries_.emplace(std::move(name), std::move(entry));
   }
-  if (!GetBulletins(in, into.bulletins_) || in.left() != 0) return corrupt;
+  const std::uint32_t bulletinCount = in.Varint();
+  if (in.bad() || bulletinCount > in.left()) return corrupt;
+  for (std::uint32_t b = 0; b < bulletinCount; ++b) {
+    const std::uint32_t length = in.Varint();
+    std::string name(AsText(in.Bytes(length)));
+    if (in.bad() || length == 0 || length > kConfigurationNameCapacity ||
+        (!into.bulletins_.empty() && !(into.bulletins_.rbegin()->first < name))) {
+      return corrupt;
+    }
+    ListedBulletin listed;
+    const auto fingerprint = in.Bytes(8);
+    const auto compared = in.Bytes(1);
+    if (in.bad() || !day(listed.day) || compared[0] > 1) return corrupt;
+    listed.fingerprint = GetU64(fingerprint, 0);
+    listed.compared = compared[0] == 1;
+    const std::uint32_t rows = in.Varint();
+    if (in.bad() || rows > in.left() / 9) return corrupt;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      const auto row = in.Bytes(9);
+      if (row[8] > 1) return corrupt;
+      listed.rowDigests.push_back(GetU64(row, 0));
+      listed.isNew.push_back(row[8] == 1);
+    }
+    into.bulletins_.emplace(std::move(name), std::move(listed));
+  }
+  if (in.left() != 0) return corrupt;
   return std::nullopt;
 }
 
@@ -207,7 +232,19 @@ std::string HistoryStore::EncodeIndex() const {
     PutVarint(body, static_cast<std::uint32_t>(entry.read.size()));
     for (const std::uint32_t index : entry.read) PutVarint(body, index);
   }
-  PutBulletins(body, bulletins_);
+  PutVarint(body, static_cast<std::uint32_t>(bulletins_.size()));
+  for (const auto& [name, listed] : bulletins_) {
+    PutVarint(body, static_cast<std::uint32_t>(name.size()));
+    body += name;
+    PutU64(body, listed.fingerprint);
+    body += static_cast<char>(listed.compared ? 1 : 0);
+    PutVarint(body, static_cast<std::uint32_t>(listed.day));
+    PutVarint(body, static_cast<std::uint32_t>(listed.rowDigests.size()));
+    for (std::size_t r = 0; r < listed.rowDigests.size(); ++r) {
+      PutU64(body, listed.rowDigests[r]);
+      body += static_cast<char>(listed.isNew[r] ? 1 : 0);
+    }
+  }
   return Header(kIndexVersion, body.size(), Checksum(AsBytes(body))) + body;
 }
 
@@ -240,7 +277,7 @@ HistoryStore HistoryStore::Read(FileSystem& files, std::string& damage) {
       entry.pending = alone[l].Encode();
       store.entries_.emplace(whole.lists()[l], std::move(entry));
     }
-    store.bulletins_ = whole.Bulletins();
+    for (const auto& [name, listed] : whole.Bulletins()) store.RecordBulletin(name, listed);
     return store;
   }
   if (auto reason = DecodeIndex(view, store)) {
@@ -395,7 +432,11 @@ const ListedBulletin* HistoryStore::BulletinOf(std::string_view name) const {
 }
 
 void HistoryStore::RecordBulletin(std::string_view name, ListedBulletin bulletin) {
-  bulletin.isNew.resize(bulletin.rows.size(), false);
+  if (bulletin.rowDigests.empty()) {
+    for (const FileKey& row : bulletin.rows) bulletin.rowDigests.push_back(KeyDigest(row));
+  }
+  std::vector<FileKey>().swap(bulletin.rows);
+  bulletin.isNew.resize(bulletin.rowDigests.size(), false);
   bulletins_.insert_or_assign(std::string(name), std::move(bulletin));
 }
 

@@ -29,7 +29,12 @@
 //               varint day of the block's last snapshot; varint r and r
 //               indexes into the days, increasing: the snapshots that read
 //               the list
-//     bulletins as in a history file of version 2
+//     bulletins varint n, then n times, configuration names increasing:
+//               varint length, the configuration's name (1 to 255 bytes),
+//               u64 Checksum() of the bulletin's bytes, one byte (1: the
+//               list before it was known), varint day (the run's), varint
+//               rows, then for each row in the bulletin's order: u64 its
+//               KeyDigest(), one byte (1: new to the list, 0: not)
 // A list's count at a snapshot that read it is its block's at the newest
 // block snapshot not after that day.
 //

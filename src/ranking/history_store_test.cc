@@ -197,7 +197,7 @@ TEST(HistoryStore, ReadsAHistoryOfOneFile) {
     std::string damage;
     const HistoryStore store = HistoryStore::Read(files, damage);
     ASSERT_NE(store.BulletinOf("TOP10"), nullptr);
-    EXPECT_EQ(store.BulletinOf("TOP10")->rows, listed.rows);
+    EXPECT_EQ(store.BulletinOf("TOP10")->rowDigests, std::vector<std::uint64_t>{KeyDigest(listed.rows[0])});
   }
   Night(files, 102, second);
   Night(reference, 102, second);
@@ -282,6 +282,31 @@ TEST(HistoryStore, DamageIsFoundAndNamed) {
   ASSERT_EQ(damage, "");
   const std::vector<FileKey> keys = {{"A", "X.ZIP", 0}, {"B", "Y.ZIP", 0}};
   EXPECT_EQ(after.CountsOfEach(keys), (std::vector<std::vector<std::uint32_t>>{{0, 5}, {3, 0}}));
+}
+
+// The scan's builder records a list once all its bases are in: a list two
+// bases share numbers its second base's names on from the first's.
+TEST(SnapshotBuilder, AListOfTwoBasesIsRecordedOnceWithBoth) {
+  testing::MemoryFileSystem files;
+  Night(files, 100, {{"A", {File("X.ZIP", 5), File("Y.ZIP", 3)}}});
+  std::string damage;
+  HistoryStore store = HistoryStore::Read(files, damage);
+  store.BeginNight(101);
+  SnapshotBuilder snapshot(store);
+  snapshot.ExpectBases({"A", "B", "A"});
+  snapshot.AddBase("A", {File("X.ZIP", 6), File("Z.ZIP", 1)}, 0, std::vector<std::uint32_t>{0, 1});
+  snapshot.AddBase("B", {File("W.ZIP", 4)});
+  snapshot.AddBase("A", {File("X.ZIP", 2)}, 2, std::vector<std::uint32_t>{0});  // X.ZIP's ordinal 1
+  snapshot.Finish();
+  EXPECT_EQ(snapshot.KeyOf({2, 0}, "X.ZIP"), (FileKey{"A", "X.ZIP", 1}));
+  store.EndNight();
+  store.Commit();
+  HistoryStore read = HistoryStore::Read(files, damage);
+  EXPECT_EQ(damage, "");
+  const std::vector<FileKey> keys = {
+      {"A", "X.ZIP", 0}, {"A", "X.ZIP", 1}, {"A", "Y.ZIP", 0}, {"A", "Z.ZIP", 0}, {"B", "W.ZIP", 0}};
+  EXPECT_EQ(read.CountsOfEach(keys), (std::vector<std::vector<std::uint32_t>>{
+                                         {5, 6}, {0, 2}, {3, 0} /* gone tonight */, {0, 1}, {0, 4} /* not read on 100 */}));
 }
 
 TEST(HistoryStore, NoFileIsAnEmptyHistory) {

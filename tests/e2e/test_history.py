@@ -99,15 +99,12 @@ def history_days(files):
         varint()
         for _ in range(varint()):
             assert varint() < len(days)
-    for _ in range(varint()):  # the bulletins: name, day, fingerprint, flag, then the rows
+    for _ in range(varint()):  # the bulletins: name, fingerprint, flag, day, then each row's digest and flag
         skip()
-        varint()
         at += 9
-        for _ in range(varint()):
-            skip()
-            skip()
-            varint()
-            at += 1
+        varint()
+        rows = varint()
+        at += 9 * rows
     assert at == len(body)
     return days
 

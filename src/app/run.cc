@@ -104,27 +104,27 @@ std::string Today() {
 // The web page's list, with each file's downloads at every snapshot of the
 // history (tonight's last) when it holds a night before tonight.
 render::FileList PageList(const RunSettings& settings, const RankingTable& table, HistoryStore& history,
-                          const std::vector<FileKey>& keys) {
+                          const SnapshotBuilder& snapshot) {
   render::FileList list = ListOf(settings, table);
   const std::vector<Day>& days = history.Days();
   if (days.size() < 2) return list;
   list.historyDays.assign(days.begin(), days.end());
-  std::vector<std::vector<std::uint32_t>> counts = history.CountsOfEach(keys);
+  std::vector<std::vector<std::uint32_t>> counts = history.CountsOfEach(RankedKeys(table, snapshot));
   for (std::size_t i = 0; i < list.files.size() && i < counts.size(); ++i) list.files[i].history = std::move(counts[i]);
   return list;
 }
 
 // The other forms of the bulletin that the line asks for, in paths of this
 // machine (`system`, not resolved as the board's paths are). `history`
-// holds tonight's snapshot already; `keys` are the table's files in it.
+// holds tonight's snapshot already; `snapshot` the table's files in it.
 void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table,
-                     HistoryStore& history, const std::vector<FileKey>& keys, Console& console, FileSystem& files,
+                     HistoryStore& history, const SnapshotBuilder& snapshot, Console& console, FileSystem& files,
                      FileSystem& system) {
   if (!line.ansiFile.empty()) {
     WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), line.ansiFile, console, system);
   }
   if (!line.htmlFile.empty()) {
-    WriteWebPage(PageList(settings, table, history, keys), line.htmlFile, console, system);
+    WriteWebPage(PageList(settings, table, history, snapshot), line.htmlFile, console, system);
   }
 }
 
@@ -137,21 +137,19 @@ std::string ListedName(const RunSettings& settings) {
 }
 
 // Records in the history the bulletin just written for `settings`: its rows
-// (`keys`), those new since the list the history held for it marked, and
-// the fingerprint of its bytes as they stand.
-void RecordListed(HistoryStore& history, const RunSettings& settings, Day today, const std::vector<FileKey>& keys,
+// (the digests of the table's files' keys), those new since the list the
+// history held for it marked, and the fingerprint of its bytes as they
+// stand.
+void RecordListed(HistoryStore& history, const RunSettings& settings, Day today, std::vector<std::uint64_t> rows,
                   FileSystem& files) {
   const std::string name = ListedName(settings);
-  const std::string bytes = ReadBulletin(settings, files);
   ListedBulletin listed;
   listed.day = today;
-  listed.fingerprint = Checksum(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  listed.fingerprint = ChecksumOfFile(files, std::string(settings.bulletinDir) + std::string(settings.bulletinFileName));
   const ListedBulletin* before = history.BulletinOf(name);
   listed.compared = before != nullptr;
-  listed.rowDigests.reserve(keys.size());
-  for (const FileKey& key : keys) listed.rowDigests.push_back(KeyDigest(key));
-  listed.isNew =
-      before != nullptr ? NewRows(listed.rowDigests, before->rowDigests) : std::vector<bool>(keys.size(), false);
+  listed.isNew = before != nullptr ? NewRows(rows, before->rowDigests) : std::vector<bool>(rows.size(), false);
+  listed.rowDigests = std::move(rows);
   history.RecordBulletin(name, std::move(listed));
 }
 
@@ -247,9 +245,9 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
   history.BeginNight(today);
   SnapshotBuilder snapshot(history);
   ScanFileBasesFor(host, targets, console, files, &snapshot);
-  std::vector<std::vector<FileKey>> keys;
-  keys.reserve(tables.size());
-  for (const RankingTable& table : tables) keys.push_back(RankedKeys(table, snapshot));
+  std::vector<std::vector<std::uint64_t>> rows;
+  rows.reserve(tables.size());
+  for (const RankingTable& table : tables) rows.push_back(RankedDigests(table, snapshot));
 
   // Each step for every bulletin before the next step, so that the disk
   // takes them together; a bulletin that fails drops out with its report.
@@ -299,7 +297,7 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
   console.MoveCursor(1, console.CursorRow() - 2);
   history.EndNight();
   for (std::size_t i = 0; i < configurations.size(); ++i) {
-    if (failures[i].empty()) RecordListed(history, configurations[i], today, keys[i], files);
+    if (failures[i].empty()) RecordListed(history, configurations[i], today, std::move(rows[i]), files);
   }
   SaveHistory(history, console);
   return worst;
@@ -391,10 +389,9 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         }
         WriteBulletin(settings, table, console, files);
         // Breaks stay shut out while the other forms follow the bulletin: they are part of the run's result.
-        const std::vector<FileKey> keys = RankedKeys(table, snapshot);
         history.EndNight();
-        WriteRenditions(line, settings, table, history, keys, console, files, system);
-        RecordListed(history, settings, today, keys, files);
+        WriteRenditions(line, settings, table, history, snapshot, console, files, system);
+        RecordListed(history, settings, today, RankedDigests(table, snapshot), files);
         SaveHistory(history, console);
         console.ReopenToBreaks();  // they were shut out once the bulletin went in place
         resolver.Forget();         // the files just written may lie in a directory it has listed

@@ -756,4 +756,45 @@ std::vector<FileKey> RankedKeys(const RankingTable& table, const SnapshotBuilder
   return keys;
 }
 
+std::vector<std::uint64_t> RankedDigests(const RankingTable& table, const SnapshotBuilder& snapshot) {
+  std::vector<std::uint64_t> digests;
+  digests.reserve(table.count());
+  for (std::size_t i = 1; i <= table.count(); ++i) {
+    const RankingTable::RankedFile file = table.Ranked(i);
+    const std::optional<FileKey> key = snapshot.KeyOf(file.origin(), file.fileName());
+    digests.push_back(KeyDigest(key ? *key : FileKey{{}, std::string(file.fileName()), 0}));
+  }
+  return digests;
+}
+
+std::uint64_t ChecksumOfFile(FileSystem& files, const std::string& path) {
+  FileHandle handle = -1;
+  if (const int error = files.OpenRead(path, handle); error != 0) FailFile(files, error, FileOperation::kOpen, path);
+  auto fail = [&](int error) {
+    files.Close(handle);
+    FailFile(files, error, FileOperation::kRead, path);
+  };
+  // Once for the size (the checksum starts from it), once for the bytes;
+  // a file that changes between the two is read again, a few times at most.
+  std::vector<std::uint8_t> piece(64 * 1024);
+  for (int attempt = 1;; ++attempt) {
+    FileInfo info;
+    if (const int error = files.GetHandleInfo(handle, info); error != 0) fail(error);
+    ChecksumStream sum(info.size);
+    std::uint64_t total = 0;
+    for (std::uint64_t at = 0;;) {
+      std::size_t got = 0;
+      if (const int error = files.ReadAt(handle, at, piece, got); error != 0) fail(error);
+      if (got == 0) break;
+      sum.Add(std::span(piece).first(got));
+      at += got;
+      total = at;
+    }
+    if (total == info.size || attempt == 3) {
+      if (const int error = files.Close(handle); error != 0) FailFile(files, error, FileOperation::kClose, path);
+      return sum.Finish();
+    }
+  }
+}
+
 }  // namespace zolt

@@ -238,5 +238,11 @@ void SaveHistory(HistoryStore& history, Console& console);
 // that filled the table gathered them into `snapshot`; an entry whose base
 // it does not know gets an empty list name, which no history holds.
 std::vector<FileKey> RankedKeys(const RankingTable& table, const SnapshotBuilder& snapshot);
+// Their KeyDigest()s, in the same order.
+std::vector<std::uint64_t> RankedDigests(const RankingTable& table, const SnapshotBuilder& snapshot);
+
+// The Checksum() of the whole file at `path`, read a piece at a time.
+// Failing to read it is fatal.
+std::uint64_t ChecksumOfFile(FileSystem& files, const std::string& path);
 
 }  // namespace zolt

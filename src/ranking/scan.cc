@@ -325,7 +325,11 @@ class ListsRead {
  public:
   struct Reading {
     std::string baseName;
-    std::vector<bool> fed;  // by a target's place
+    std::vector<bool> fed;           // by a target's place
+    std::vector<std::string> lists;  // the list names its files went into the snapshot under
+    bool Recorded(std::string_view listName) const {
+      return std::find(lists.begin(), lists.end(), listName) != lists.end();
+    }
   };
   // The earlier reading of the file, or nothing. A file of unknown identity
   // was never read before.
@@ -338,9 +342,15 @@ class ListsRead {
   void Note(const FileIdentity& identity, std::string_view baseName, std::span<const BaseTarget> targets,
             std::size_t targetCount) {
     if (!identity.known()) return;
-    Reading& reading = readBy_.try_emplace(identity, Reading{std::string(baseName), {}}).first->second;
+    Reading& reading = readBy_.try_emplace(identity, Reading{std::string(baseName), {}, {}}).first->second;
     reading.fed.resize(targetCount);
     for (const BaseTarget& target : targets) reading.fed[target.target] = true;
+  }
+  // The file's files went into the snapshot under `listName`.
+  void NoteRecorded(const FileIdentity& identity, std::string_view listName) {
+    if (!identity.known()) return;
+    std::vector<std::string>& lists = readBy_[identity].lists;
+    if (std::find(lists.begin(), lists.end(), listName) == lists.end()) lists.emplace_back(listName);
   }
 
  private:
@@ -462,12 +472,14 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
         noHistory.clear();  // its files are ranked as the earlier base's
         WriteColoured(console, {{Colour::kWhite, "Same list as " + earlier->baseName.substr(0, kSharerColumns)}});
       } else {
+        // A list an earlier base read under the same name is in tonight's snapshot already.
+        const bool recordFiles = earlier == nullptr || !earlier->Recorded(base.listName);
         listsRead.Note(list->identity(), Called(base), feeding, targets.size());
         listsRead.Note(list->identity(), Called(base), hot, targets.size());
-        // A list an earlier base read is in tonight's snapshot already.
+        listsRead.NoteRecorded(list->identity(), base.listName);
         console.WriteNumber(static_cast<std::int64_t>(ScanFileList(*list, layout.file, feeding, hot, basesRead - 1,
-                                                                   base.listName, snapshot, earlier == nullptr,
-                                                                   readAhead, console)));
+                                                                   base.listName, snapshot, recordFiles, readAhead,
+                                                                   console)));
       }
     }
     if (!noHistory.empty()) {

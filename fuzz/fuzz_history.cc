@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "ranking/history.h"
 #include "files/file_system.h"
+#include "ranking/history.h"
 #include "ranking/history_store.h"
 
 namespace {

@@ -145,7 +145,8 @@ void RecordListed(HistoryStore& history, const RunSettings& settings, Day today,
   const std::string name = ListedName(settings);
   ListedBulletin listed;
   listed.day = today;
-  listed.fingerprint = ChecksumOfFile(files, std::string(settings.bulletinDir) + std::string(settings.bulletinFileName));
+  listed.fingerprint =
+      ChecksumOfFile(files, std::string(settings.bulletinDir) + std::string(settings.bulletinFileName));
   const ListedBulletin* before = history.BulletinOf(name);
   listed.compared = before != nullptr;
   listed.isNew = before != nullptr ? NewRows(rows, before->rowDigests) : std::vector<bool>(rows.size(), false);

@@ -73,7 +73,8 @@ std::size_t AppendShown(std::string_view text, std::string_view guard, char* out
   // it is (most of a description is).
   static const auto kSpecial = [] {
     std::array<bool, 256> special{};
-    for (int ch = 0; ch < 256; ++ch) special[static_cast<std::size_t>(ch)] = ActsOnTerminal(static_cast<unsigned char>(ch));
+    for (int ch = 0; ch < 256; ++ch)
+      special[static_cast<std::size_t>(ch)] = ActsOnTerminal(static_cast<unsigned char>(ch));
     special['|'] = special['^'] = special['%'] = true;
     return special;
   }();

@@ -11,7 +11,6 @@
 
 #include "ranking/history_bytes.h"
 
-
 namespace zolt {
 namespace {
 

@@ -98,12 +98,12 @@ struct FileKey {
 
 // What a configuration's last bulletin listed, for the preview.
 struct ListedBulletin {
-  Day day = 0;                    // of the run that wrote it
-  std::uint64_t fingerprint = 0;  // Checksum() of the bulletin's bytes
-  bool compared = false;          // the list before it was known: `isNew` means something
-  std::vector<FileKey> rows;      // in the bulletin's order, as a history of one file keeps them
+  Day day = 0;                            // of the run that wrote it
+  std::uint64_t fingerprint = 0;          // Checksum() of the bulletin's bytes
+  bool compared = false;                  // the list before it was known: `isNew` means something
+  std::vector<FileKey> rows;              // in the bulletin's order, as a history of one file keeps them
   std::vector<std::uint64_t> rowDigests;  // or their KeyDigest()s, as the store keeps them
-  std::vector<bool> isNew;        // one per row: not in the list before
+  std::vector<bool> isNew;                // one per row: not in the list before
 };
 
 // A digest of the key, the same on every machine: what the store keeps of

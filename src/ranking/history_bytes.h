@@ -162,7 +162,6 @@ class Reader {
   bool bad_ = false;
 };
 
-
 // The header of a file of `version` around a body of `size` bytes whose
 // checksum is `sum`.
 inline std::string Header(std::uint32_t version, std::uint64_t size, std::uint64_t sum) {

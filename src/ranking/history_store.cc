@@ -390,8 +390,8 @@ History::Since HistoryStore::CountsSince(Day today, int days) {
     }
   }
   for (const Found& f : found) {
-    since.counts.push_back({std::span(since.keys).subspan(f.begin, f.size),
-                            std::span(since.values).subspan(f.begin, f.size), f.day});
+    since.counts.push_back(
+        {std::span(since.keys).subspan(f.begin, f.size), std::span(since.values).subspan(f.begin, f.size), f.day});
   }
   return since;
 }
@@ -470,7 +470,8 @@ bool HistoryStore::RecordUnchanged(std::string_view listName, std::uint64_t dige
   if (failure_ || found == entries_.end()) return false;
   Entry& entry = found->second;
   const bool held = entry.segment >= 0 || !entry.pending.empty();
-  if (digest == 0 || entry.tonight || !held || entry.repeats || entry.digest != digest || entry.changed > *tonight_) return false;
+  if (digest == 0 || entry.tonight || !held || entry.repeats || entry.digest != digest || entry.changed > *tonight_)
+    return false;
   entry.read.push_back(static_cast<std::uint32_t>(days_.size() - 1));
   entry.tonight = true;
   return true;

@@ -135,8 +135,8 @@ class HistoryStore {
     std::uint64_t at = 0;
     std::uint64_t size = 0;
     std::uint64_t digest = 0;
-    bool repeats = false;            // a name twice in the list
-    Day changed = 0;                 // the day of the block's last snapshot
+    bool repeats = false;             // a name twice in the list
+    Day changed = 0;                  // the day of the block's last snapshot
     std::vector<std::uint32_t> read;  // indexes into days_
     std::string pending;              // a block not in any segment yet (from a history of one file)
     bool tonight = false;             // recorded tonight

@@ -77,7 +77,8 @@ Counted CountedOf(const History::Since& since) {
     auto& [day, keys] = counted[list];
     day = counts->day;
     for (std::size_t k = 0; k < counts->keys.size(); ++k) {
-      if (counts->counts[k] > 0) keys[{std::string(counts->keys[k].view()), counts->keys[k].ordinal}] = counts->counts[k];
+      if (counts->counts[k] > 0)
+        keys[{std::string(counts->keys[k].view()), counts->keys[k].ordinal}] = counts->counts[k];
     }
   }
   return counted;
@@ -305,8 +306,9 @@ TEST(SnapshotBuilder, AListOfTwoBasesIsRecordedOnceWithBoth) {
   EXPECT_EQ(damage, "");
   const std::vector<FileKey> keys = {
       {"A", "X.ZIP", 0}, {"A", "X.ZIP", 1}, {"A", "Y.ZIP", 0}, {"A", "Z.ZIP", 0}, {"B", "W.ZIP", 0}};
-  EXPECT_EQ(read.CountsOfEach(keys), (std::vector<std::vector<std::uint32_t>>{
-                                         {5, 6}, {0, 2}, {3, 0} /* gone tonight */, {0, 1}, {0, 4} /* not read on 100 */}));
+  EXPECT_EQ(read.CountsOfEach(keys),
+            (std::vector<std::vector<std::uint32_t>>{
+                {5, 6}, {0, 2}, {3, 0} /* gone tonight */, {0, 1}, {0, 4} /* not read on 100 */}));
 }
 
 TEST(HistoryStore, NoFileIsAnEmptyHistory) {

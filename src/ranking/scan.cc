@@ -278,8 +278,7 @@ constexpr auto kPulseInterval = std::chrono::milliseconds(50);
 // records.
 std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, std::span<BaseTarget> targets,
                            std::span<BaseTarget> hot, std::uint32_t base, std::string_view listName,
-                           SnapshotBuilder* snapshot, bool recordFiles, ListReadAhead& readAhead,
-                           Console& console) {
+                           SnapshotBuilder* snapshot, bool recordFiles, ListReadAhead& readAhead, Console& console) {
   std::uint64_t filesInBase = 0;
   const bool collect = snapshot != nullptr || !hot.empty();
   std::vector<SeenFile> seen;
@@ -417,7 +416,8 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
     // which lists have several.
     std::vector<std::string> listNames;
     RecordReader all(files, BaseListPath(settings.dataDir), layout.fileBase.size);
-    while (const auto record = all.Next()) listNames.emplace_back(DecodeFileBaseRecord(*record, layout.fileBase).listName.view());
+    while (const auto record = all.Next())
+      listNames.emplace_back(DecodeFileBaseRecord(*record, layout.fileBase).listName.view());
     all.Close();
     snapshot->ExpectBases(listNames);
   }
@@ -477,9 +477,9 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
         listsRead.Note(list->identity(), Called(base), feeding, targets.size());
         listsRead.Note(list->identity(), Called(base), hot, targets.size());
         listsRead.NoteRecorded(list->identity(), base.listName);
-        console.WriteNumber(static_cast<std::int64_t>(ScanFileList(*list, layout.file, feeding, hot, basesRead - 1,
-                                                                   base.listName, snapshot, recordFiles, readAhead,
-                                                                   console)));
+        console.WriteNumber(
+            static_cast<std::int64_t>(ScanFileList(*list, layout.file, feeding, hot, basesRead - 1, base.listName,
+                                                   snapshot, recordFiles, readAhead, console)));
       }
     }
     if (!noHistory.empty()) {

@@ -177,8 +177,7 @@ int WindowsFileSystem::Read(FileHandle handle, std::span<std::uint8_t> into, std
   return 0;
 }
 
-int WindowsFileSystem::ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> into,
-                              std::size_t& got) {
+int WindowsFileSystem::ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got) {
   OVERLAPPED where{};
   where.Offset = static_cast<DWORD>(offset);
   where.OffsetHigh = static_cast<DWORD>(offset >> 32);

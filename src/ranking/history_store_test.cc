@@ -125,7 +125,9 @@ class Boards {
       if (Next(3) == 0) {
         if (!files.empty() && Next(2) == 0) files[Next(static_cast<std::uint32_t>(files.size()))].downloads += Next(5);
         if (Next(4) == 0) files.push_back(File("F" + std::to_string(Next(12)) + ".ZIP", Next(4)));
-        if (!files.empty() && Next(6) == 0) files.erase(files.begin() + Next(static_cast<std::uint32_t>(files.size())));
+        if (!files.empty() && Next(6) == 0) {
+          files.erase(files.begin() + static_cast<std::ptrdiff_t>(Next(static_cast<std::uint32_t>(files.size()))));
+        }
       }
       lists[name] = files;
     }

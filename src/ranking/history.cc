@@ -619,21 +619,57 @@ std::vector<History> History::EachListAlone() const {
   return alone;
 }
 
-std::uint64_t KeyDigest(const FileKey& key) {
-  std::string bytes;
-  PutVarint(bytes, static_cast<std::uint32_t>(key.listName.size()));
-  bytes += key.listName;
-  PutVarint(bytes, static_cast<std::uint32_t>(key.fileName.size()));
-  bytes += key.fileName;
-  PutU32(bytes, key.ordinal);
-  return Checksum(AsBytes(bytes));
+std::uint64_t KeyDigest(const FileKey& key) { return KeyDigest(key.listName, key.fileName, key.ordinal); }
+
+std::uint64_t KeyDigest(std::string_view listName, std::string_view fileName, std::uint32_t ordinal) {
+  // The names' lengths as varints, the names, the ordinal; on the stack
+  // for the names of the board's records.
+  char small[64];
+  std::string large;
+  char* out = small;
+  if (listName.size() + fileName.size() > sizeof small - 16) {
+    large.resize(listName.size() + fileName.size() + 16);
+    out = large.data();
+  }
+  char* const begin = out;
+  out = PutVarintAt(out, static_cast<std::uint32_t>(listName.size()));
+  out = std::copy(listName.begin(), listName.end(), out);
+  out = PutVarintAt(out, static_cast<std::uint32_t>(fileName.size()));
+  out = std::copy(fileName.begin(), fileName.end(), out);
+  for (int i = 0; i < 4; ++i) *out++ = static_cast<char>(ordinal >> (8 * i));
+  return Checksum(AsBytes(std::string_view(begin, static_cast<std::size_t>(out - begin))));
 }
 
 std::vector<bool> NewRows(std::span<const std::uint64_t> rows, std::vector<std::uint64_t> before) {
-  std::sort(before.begin(), before.end());
+  // The digests before in a table of twice their number or more, each
+  // found where its top bits say or in the slots after: digests are spread
+  // evenly. 0 marks an empty slot, so the digest 0 is noted apart.
+  int bits = 1;
+  while ((std::size_t{1} << bits) < 2 * before.size()) ++bits;
+  const std::size_t mask = (std::size_t{1} << bits) - 1;
+  std::vector<std::uint64_t> table(mask + 1, 0);
+  bool zeroBefore = false;
+  auto slotOf = [&](std::uint64_t digest) { return static_cast<std::size_t>(digest >> (64 - bits)) & mask; };
+  for (const std::uint64_t digest : before) {
+    if (digest == 0) {
+      zeroBefore = true;
+      continue;
+    }
+    std::size_t slot = slotOf(digest);
+    while (table[slot] != 0 && table[slot] != digest) slot = (slot + 1) & mask;
+    table[slot] = digest;
+  }
   std::vector<bool> isNew;
   isNew.reserve(rows.size());
-  for (const std::uint64_t row : rows) isNew.push_back(!std::binary_search(before.begin(), before.end(), row));
+  for (const std::uint64_t digest : rows) {
+    if (digest == 0) {
+      isNew.push_back(!zeroBefore);
+      continue;
+    }
+    std::size_t slot = slotOf(digest);
+    while (table[slot] != 0 && table[slot] != digest) slot = (slot + 1) & mask;
+    isNew.push_back(table[slot] == 0);
+  }
   return isNew;
 }
 

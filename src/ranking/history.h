@@ -109,6 +109,7 @@ struct ListedBulletin {
 // A digest of the key, the same on every machine: what the store keeps of
 // a bulletin's row.
 std::uint64_t KeyDigest(const FileKey& key);
+std::uint64_t KeyDigest(std::string_view listName, std::string_view fileName, std::uint32_t ordinal);
 
 // The rows of `rows` that `before` did not list, one flag per row.
 std::vector<bool> NewRows(const std::vector<FileKey>& rows, const std::vector<FileKey>& before);

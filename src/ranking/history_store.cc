@@ -91,16 +91,19 @@ std::string SegmentFileName(std::uint32_t number) {
 }
 
 std::uint64_t DigestOfRecords(std::span<const SeenFile> files) {
-  std::uint64_t hash = 0x5A4F4C5444494745ULL;
+  // Two chains, the names' first words in one and the rest in the other,
+  // so that neither waits on the other's multiplications.
+  std::uint64_t names = 0x5A4F4C5444494745ULL;
+  std::uint64_t rest = 0x5245434F52445321ULL;
   for (const SeenFile& file : files) {
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
     std::memcpy(&head, file.name, 8);
     std::memcpy(&tail, file.name + 8, 4);
-    hash = Mix(hash, head);
-    hash = Mix(hash, tail << 40 | std::uint64_t{file.length} << 32 | file.downloads);
+    names = Mix(names, head);
+    rest = Mix(rest, tail << 40 | std::uint64_t{file.length} << 32 | file.downloads);
   }
-  hash = Mix(hash, files.size());
+  const std::uint64_t hash = Mix(Mix(names, rest), files.size());
   return hash == 0 ? 1 : hash;
 }
 
@@ -617,14 +620,16 @@ void HistoryStore::Commit() {
   std::vector<bool> named(kSegmentNumbers, false);
   for (const auto& [name, entry] : entries_) named[static_cast<std::size_t>(entry.segment)] = true;
   // The segments the old index named that this one does not; after a night
-  // that wrote every block again, any other segment file too (left by runs
-  // that died before their index was in place).
+  // that wrote every block again, or one that began with no segment named
+  // (a first night, or one after a damaged history), any other segment file
+  // too (left by runs that died before their index was in place, or by the
+  // damaged history).
   std::vector<std::uint32_t> gone;
   for (const std::uint32_t number : named_) {
     if (!named[number]) gone.push_back(number);
   }
   std::vector<std::string> names;
-  if (compacted_ && files_->List(".", names) == 0) {
+  if ((compacted_ || named_.empty()) && files_->List(".", names) == 0) {
     for (const std::string& name : names) {
       const auto number = SegmentNumberOf(name);
       if (number && !named[*number] && std::find(gone.begin(), gone.end(), *number) == gone.end()) {
@@ -709,6 +714,16 @@ void SnapshotBuilder::Finish() {
   expected_.clear();
 }
 
+std::uint64_t SnapshotBuilder::DigestOf(FileOrigin origin, std::string_view fileName) const {
+  const auto found = origins_.find(origin.base);
+  if (found == origins_.end()) return KeyDigest({}, fileName, 0);
+  const auto& ordinals = found->second.ordinals;
+  const auto at =
+      std::lower_bound(ordinals.begin(), ordinals.end(), std::pair<std::uint32_t, std::uint32_t>(origin.place, 0));
+  return KeyDigest(found->second.listName, fileName,
+                   at != ordinals.end() && at->first == origin.place ? at->second : 0);
+}
+
 std::optional<FileKey> SnapshotBuilder::KeyOf(FileOrigin origin, std::string_view fileName) const {
   const auto found = origins_.find(origin.base);
   if (found == origins_.end()) return std::nullopt;
@@ -762,8 +777,7 @@ std::vector<std::uint64_t> RankedDigests(const RankingTable& table, const Snapsh
   digests.reserve(table.count());
   for (std::size_t i = 1; i <= table.count(); ++i) {
     const RankingTable::RankedFile file = table.Ranked(i);
-    const std::optional<FileKey> key = snapshot.KeyOf(file.origin(), file.fileName());
-    digests.push_back(KeyDigest(key ? *key : FileKey{{}, std::string(file.fileName()), 0}));
+    digests.push_back(snapshot.DigestOf(file.origin(), file.fileName()));
   }
   return digests;
 }

@@ -204,6 +204,8 @@ class SnapshotBuilder {
   // The history's key of the file offered from `origin` under `fileName`;
   // nothing when no base of that number was added with its places.
   std::optional<FileKey> KeyOf(FileOrigin origin, std::string_view fileName) const;
+  // The KeyDigest() of that key, or of the key with no list name.
+  std::uint64_t DigestOf(FileOrigin origin, std::string_view fileName) const;
 
  private:
   void Record(std::string_view listName, const std::vector<SeenFile>& files, std::uint64_t digest);

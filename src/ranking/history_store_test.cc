@@ -313,6 +313,16 @@ TEST(SnapshotBuilder, AListOfTwoBasesIsRecordedOnceWithBoth) {
                 {5, 6}, {0, 2}, {3, 0} /* gone tonight */, {0, 1}, {0, 4} /* not read on 100 */}));
 }
 
+// A segment that no index names (a damaged history's, or one a run left
+// when it died before its index was in place) is never overwritten while
+// a night writes, and goes once the new index is in place.
+TEST(HistoryStore, SegmentsNoIndexNamesGo) {
+  testing::MemoryFileSystem files;
+  files.AddFile("ZOLT.H00", "left by a run that died");
+  Night(files, 100, {{"A", {File("X.ZIP", 5)}}});
+  EXPECT_EQ(SegmentFiles(files), std::vector<std::string>{"ZOLT.H01"});
+}
+
 TEST(HistoryStore, NoFileIsAnEmptyHistory) {
   testing::MemoryFileSystem files;
   std::string damage = "not cleared";

@@ -222,11 +222,26 @@ TEST(HistoryBulletins, NewRowsAreThoseTheListBeforeDidNotHold) {
        {true, true, true, false}},
       {"no rows", {}, {}},
   };
+  // The same by the keys' digests, as the store keeps the rows.
+  auto digests = [](const std::vector<FileKey>& keys) {
+    std::vector<std::uint64_t> out;
+    for (const FileKey& key : keys) out.push_back(KeyDigest(key));
+    return out;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(NewRows(c.rows, before), c.isNew);
+    EXPECT_EQ(NewRows(digests(c.rows), digests(before)), c.isNew);
   }
   EXPECT_EQ(NewRows({Key("A", "X.ZIP")}, {}), std::vector<bool>{true});
+  EXPECT_EQ(NewRows(digests({Key("A", "X.ZIP")}), {}), std::vector<bool>{true});
+  // Many rows, a digest of 0 among them: a table of its own size finds each.
+  std::vector<std::uint64_t> many;
+  for (std::uint64_t i = 0; i < 5000; ++i) many.push_back(i * 0x9E3779B97F4A7C15ULL);
+  const std::vector<std::uint64_t> half(many.begin(), many.begin() + 2500);
+  std::vector<bool> expected(5000, true);
+  std::fill(expected.begin(), expected.begin() + 2500, false);
+  EXPECT_EQ(NewRows(many, half), expected);
 }
 
 // The bulletins travel with the history, each configuration's own, and go

@@ -105,6 +105,25 @@ def history(lists, snapshots, bulletins=None):
     return b"ZOLTHIST" + struct.pack("<IIQQ", 2, 0, len(body), history_checksum(body)) + body
 
 
+def index(days, lists, bulletins):
+    """A history's index (version 3): its snapshots' `days`, `lists` of (name, segment, offset, size, digest,
+    repeats, day, [day index read]) and `bulletins` of (configuration, fingerprint, compared, day, [(digest,
+    new)])."""
+    body = varint(len(days)) + b"".join(varint(d) for d in days)
+    segments = sorted({entry[1] for entry in lists})
+    body += varint(len(segments)) + b"".join(varint(s) for s in segments)
+    body += varint(len(lists))
+    for name, segment, offset, size, digest, repeats, day, read in lists:
+        body += varint(len(name)) + name + varint(segment) + varint(offset) + varint(size)
+        body += struct.pack("<Q", digest) + bytes([repeats]) + varint(day) + varint(len(read))
+        body += b"".join(varint(i) for i in read)
+    body += varint(len(bulletins))
+    for name, fingerprint, compared, day, rows in bulletins:
+        body += varint(len(name)) + name + struct.pack("<Q", fingerprint) + bytes([compared]) + varint(day)
+        body += varint(len(rows)) + b"".join(struct.pack("<Q", digest) + bytes([new]) for digest, new in rows)
+    return b"ZOLTHIST" + struct.pack("<IIQQ", 3, 0, len(body), history_checksum(body)) + body
+
+
 def main():
     system = system_record(b"D/", b"B/", b"|09Cool ^3BBS")
     bases = base(b"|10Files", b"A") + base(b"Games", b"B") + base(b"^3Own", b"C", b"D/", 4)
@@ -126,6 +145,10 @@ def main():
         [(20454, [0], [5, 7]), (20455, [0], [6, 9])],
         [(b"GAMES", 20455, 0x1122334455667788, 0, [(b"A", b"TWO.ZIP", 0, 0)]),
          (b"TOP10", 20455, 0x0123456789ABCDEF, 1, [(b"A", b"TWO.ZIP", 0, 1), (b"A", b"ONE.ZIP", 0, 0)])]))
+    seed("history", "index", index(
+        [20454, 20455],
+        [(b"A", 0, 0, 60, 0x1122334455667788, 0, 20455, [0, 1]), (b"B", 1, 0, 48, 0x99, 1, 20454, [0])],
+        [(b"TOP10", 0x0123456789ABCDEF, 1, 20455, [(0x42, 1), (0x43, 0)])]))
     seed("run", "short-record", SEP.join([b"\x03" + system[1:100], b"", b"", b"", b"", b"", b"", b"", b""]))
 
 

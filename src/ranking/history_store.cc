@@ -650,12 +650,14 @@ void HistoryStore::Commit() {
 
 SnapshotBuilder::SnapshotBuilder(HistoryStore& store) : store_(&store) {}
 
-void SnapshotBuilder::ExpectBases(const std::vector<std::string>& listNames) {
-  std::map<std::string, std::uint32_t, std::less<>> counted;
-  for (const std::string& name : listNames) ++counted[name];
+void SnapshotBuilder::ExpectBases(std::vector<std::string> listNames) {
+  std::sort(listNames.begin(), listNames.end());
   expected_.clear();
-  for (auto& [name, count] : counted) {
-    if (count > 1) expected_.emplace(name, count);
+  for (std::size_t i = 0; i < listNames.size();) {
+    std::size_t j = i + 1;
+    while (j < listNames.size() && listNames[j] == listNames[i]) ++j;
+    if (j - i > 1) expected_.emplace(std::move(listNames[i]), static_cast<std::uint32_t>(j - i));
+    i = j;
   }
 }
 
@@ -665,7 +667,9 @@ void SnapshotBuilder::Record(std::string_view listName, const std::vector<SeenFi
 
 bool SnapshotBuilder::AddUnchangedBase(std::string_view listName, std::uint32_t base, std::uint64_t digest) {
   if (store_ == nullptr || expected_.contains(listName) || !store_->RecordUnchanged(listName, digest)) return false;
-  origins_[base] = {std::string(listName), {}};
+  Origins& origins = OriginsAt(base);
+  origins.listName = std::string(listName);
+  origins.ordinals.clear();
   return true;
 }
 
@@ -682,7 +686,7 @@ void SnapshotBuilder::AddBase(std::string_view listName, std::vector<SeenFile> f
     }
   }
   if (places.size() == files.size() && !files.empty()) {
-    Origins& origins = origins_[base];
+    Origins& origins = OriginsAt(base);
     origins.listName = std::string(listName);
     origins.ordinals.clear();
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -714,24 +718,35 @@ void SnapshotBuilder::Finish() {
   expected_.clear();
 }
 
-std::uint64_t SnapshotBuilder::DigestOf(FileOrigin origin, std::string_view fileName) const {
-  const auto found = origins_.find(origin.base);
-  if (found == origins_.end()) return KeyDigest({}, fileName, 0);
-  const auto& ordinals = found->second.ordinals;
+SnapshotBuilder::Origins& SnapshotBuilder::OriginsAt(std::uint32_t base) {
+  if (base >= origins_.size()) origins_.resize(std::size_t{base} + 1);
+  Origins& origins = origins_[base];
+  origins.known = true;
+  return origins;
+}
+
+const SnapshotBuilder::Origins* SnapshotBuilder::OriginsOf(FileOrigin origin, std::uint32_t& ordinal) const {
+  ordinal = 0;
+  if (origin.base >= origins_.size() || !origins_[origin.base].known) return nullptr;
+  const Origins& origins = origins_[origin.base];
+  const auto& ordinals = origins.ordinals;
   const auto at =
       std::lower_bound(ordinals.begin(), ordinals.end(), std::pair<std::uint32_t, std::uint32_t>(origin.place, 0));
-  return KeyDigest(found->second.listName, fileName,
-                   at != ordinals.end() && at->first == origin.place ? at->second : 0);
+  if (at != ordinals.end() && at->first == origin.place) ordinal = at->second;
+  return &origins;
+}
+
+std::uint64_t SnapshotBuilder::DigestOf(FileOrigin origin, std::string_view fileName) const {
+  std::uint32_t ordinal = 0;
+  const Origins* origins = OriginsOf(origin, ordinal);
+  return KeyDigest(origins != nullptr ? std::string_view(origins->listName) : std::string_view(), fileName, ordinal);
 }
 
 std::optional<FileKey> SnapshotBuilder::KeyOf(FileOrigin origin, std::string_view fileName) const {
-  const auto found = origins_.find(origin.base);
-  if (found == origins_.end()) return std::nullopt;
-  const auto& ordinals = found->second.ordinals;
-  const auto at =
-      std::lower_bound(ordinals.begin(), ordinals.end(), std::pair<std::uint32_t, std::uint32_t>(origin.place, 0));
-  const std::uint32_t ordinal = at != ordinals.end() && at->first == origin.place ? at->second : 0;
-  return FileKey{found->second.listName, std::string(fileName), ordinal};
+  std::uint32_t ordinal = 0;
+  const Origins* origins = OriginsOf(origin, ordinal);
+  if (origins == nullptr) return std::nullopt;
+  return FileKey{origins->listName, std::string(fileName), ordinal};
 }
 
 HistoryStore LoadHistory(Console& console, FileSystem& files) {

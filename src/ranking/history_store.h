@@ -184,7 +184,7 @@ class SnapshotBuilder {
 
   // The list names of the bases the scan will read, one per base: a list
   // of several bases is recorded once all of them are in (or at Finish).
-  void ExpectBases(const std::vector<std::string>& listNames);
+  void ExpectBases(std::vector<std::string> listNames);
   // The files of one base, in key order (OrderSeenFiles). A list name met
   // again (two bases sharing a list) adds its files after the first's.
   // `base` is the scan's number for the base (FileOrigin::base) and
@@ -221,10 +221,16 @@ class SnapshotBuilder {
   // By base number: its list name, and the ordinals above 0 by place
   // (place, ordinal), places increasing.
   struct Origins {
+    bool known = false;  // the base was added with its places
     std::string listName;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ordinals;
   };
-  std::map<std::uint32_t, Origins> origins_;
+  // The base's, made known.
+  Origins& OriginsAt(std::uint32_t base);
+  // Those of the origin's base and its ordinal there; nothing when the base
+  // is not known.
+  const Origins* OriginsOf(FileOrigin origin, std::uint32_t& ordinal) const;
+  std::vector<Origins> origins_;
 };
 
 // The history beside the configurations, for the run. A damaged one is

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "board/records.h"
@@ -419,7 +420,7 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
     while (const auto record = all.Next())
       listNames.emplace_back(DecodeFileBaseRecord(*record, layout.fileBase).listName.view());
     all.Close();
-    snapshot->ExpectBases(listNames);
+    snapshot->ExpectBases(std::move(listNames));
   }
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
   ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir), exclusions);

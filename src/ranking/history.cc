@@ -350,7 +350,11 @@ std::vector<Day> History::Days() const {
 const ListCounts* History::Since::Find(std::string_view listName) const {
   const auto found = std::lower_bound(lists.begin(), lists.end(), listName);
   if (found == lists.end() || *found != listName) return nullptr;
-  return &counts[static_cast<std::size_t>(found - lists.begin())];
+  const ListCounts& held = counts[static_cast<std::size_t>(found - lists.begin())];
+  if (!load) return &held;
+  if (!load(listName, held.day, loadedKeys_, loadedValues_)) return nullptr;
+  loaded_ = {loadedKeys_, loadedValues_, held.day};
+  return &loaded_;
 }
 
 History::Since History::CountsSince(Day today, int days) const {

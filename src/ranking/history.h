@@ -145,7 +145,19 @@ class History {
     std::vector<ListCounts> counts;  // one per list
     std::vector<SeenFile> keys;      // what the spans point into
     std::vector<std::uint32_t> values;
+    // When set, `counts` hold each list's day alone, and Find has the list's
+    // keys and counts at that day read through it, when it is asked for
+    // them (what Find gives then lasts until the next Find); false from
+    // it: they cannot be had, and Find gives nothing.
+    std::function<bool(std::string_view listName, Day day, std::vector<SeenFile>& keys,
+                       std::vector<std::uint32_t>& values)>
+        load;
     const ListCounts* Find(std::string_view listName) const;
+
+   private:
+    mutable std::vector<SeenFile> loadedKeys_;
+    mutable std::vector<std::uint32_t> loadedValues_;
+    mutable ListCounts loaded_;
   };
   Since CountsSince(Day today, int days) const;
 

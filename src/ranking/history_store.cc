@@ -368,34 +368,35 @@ std::vector<std::string> HistoryStore::TakeDamage() { return std::exchange(damag
 History::Since HistoryStore::CountsSince(Day today, int days) {
   const std::int64_t cutoff = std::int64_t{today} - days;
   History::Since since;
-  struct Found {
-    Day day;
-    std::size_t begin;
-    std::size_t size;
-  };
-  std::vector<Found> found;
-  for (auto& [name, entry] : entries_) {
+  for (const auto& [name, entry] : entries_) {
     std::optional<Day> newest;
     for (const std::uint32_t index : entry.read) {
       if (days_[index] <= cutoff) newest = days_[index];
     }
     if (!newest) continue;
-    const std::optional<History> block = Block(name, entry);
-    if (!block) continue;
-    // The block's snapshot that holds the list's counts on that day.
-    const History::Since one = block->CountsSince(*newest, 0);
-    const ListCounts* counts = one.Find(name);
     since.lists.push_back(name);
-    found.push_back({*newest, since.keys.size(), counts == nullptr ? 0 : counts->keys.size()});
+    since.counts.push_back({{}, {}, *newest});
+  }
+  // Each list's block is read when the scan comes to the list, so that a
+  // hot run holds one list's counts at a time.
+  since.load = [this](std::string_view listName, Day day, std::vector<SeenFile>& keys,
+                      std::vector<std::uint32_t>& values) {
+    const auto found = entries_.find(listName);
+    // A list recorded tonight already has its block where it cannot be read yet.
+    if (found == entries_.end() || found->second.tonight) return false;
+    const std::optional<History> block = Block(found->first, found->second);
+    if (!block) return false;
+    // The block's snapshot that holds the list's counts on that day.
+    const History::Since one = block->CountsSince(day, 0);
+    const ListCounts* counts = one.Find(listName);
+    keys.clear();
+    values.clear();
     if (counts != nullptr) {
-      since.keys.insert(since.keys.end(), counts->keys.begin(), counts->keys.end());
-      since.values.insert(since.values.end(), counts->counts.begin(), counts->counts.end());
+      keys.assign(counts->keys.begin(), counts->keys.end());
+      values.assign(counts->counts.begin(), counts->counts.end());
     }
-  }
-  for (const Found& f : found) {
-    since.counts.push_back(
-        {std::span(since.keys).subspan(f.begin, f.size), std::span(since.values).subspan(f.begin, f.size), f.day});
-  }
+    return true;
+  };
   return since;
 }
 

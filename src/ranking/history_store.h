@@ -88,7 +88,9 @@ class HistoryStore {
   std::size_t snapshots() const { return days_.size(); }
   const std::vector<Day>& Days() const { return days_; }
 
-  // As History::CountsSince, from the blocks of the lists it needs.
+  // As History::CountsSince, but each list's counts are read from its
+  // block when the Since is asked for them, through this store, which must
+  // outlive it and stay where it is.
   History::Since CountsSince(Day today, int days);
   // As History::CountsOfEach, from the blocks of the keys' lists.
   std::vector<std::vector<std::uint32_t>> CountsOfEach(std::span<const FileKey> keys);

@@ -232,7 +232,8 @@ TEST(HistoryStore, ANightWritesOnlyTheListsThatChanged) {
 }
 
 // Damage to the index or its segments is named, and the history is read as
-// empty; damage to one list's block costs that list's history alone.
+// empty; damage to one list's block, found when the block is read, costs
+// that list's history alone.
 TEST(HistoryStore, DamageIsFoundAndNamed) {
   const Lists lists = {{"A", {File("X.ZIP", 5)}}, {"B", {File("Y.ZIP", 3)}}};
   testing::MemoryFileSystem good;
@@ -274,8 +275,11 @@ TEST(HistoryStore, DamageIsFoundAndNamed) {
   std::string damage;
   HistoryStore store = HistoryStore::Read(files, damage);
   ASSERT_EQ(damage, "");
+  // The damage is found when the block is read: for a hot run, as the scan
+  // comes to the list.
   const History::Since since = store.CountsSince(101, 1);
-  EXPECT_EQ(since.lists, std::vector<std::string>{"B"});
+  EXPECT_EQ(since.Find("A"), nullptr);
+  EXPECT_NE(since.Find("B"), nullptr);
   EXPECT_EQ(store.TakeDamage(), std::vector<std::string>{"ZOLT.H00 (list A: its checksum does not match)"});
   store.BeginNight(101);
   store.RecordList("A", lists.at("A"), DigestOfRecords(lists.at("A")));

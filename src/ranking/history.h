@@ -1,7 +1,10 @@
 // The history: snapshots of every file's download count, one a night, so
 // that a run can rank files by the downloads they gained since an earlier
-// night (--hot). It is the program's own file (ZOLT.HST beside the
-// configurations), never one of the board's.
+// night (--hot). It is the program's own, never one of the board's files.
+// A History is the snapshots of some lists in memory, and the file format
+// below is the one of the store's blocks (a list's history each, see
+// history_store.h) and of the whole history in one ZOLT.HST that 2.0.0
+// wrote, which is still read.
 //
 // A file is keyed by the list name of its base, its name as stored, and
 // its ordinal among the files of that name in that list (0 for the first;

@@ -157,6 +157,74 @@ int CompareKey(const SeenFile& a, std::string_view name, std::uint32_t ordinal) 
   return a.ordinal < ordinal ? -1 : a.ordinal > ordinal ? 1 : 0;
 }
 
+// The bulletins section of a body: varint n, then each configuration's
+// listed bulletin, names increasing.
+void PutBulletins(std::string& out, const std::map<std::string, ListedBulletin, std::less<>>& bulletins) {
+  PutVarint(out, static_cast<std::uint32_t>(bulletins.size()));
+  auto text = [&out](std::string_view value) {
+    PutVarint(out, static_cast<std::uint32_t>(value.size()));
+    out += value;
+  };
+  for (const auto& [name, bulletin] : bulletins) {
+    text(name);
+    PutVarint(out, static_cast<std::uint32_t>(bulletin.day));
+    PutU64(out, bulletin.fingerprint);
+    out += static_cast<char>(bulletin.compared ? 1 : 0);
+    PutVarint(out, static_cast<std::uint32_t>(bulletin.rows.size()));
+    for (std::size_t r = 0; r < bulletin.rows.size(); ++r) {
+      text(bulletin.rows[r].listName);
+      text(bulletin.rows[r].fileName);
+      PutVarint(out, bulletin.rows[r].ordinal);
+      out += static_cast<char>(bulletin.isNew[r] ? 1 : 0);
+    }
+  }
+}
+
+// Reads the bulletins section into `bulletins`; false when it does not hold
+// together.
+bool GetBulletins(Reader& in, std::map<std::string, ListedBulletin, std::less<>>& bulletins) {
+  const std::uint32_t bulletinCount = in.Varint();
+  if (in.bad() || bulletinCount > in.left()) return false;
+  // A name of up to `capacity` bytes, at least `least`.
+  auto text = [&](std::size_t least, std::size_t capacity, std::string& out) {
+    const std::uint32_t length = in.Varint();
+    if (length < least || length > capacity) return false;
+    out = AsText(in.Bytes(length));
+    return !in.bad();
+  };
+  auto flag = [&](bool& out) {
+    const auto byte = in.Bytes(1);
+    if (in.bad() || byte[0] > 1) return false;
+    out = byte[0] == 1;
+    return true;
+  };
+  for (std::uint32_t b = 0; b < bulletinCount; ++b) {
+    std::string name;
+    ListedBulletin bulletin;
+    if (!text(1, kConfigurationNameCapacity, name)) return false;
+    if (!bulletins.empty() && !(bulletins.rbegin()->first < name)) return false;
+    const std::uint32_t day = in.Varint();
+    if (day > static_cast<std::uint32_t>(std::numeric_limits<Day>::max())) return false;
+    bulletin.day = static_cast<Day>(day);
+    const auto fingerprint = in.Bytes(8);
+    if (in.bad() || !flag(bulletin.compared)) return false;
+    bulletin.fingerprint = GetU64(fingerprint, 0);
+    const std::uint32_t rows = in.Varint();
+    if (in.bad() || rows > in.left()) return false;  // each row takes at least five bytes
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      FileKey key;
+      bool isNew = false;
+      if (!text(0, kNameCapacity, key.listName) || !text(0, kNameCapacity, key.fileName)) return false;
+      key.ordinal = in.Varint();
+      if (in.bad() || !flag(isNew)) return false;
+      bulletin.rows.push_back(std::move(key));
+      bulletin.isNew.push_back(isNew);
+    }
+    bulletins.emplace(std::move(name), std::move(bulletin));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool operator<(const SeenFile& a, const SeenFile& b) { return CompareKey(a, b.view(), b.ordinal) < 0; }
@@ -512,74 +580,6 @@ void History::RecordBulletin(std::string_view name, ListedBulletin bulletin) {
   bulletin.isNew.resize(bulletin.rows.size(), false);
   bulletins_.insert_or_assign(std::string(name), std::move(bulletin));
 }
-
-namespace history_bytes {
-
-void PutBulletins(std::string& out, const std::map<std::string, ListedBulletin, std::less<>>& bulletins) {
-  PutVarint(out, static_cast<std::uint32_t>(bulletins.size()));
-  auto text = [&out](std::string_view value) {
-    PutVarint(out, static_cast<std::uint32_t>(value.size()));
-    out += value;
-  };
-  for (const auto& [name, bulletin] : bulletins) {
-    text(name);
-    PutVarint(out, static_cast<std::uint32_t>(bulletin.day));
-    PutU64(out, bulletin.fingerprint);
-    out += static_cast<char>(bulletin.compared ? 1 : 0);
-    PutVarint(out, static_cast<std::uint32_t>(bulletin.rows.size()));
-    for (std::size_t r = 0; r < bulletin.rows.size(); ++r) {
-      text(bulletin.rows[r].listName);
-      text(bulletin.rows[r].fileName);
-      PutVarint(out, bulletin.rows[r].ordinal);
-      out += static_cast<char>(bulletin.isNew[r] ? 1 : 0);
-    }
-  }
-}
-
-bool GetBulletins(Reader& in, std::map<std::string, ListedBulletin, std::less<>>& bulletins) {
-  const std::uint32_t bulletinCount = in.Varint();
-  if (in.bad() || bulletinCount > in.left()) return false;
-  // A name of up to `capacity` bytes, at least `least`.
-  auto text = [&](std::size_t least, std::size_t capacity, std::string& out) {
-    const std::uint32_t length = in.Varint();
-    if (length < least || length > capacity) return false;
-    out = AsText(in.Bytes(length));
-    return !in.bad();
-  };
-  auto flag = [&](bool& out) {
-    const auto byte = in.Bytes(1);
-    if (in.bad() || byte[0] > 1) return false;
-    out = byte[0] == 1;
-    return true;
-  };
-  for (std::uint32_t b = 0; b < bulletinCount; ++b) {
-    std::string name;
-    ListedBulletin bulletin;
-    if (!text(1, kConfigurationNameCapacity, name)) return false;
-    if (!bulletins.empty() && !(bulletins.rbegin()->first < name)) return false;
-    const std::uint32_t day = in.Varint();
-    if (day > static_cast<std::uint32_t>(std::numeric_limits<Day>::max())) return false;
-    bulletin.day = static_cast<Day>(day);
-    const auto fingerprint = in.Bytes(8);
-    if (in.bad() || !flag(bulletin.compared)) return false;
-    bulletin.fingerprint = GetU64(fingerprint, 0);
-    const std::uint32_t rows = in.Varint();
-    if (in.bad() || rows > in.left()) return false;  // each row takes at least five bytes
-    for (std::uint32_t r = 0; r < rows; ++r) {
-      FileKey key;
-      bool isNew = false;
-      if (!text(0, kNameCapacity, key.listName) || !text(0, kNameCapacity, key.fileName)) return false;
-      key.ordinal = in.Varint();
-      if (in.bad() || !flag(isNew)) return false;
-      bulletin.rows.push_back(std::move(key));
-      bulletin.isNew.push_back(isNew);
-    }
-    bulletins.emplace(std::move(name), std::move(bulletin));
-  }
-  return true;
-}
-
-}  // namespace history_bytes
 
 std::vector<std::uint32_t> History::SnapshotsReading(std::string_view listName) const {
   std::vector<std::uint32_t> reading;

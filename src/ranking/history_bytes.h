@@ -10,16 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
 
-namespace zolt {
-
-struct ListedBulletin;
-
-namespace history_bytes {
+namespace zolt::history_bytes {
 
 inline constexpr std::string_view kMagic = "ZOLTHIST";
 // magic, u32 version, u32 reserved (0), u64 body size, u64 Checksum() of the body.
@@ -173,12 +168,4 @@ inline std::string Header(std::uint32_t version, std::uint64_t size, std::uint64
   return header;
 }
 
-// The bulletins section of a body: varint n, then each configuration's
-// listed bulletin, names increasing.
-void PutBulletins(std::string& out, const std::map<std::string, ListedBulletin, std::less<>>& bulletins);
-// Reads the bulletins section into `bulletins`; false when it does not hold
-// together.
-bool GetBulletins(Reader& in, std::map<std::string, ListedBulletin, std::less<>>& bulletins);
-
-}  // namespace history_bytes
-}  // namespace zolt
+}  // namespace zolt::history_bytes

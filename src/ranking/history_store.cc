@@ -76,6 +76,19 @@ std::optional<std::uint32_t> SegmentNumberOf(std::string_view name) {
   return static_cast<std::uint32_t>((tens - '0') * 10 + (units - '0'));
 }
 
+// Reads a varint n and n varints, each below `limit` and above the one
+// before, into `out`; false when they are not so.
+bool GetIncreasing(Reader& in, std::uint32_t limit, std::vector<std::uint32_t>& out) {
+  const std::uint32_t count = in.Varint();
+  if (in.bad() || count > limit) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t value = in.Varint();
+    if (in.bad() || value >= limit || (!out.empty() && value <= out.back())) return false;
+    out.push_back(value);
+  }
+  return true;
+}
+
 std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
   hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
   return hash ^ (hash >> 29);
@@ -147,13 +160,7 @@ std::optional<std::string> HistoryStore::DecodeIndex(std::span<const std::uint8_
     if (!day(value) || (!into.days_.empty() && value <= into.days_.back())) return corrupt;
     into.days_.push_back(value);
   }
-  const std::uint32_t segmentCount = in.Varint();
-  if (in.bad() || segmentCount > kSegmentNumbers) return corrupt;
-  for (std::uint32_t s = 0; s < segmentCount; ++s) {
-    const std::uint32_t number = in.Varint();
-    if (in.bad() || number >= kSegmentNumbers || (!into.named_.empty() && number <= into.named_.back())) return corrupt;
-    into.named_.push_back(number);
-  }
+  if (!GetIncreasing(in, kSegmentNumbers, into.named_)) return corrupt;
   const std::uint32_t listCount = in.Varint();
   if (in.bad() || listCount > in.left()) return corrupt;
   for (std::uint32_t l = 0; l < listCount; ++l) {
@@ -174,13 +181,7 @@ std::optional<std::string> HistoryStore::DecodeIndex(std::span<const std::uint8_
     entry.segment = static_cast<std::int32_t>(segment);
     entry.digest = GetU64(digest, 0);
     entry.repeats = repeats[0] == 1;
-    const std::uint32_t reads = in.Varint();
-    if (in.bad() || reads > dayCount) return corrupt;
-    for (std::uint32_t r = 0; r < reads; ++r) {
-      const std::uint32_t index = in.Varint();
-      if (in.bad() || index >= dayCount || (!entry.read.empty() && index <= entry.read.back())) return corrupt;
-      entry.read.push_back(index);
-    }
+    if (!GetIncreasing(in, dayCount, entry.read)) return corrupt;
     into.entries_.emplace(std::move(name), std::move(entry));
   }
   const std::uint32_t bulletinCount = in.Varint();
@@ -357,10 +358,19 @@ std::optional<History> HistoryStore::Block(const std::string& name, Entry& entry
       return std::move(block);
     }
   }
-  damage_.push_back(where + " (list " + (name.empty() ? "\"\"" : name) + ": " + reason + ")");
-  entry = Entry{};
-  entry.tonight = false;
+  NoteDamage(where, name, reason, entry);
   return std::nullopt;
+}
+
+void HistoryStore::NoteDamage(std::string_view where, std::string_view listName, std::string_view reason,
+                              Entry& entry) {
+  damage_.push_back(std::string(where) + " (list " + (listName.empty() ? "\"\"" : std::string(listName)) + ": " +
+                    std::string(reason) + ")");
+  entry = Entry{};
+}
+
+bool HistoryStore::InTonightsSegment(const Entry& entry) const {
+  return segment_ && entry.segment == static_cast<std::int32_t>(segmentNumber_);
 }
 
 std::vector<std::string> HistoryStore::TakeDamage() { return std::exchange(damage_, {}); }
@@ -573,7 +583,7 @@ void HistoryStore::EndNight() {
   }
   std::map<std::uint32_t, std::uint64_t> live;  // by segment, of the others than tonight's
   for (const auto& [name, entry] : entries_) {
-    if (entry.segment >= 0 && (!segment_ || entry.segment != static_cast<std::int32_t>(segmentNumber_))) {
+    if (entry.segment >= 0 && !InTonightsSegment(entry)) {
       live[static_cast<std::uint32_t>(entry.segment)] += entry.size;
     }
   }
@@ -588,11 +598,9 @@ void HistoryStore::EndNight() {
     // Every block into tonight's segment, in the order of their names.
     std::string bytes;
     for (auto& [name, entry] : entries_) {
-      if (entry.segment < 0 || (segment_ && entry.segment == static_cast<std::int32_t>(segmentNumber_))) continue;
+      if (entry.segment < 0 || InTonightsSegment(entry)) continue;
       if (!ReadBlockBytes(entry, bytes)) {
-        damage_.push_back(SegmentFileName(static_cast<std::uint32_t>(entry.segment)) + " (list " +
-                          (name.empty() ? "\"\"" : name) + ": cut short)");
-        entry = Entry{};
+        NoteDamage(SegmentFileName(static_cast<std::uint32_t>(entry.segment)), name, "cut short", entry);
         continue;
       }
       WriteBlock(entry, bytes);

@@ -152,6 +152,11 @@ class HistoryStore {
   bool ReadBlockBytes(const Entry& entry, std::string& bytes);
   // Appends `block` to tonight's segment as the entry's.
   void WriteBlock(Entry& entry, std::string_view block);
+  // Tells the damage of the entry's block (`where` it lay, why), and the
+  // entry starts again.
+  void NoteDamage(std::string_view where, std::string_view listName, std::string_view reason, Entry& entry);
+  // Whether the entry's block is in the segment being written tonight.
+  bool InTonightsSegment(const Entry& entry) const;
   // Closes the segments opened for reading.
   void CloseSegments();
   // The segment number tonight's blocks go to: one that no index names

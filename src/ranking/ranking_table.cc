@@ -98,7 +98,7 @@ std::uint32_t RoomOf(std::uint64_t low) { return static_cast<std::uint32_t>(low 
 static_assert(2 * std::size_t{std::numeric_limits<std::uint16_t>::max()} <= kRoomMask + 1, "every room has a number");
 
 RankingTable::RankingTable(std::uint16_t capacity)
-    : capacity_(capacity), rooms_(capacity == 0 ? 0 : capacity + std::max<std::size_t>(capacity, kLeastSlack)) {
+    : capacity_(capacity), rooms_(capacity == 0 ? 0 : capacity + std::max<std::size_t>(capacity / 2, kLeastSlack)) {
   static_assert(kOfferNumbers - 1 == kOfferMask >> kOfferShift, "offer numbers 1 to kOfferNumbers - 1 fit their bits");
   try {
     // Left unwritten: a page is only touched when an entry first lands on it.

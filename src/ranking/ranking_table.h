@@ -10,7 +10,7 @@
 // Cost: an offer that a full table cannot take costs one integer comparison
 // (see MightAccept); an accepted one costs amortised O(1) plus the share of
 // the sort when the table is first read. No offer allocates: all the room is
-// taken when the table is created, for capacity + max(capacity, 4096)
+// taken when the table is created, for capacity + max(capacity / 2, 4096)
 // entries of 96 bytes (a 24-byte key, and the description and the file's
 // origin apart from it), and a page of it is only touched when an entry
 // first lands there.
@@ -60,7 +60,7 @@ class RankingTable {
   // whatever its name: one comparison, so that a caller can leave the rest of
   // a record undecoded. True does not promise that the offer is taken. Once
   // the table is full, the count below which it turns records away rises to
-  // the last entry's at the latest after every max(capacity, 4096) accepted
+  // the last entry's at the latest after every max(capacity / 2, 4096) accepted
   // offers.
   bool MightAccept(std::uint32_t downloads) const { return downloads >= floorDownloads_; }
   // The count that MightAccept needs at least. It never falls, so a count

@@ -29,17 +29,6 @@ std::optional<HostLayout> LayoutNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view DecodeText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t capacity) {
-  if (offset >= record.size()) return {};
-  const std::size_t room = record.size() - offset - 1;
-  const std::size_t length = std::min({static_cast<std::size_t>(record[offset]), capacity, room});
-  return {reinterpret_cast<const char*>(record.data() + offset + 1), length};
-}
-
-std::string_view DecodeText(std::span<const std::uint8_t> record, TextField field) {
-  return DecodeText(record, field.offset, field.capacity);
-}
-
 std::uint16_t DecodeU16(std::span<const std::uint8_t> record, std::size_t offset) {
   return static_cast<std::uint16_t>(record[offset] | (record[offset + 1] << 8));
 }

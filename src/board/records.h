@@ -12,6 +12,7 @@
 // that the base's file list lies in listDir.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -144,9 +145,18 @@ struct FileRecord {
 };
 
 // The text at `offset`: its length byte, cut to `capacity` and to the end of
-// the record. An offset at or past the end gives the empty text.
-std::string_view DecodeText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t capacity = 255);
-std::string_view DecodeText(std::span<const std::uint8_t> record, TextField field);
+// the record. An offset at or past the end gives the empty text. Inline: the
+// scan decodes a name or two of every record of the board.
+inline std::string_view DecodeText(std::span<const std::uint8_t> record, std::size_t offset,
+                                   std::size_t capacity = 255) {
+  if (offset >= record.size()) return {};
+  const std::size_t room = record.size() - offset - 1;
+  const std::size_t length = std::min({static_cast<std::size_t>(record[offset]), capacity, room});
+  return {reinterpret_cast<const char*>(record.data() + offset + 1), length};
+}
+inline std::string_view DecodeText(std::span<const std::uint8_t> record, TextField field) {
+  return DecodeText(record, field.offset, field.capacity);
+}
 // Little-endian numbers at `offset`. REQUIRES: the bytes lie in the record.
 std::uint16_t DecodeU16(std::span<const std::uint8_t> record, std::size_t offset);
 std::int32_t DecodeI32(std::span<const std::uint8_t> record, std::size_t offset);

@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace zolt {
@@ -65,6 +67,18 @@ class FileSystem {
     (void)handle;
     (void)offset;
     (void)length;
+  }
+  // Starts `read` on a thread of its own (into `thread`, which the caller
+  // joins), from which ReadAt may be called on handles that no other thread
+  // reads or closes meanwhile, while the calling thread goes on with every
+  // other call. The thread takes none of the signals the program acts on.
+  // False, and nothing started, where the file system cannot be used so or
+  // no thread can be had; this default, for file systems that keep state
+  // of their own, always says so.
+  virtual bool StartReader(std::function<void()> read, std::thread& thread) {
+    (void)read;
+    (void)thread;
+    return false;
   }
   // Fills `info` with the kind and size of what `path` names, links
   // followed. A path that does not exist gives 0 and kMissing; any other
@@ -125,6 +139,9 @@ class FileSystem {
 // A file system that hands every call to another one. A file system that
 // changes a few calls of another derives from this and overrides just those,
 // so a call added to FileSystem is added here once and reaches every wrapper.
+// All but StartReader: a wrapper's calls need not be safe from two threads,
+// so one whose reads are its inner file system's as they stand says so by
+// handing StartReader on itself.
 class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}

@@ -46,6 +46,12 @@ RecordReader::RecordReader(FileSystem& files, std::string_view path, FileHandle 
   Open(opened);
 }
 
+RecordReader::RecordReader(FileSystem& files, std::string_view path, FileHandle opened, std::size_t recordSize,
+                           BlockSource& source)
+    : files_(files), path_(path), recordSize_(recordSize), source_(&source) {
+  Open(opened);
+}
+
 void RecordReader::Open(std::optional<FileHandle> opened) {
   if (opened) {
     handle_ = *opened;
@@ -55,7 +61,7 @@ void RecordReader::Open(std::optional<FileHandle> opened) {
   FileInfo info;
   const int error = files_.GetHandleInfo(handle_, info);
   if (error != 0 || info.kind != FileKind::kRegular) {
-    files_.Close(handle_);  // no destructor runs after a constructor throws
+    CloseHandle();  // no destructor runs after a constructor throws
     if (error != 0) FailFile(files_, error, FileOperation::kOpen, path_);
     throw FatalError{dos::kAccessDenied, "opening " + path_ + ": not a regular file"};
   }
@@ -73,14 +79,38 @@ void RecordReader::SetRecordSize(std::size_t recordSize) {
   }
   // A whole number of records per block, so most records are handed out in place.
   buffer_ = WholeRecordsOf(memory_, recordSize_);
+  data_ = buffer_.data();
 }
 
 RecordReader::~RecordReader() {
-  if (open_) files_.Close(handle_);
+  if (open_) CloseHandle();
+}
+
+int RecordReader::CloseHandle() {
+  if (source_ != nullptr) source_->Stop();
+  return files_.Close(handle_);
+}
+
+RecordReader::Outcome RecordReader::FillFromSource() {
+  // A part-record is only ever the last of the file's bytes.
+  const bool partLeft = end_ > begin_;
+  std::span<const std::uint8_t> bytes;
+  if (!sourceEnded_) {
+    const int error = source_->Next(bytes);
+    sourceEnded_ = error != 0 || bytes.empty();
+    if (error != 0) FailFile(files_, error, FileOperation::kRead, path_);
+  }
+  if (partLeft) return Outcome::kCutShort;
+  data_ = bytes.data();
+  begin_ = 0;
+  end_ = bytes.size();
+  if (end_ == 0) return Outcome::kEnd;
+  return end_ < recordSize_ ? Outcome::kCutShort : Outcome::kRecord;
 }
 
 RecordReader::Outcome RecordReader::Fill() {
   if (end_ - begin_ >= recordSize_) return Outcome::kRecord;
+  if (source_ != nullptr) return FillFromSource();
   // Keep the unread tail, then fill the rest of the buffer.
   std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
   end_ -= begin_;
@@ -103,7 +133,7 @@ void RecordReader::FailCutShort() const {
 RecordReader::Result RecordReader::Read() {
   const Outcome outcome = Fill();
   if (outcome != Outcome::kRecord) return {outcome, {}};
-  const std::span<const std::uint8_t> record(buffer_.data() + begin_, recordSize_);
+  const std::span<const std::uint8_t> record(data_ + begin_, recordSize_);
   begin_ += recordSize_;
   return {Outcome::kRecord, record};
 }
@@ -125,7 +155,7 @@ std::span<const std::uint8_t> RecordReader::NextRecords() {
     case Outcome::kCutShort: FailCutShort();
   }
   const std::size_t whole = (end_ - begin_) / recordSize_ * recordSize_;
-  const std::span<const std::uint8_t> records(buffer_.data() + begin_, whole);
+  const std::span<const std::uint8_t> records(data_ + begin_, whole);
   begin_ += whole;
   return records;
 }
@@ -140,7 +170,7 @@ std::uint64_t RecordReader::WholeRecords() {
 void RecordReader::Close() {
   if (!open_) return;
   open_ = false;
-  if (const int error = files_.Close(handle_); error != 0) FailFile(files_, error, FileOperation::kClose, path_);
+  if (const int error = CloseHandle(); error != 0) FailFile(files_, error, FileOperation::kClose, path_);
 }
 
 }  // namespace zolt

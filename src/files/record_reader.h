@@ -36,6 +36,20 @@ class RecordBlock {
   std::unique_ptr<std::uint8_t[], Release> data_;
 };
 
+// A file's bytes read elsewhere (ahead, on another thread), which a
+// RecordReader hands out in place of reading the file itself.
+class BlockSource {
+ public:
+  virtual ~BlockSource() = default;
+  // The file's next bytes, in order from its start: whole records, but for
+  // a part-record where the file ends; empty at its end. They live until the
+  // next call or Stop. A failing read gives the system's error code.
+  virtual int Next(std::span<const std::uint8_t>& bytes) = 0;
+  // Nothing more is wanted; returns once nothing reads the file any longer,
+  // so that it can be closed.
+  virtual void Stop() = 0;
+};
+
 class RecordReader {
  public:
   // Opens `path` (the board may have it open too; nothing is locked). A path
@@ -52,6 +66,11 @@ class RecordReader {
   // over and closes it, also when the file is refused.
   RecordReader(FileSystem& files, std::string_view path, FileHandle opened, std::size_t recordSize,
                std::span<std::uint8_t> buffer);
+  // The same for `path` opened already, its bytes coming from `source`
+  // without a copy; the source is stopped before the file is closed.
+  // REQUIRES: the source outlives the reader.
+  RecordReader(FileSystem& files, std::string_view path, FileHandle opened, std::size_t recordSize,
+               BlockSource& source);
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
   ~RecordReader();  // closes quietly when Close was not called
@@ -81,7 +100,7 @@ class RecordReader {
   const FileIdentity& identity() const { return identity_; }
   // Reads records of `recordSize` bytes from now on, for a file whose record
   // size follows from its size. REQUIRES: recordSize > 0, nothing read yet,
-  // and a caller's buffer holds a record of the new size.
+  // a caller's buffer holds a record of the new size, and no source.
   void SetRecordSize(std::size_t recordSize);
   // Closes the file; a failing close is fatal.
   void Close();
@@ -94,6 +113,9 @@ class RecordReader {
   // Reads until the buffer holds a whole record or the file ends; returns
   // kRecord when one is waiting, else what the end of the file holds.
   Outcome Fill();
+  Outcome FillFromSource();
+  // Stops the source, if any, and closes the file.
+  int CloseHandle();
   [[noreturn]] void FailCutShort() const;
 
   FileSystem& files_;
@@ -106,8 +128,11 @@ class RecordReader {
   std::optional<RecordBlock> ownBuffer_;  // none when reading into the caller's
   std::span<std::uint8_t> memory_;        // the whole of the buffer read into
   std::span<std::uint8_t> buffer_;        // as much of it as holds whole records
-  std::size_t begin_ = 0;                 // first unread byte in buffer_
-  std::size_t end_ = 0;                   // one past the last byte read into buffer_
+  BlockSource* source_ = nullptr;         // where the bytes come from instead, if anywhere
+  bool sourceEnded_ = false;              // it said the file ends: it is asked no more
+  const std::uint8_t* data_ = nullptr;    // the bytes read: buffer_'s, or the source's last
+  std::size_t begin_ = 0;                 // first unread byte in data_
+  std::size_t end_ = 0;                   // one past the last byte read into data_
 };
 
 }  // namespace zolt

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "files/file_system.h"
 #include "files/path_resolver.h"
@@ -28,6 +29,10 @@ class ResolvingFileSystem : public ForwardingFileSystem {
   int Remove(const std::string& path) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
   int EnterDirectory(const std::string& path) override;
+  // Reads are `inner`'s as they are: only paths are resolved here.
+  bool StartReader(std::function<void()> read, std::thread& thread) override {
+    return inner().StartReader(std::move(read), thread);
+  }
   // The number `inner` gives for the resolved path (so "file not found" and
   // "path not found" look at the right directory).
   int DosError(int error, FileOperation operation, const std::string& path) override;

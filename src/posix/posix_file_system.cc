@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/dos_errors.h"
@@ -150,6 +152,15 @@ int PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset, std::span<s
   }
 }
 
+bool PosixFileSystem::StartReader(std::function<void()> read, std::thread& thread) {
+  try {
+    thread = StartQuietThread(std::move(read));
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
 int PosixFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
   struct stat status {};
   if (::fstat(Descriptor(handle), &status) != 0) return errno;
@@ -158,10 +169,7 @@ int PosixFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
 }
 
 void PosixFileSystem::Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) {
-  constexpr auto kMost = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
-  if (offset >= kMost || length == 0) return;
-  (void)::posix_fadvise(Descriptor(handle), static_cast<off_t>(offset),
-                        static_cast<off_t>(std::min(length, kMost - offset)), POSIX_FADV_WILLNEED);
+  prefetcher_.Add(Descriptor(handle), offset, length);
 }
 
 int PosixFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
@@ -285,6 +293,7 @@ int PosixFileSystem::Sync(FileHandle handle) {
 }
 
 int PosixFileSystem::Close(FileHandle handle) {
+  prefetcher_.Forget(Descriptor(handle));
   // The descriptor is released even when close reports EINTR: never retry it.
   if (::close(Descriptor(handle)) == 0 || errno == EINTR) return 0;
   return errno;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "files/file_system.h"
+#include "posix/prefetcher.h"
 
 namespace zolt {
 
@@ -15,9 +16,14 @@ class PosixFileSystem : public FileSystem {
   int Read(FileHandle handle, std::span<std::uint8_t> into, std::size_t& got) override;
   int ReadAt(FileHandle handle, std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got) override;
   int GetHandleInfo(FileHandle handle, FileInfo& info) override;
-  // posix_fadvise's POSIX_FADV_WILLNEED: the kernel starts reading the range
-  // into the page cache and returns.
+  // posix_fadvise's POSIX_FADV_WILLNEED, given on the Prefetcher's thread
+  // (see prefetcher.h): the kernel starts reading the range into the page
+  // cache.
   void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) override;
+  // Descriptors are the process's: any thread reads them with pread. The
+  // thread starts with every signal blocked, so that the handlers (and the
+  // main thread's SignalsHeld) keep to the main thread.
+  bool StartReader(std::function<void()> read, std::thread& thread) override;
   int GetPathInfo(const std::string& path, FileInfo& info) override;
   // Follows symbolic links, relative ones from the link's own directory;
   // more than 40 of them in a row is ELOOP. Only links owned by the user the
@@ -50,6 +56,7 @@ class PosixFileSystem : public FileSystem {
   void Unlock(const std::string& tempPath);
 
   std::unordered_map<std::string, int> locks_;  // a temporary file's path: the descriptor holding its lock
+  Prefetcher prefetcher_;
 };
 
 }  // namespace zolt

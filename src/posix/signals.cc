@@ -1,12 +1,15 @@
 #include "posix/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
 #include "console/break_signal.h"
 
@@ -194,6 +197,24 @@ void DrainWakeUps() {
   char bytes[64];
   while (::read(wakeUp[0], bytes, sizeof bytes) > 0) {
   }
+}
+
+std::thread StartQuietThread(std::function<void()> work) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  if (const int error = ::pthread_sigmask(SIG_BLOCK, &all, &previous); error != 0)
+    throw std::system_error(error, std::generic_category());
+  // The new thread starts with this thread's mask.
+  std::thread thread;
+  try {
+    thread = std::thread(std::move(work));
+  } catch (...) {
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    throw;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return thread;
 }
 
 SignalsHeld::SignalsHeld() {

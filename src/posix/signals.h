@@ -19,7 +19,9 @@
 #include <termios.h>
 
 #include <csignal>
+#include <functional>
 #include <string_view>
+#include <thread>
 
 namespace zolt {
 
@@ -45,6 +47,11 @@ class SignalsHeld {
  private:
   sigset_t previous_;
 };
+
+// Starts `work` on a new thread that takes no signal: the handlers run on
+// the main thread only, so that SignalsHeld there holds them off for the
+// whole program. Throws std::system_error when no thread can be had.
+std::thread StartQuietThread(std::function<void()> work);
 
 // The modes of the terminal on `fd`: `original` is put back when a signal
 // ends or stops the program, `raw` is what the program reads keys in. Only

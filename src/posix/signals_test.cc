@@ -1,6 +1,7 @@
 #include "posix/signals.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -117,6 +118,26 @@ TEST(StopSignalTest, AStopThatIsDroppedLeavesTheTerminalRaw) {
   ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A thread of the program's own takes no signal, so the handlers run on
+// the main thread only; the main thread's own mask is as it was.
+TEST(QuietThreadTest, TakesNoSignal) {
+  sigset_t before;
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &before), 0);
+  bool blocked[3] = {};
+  StartQuietThread([&] {
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    blocked[0] = sigismember(&mask, SIGINT) == 1;
+    blocked[1] = sigismember(&mask, SIGTERM) == 1;
+    blocked[2] = sigismember(&mask, SIGCONT) == 1;
+  }).join();
+  EXPECT_TRUE(blocked[0] && blocked[1] && blocked[2]);
+  sigset_t after;
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &after), 0);
+  EXPECT_EQ(sigismember(&after, SIGINT), sigismember(&before, SIGINT));
+  EXPECT_EQ(sigismember(&after, SIGTERM), sigismember(&before, SIGTERM));
 }
 
 }  // namespace

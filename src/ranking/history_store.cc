@@ -103,21 +103,27 @@ std::string SegmentFileName(std::uint32_t number) {
   return name;
 }
 
-std::uint64_t DigestOfRecords(std::span<const SeenFile> files) {
-  // Two chains, the names' first words in one and the rest in the other,
-  // so that neither waits on the other's multiplications.
-  std::uint64_t names = 0x5A4F4C5444494745ULL;
-  std::uint64_t rest = 0x5245434F52445321ULL;
+void RecordsDigest::Add(std::span<const SeenFile> files) {
   for (const SeenFile& file : files) {
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
     std::memcpy(&head, file.name, 8);
     std::memcpy(&tail, file.name + 8, 4);
-    names = Mix(names, head);
-    rest = Mix(rest, tail << 40 | std::uint64_t{file.length} << 32 | file.downloads);
+    names_ = Mix(names_, head);
+    rest_ = Mix(rest_, tail << 40 | std::uint64_t{file.length} << 32 | file.downloads);
   }
-  const std::uint64_t hash = Mix(Mix(names, rest), files.size());
+  count_ += files.size();
+}
+
+std::uint64_t RecordsDigest::Value() const {
+  const std::uint64_t hash = Mix(Mix(names_, rest_), count_);
   return hash == 0 ? 1 : hash;
+}
+
+std::uint64_t DigestOfRecords(std::span<const SeenFile> files) {
+  RecordsDigest digest;
+  digest.Add(files);
+  return digest.Value();
 }
 
 std::uint64_t CombineDigests(std::uint64_t first, std::uint64_t then) {
@@ -660,6 +666,10 @@ void HistoryStore::Commit() {
 SnapshotBuilder::SnapshotBuilder(HistoryStore& store) : store_(&store) {}
 
 void SnapshotBuilder::ExpectBases(std::vector<std::string> listNames) {
+  // One base's origins for each name, made at once: growing by doubling
+  // would hold the old copy beside the new at the end of the scan, when the
+  // table is fullest.
+  origins_.reserve(listNames.size());
   std::sort(listNames.begin(), listNames.end());
   expected_.clear();
   for (std::size_t i = 0; i < listNames.size();) {

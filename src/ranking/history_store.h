@@ -68,6 +68,20 @@ std::string SegmentFileName(std::uint32_t number);
 // name and count, in the order of the list's records (which gives each
 // file its ordinal). Never 0.
 std::uint64_t DigestOfRecords(std::span<const SeenFile> files);
+// The same, made a piece of the list at a time as it is read.
+class RecordsDigest {
+ public:
+  void Add(std::span<const SeenFile> files);
+  // DigestOfRecords of every file added, in turn.
+  std::uint64_t Value() const;
+
+ private:
+  // Two chains, the names' first words in one and the rest in the other,
+  // so that neither waits on the other's multiplications.
+  std::uint64_t names_ = 0x5A4F4C5444494745ULL;
+  std::uint64_t rest_ = 0x5245434F52445321ULL;
+  std::uint64_t count_ = 0;
+};
 // The digest of a list of several bases, from their digests in turn.
 std::uint64_t CombineDigests(std::uint64_t first, std::uint64_t then);
 

@@ -5,10 +5,45 @@
 
 namespace zolt {
 
+namespace {
+
+template <CountField::Width Width>
+void AppendSeen(std::span<const std::uint8_t> records, const FileRecordLayout& layout, std::vector<SeenFile>& seen) {
+  for (std::size_t at = 0; at + layout.size <= records.size(); at += layout.size) {
+    const std::span<const std::uint8_t> record = records.subspan(at, layout.size);
+    SeenFile& file = seen.emplace_back();
+    const std::string_view name = DecodeText(record, layout.fileName);
+    file.length = static_cast<std::uint8_t>(std::min(name.size(), sizeof file.name));
+    std::copy_n(name.begin(), file.length, file.name);
+    file.downloads = DownloadsAt<Width>(record.data() + layout.downloads.offset);
+  }
+}
+
+}  // namespace
+
+void AppendSeenFiles(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
+                     std::vector<SeenFile>& seen) {
+  layout.downloads.width == CountField::Width::kUnsigned16
+      ? AppendSeen<CountField::Width::kUnsigned16>(records, layout, seen)
+      : AppendSeen<CountField::Width::kSigned32>(records, layout, seen);
+}
+
+ListReadAhead::Gatherer::Gatherer(const FileRecordLayout& recordLayout, std::uint64_t size) : layout(recordLayout) {
+  // Room for the files the list holds now, as the scan makes it.
+  files.seen.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size / layout.size, 1 << 20)));
+}
+
+void ListReadAhead::Gatherer::Visit(std::span<const std::uint8_t> records) {
+  const std::size_t before = files.seen.size();
+  AppendSeenFiles(records, layout, files.seen);
+  files.digest.Add(std::span(files.seen).subspan(before));
+}
+
 ListReadAhead::ListReadAhead(FileSystem& files, const RunSettings& settings, const BoardLayout& layout,
-                             const std::string& baseListPath, std::vector<const ExclusionList*> exclusions)
-    : files_(files), settings_(settings), exclusions_(std::move(exclusions)), layout_(layout) {
+                             const std::string& baseListPath, std::vector<const ExclusionList*> exclusions, bool gather)
+    : files_(files), settings_(settings), exclusions_(std::move(exclusions)), layout_(layout), gather_(gather) {
   if (exclusions_.empty()) exclusions_.push_back(&settings_.exclusions);
+  reader_ = BackgroundReader::Start(files_, layout_.file.size);
   try {
     bases_.emplace(files_, baseListPath, layout_.fileBase.size);
   } catch (...) {
@@ -19,23 +54,25 @@ ListReadAhead::ListReadAhead(FileSystem& files, const RunSettings& settings, con
 }
 
 ListReadAhead::~ListReadAhead() {
+  reader_.reset();  // nothing reads the handles any more
   for (const List& list : lists_) {
     if (!list.taken && list.handle != -1) files_.Close(list.handle);
   }
 }
 
-std::optional<FileHandle> ListReadAhead::Take(std::uint64_t base, const std::string& path) {
+std::optional<ListReadAhead::Taken> ListReadAhead::Take(std::uint64_t base, const std::string& path) {
   LetGoBefore(base);
-  std::optional<FileHandle> handle;
+  std::optional<Taken> taken;
   if (!lists_.empty()) {
     List& first = lists_.front();
     if (first.base == base && !first.taken && first.path == path) {
       first.taken = true;
-      handle = first.handle;
+      taken = Taken{first.handle, first.stream ? &*first.stream : nullptr,
+                    first.gatherer ? &first.gatherer->files : nullptr};
     }
   }
   TopUp();
-  return handle;
+  return taken;
 }
 
 void ListReadAhead::Read(std::uint64_t bytes) {
@@ -51,15 +88,22 @@ void ListReadAhead::Read(std::uint64_t bytes) {
 void ListReadAhead::LetGoBefore(std::uint64_t base) {
   skipBefore_ = std::max(skipBefore_, base);
   while (!lists_.empty() && lists_.front().base < base) {
-    const List& list = lists_.front();
+    List& list = lists_.front();
     unread_ -= list.asked - std::min(list.read, list.asked);
-    if (!list.taken) files_.Close(list.handle);
+    if (!list.taken) {
+      if (list.stream) list.stream->Stop();
+      files_.Close(list.handle);
+    }
     lists_.pop_front();
     if (frontier_ > 0) --frontier_;
   }
 }
 
 void ListReadAhead::TopUp() {
+  // In bursts, once half of what was asked ahead is read: the system's file
+  // layer may give the hints on a thread of its own, which then wakes once
+  // for a few lists rather than for each.
+  if (unread_ >= kBytesAhead / 2 && lists_.size() > kListsAhead / 2) return;
   while (unread_ < kBytesAhead) {
     if (frontier_ == lists_.size() && (lists_.size() >= kListsAhead || !OpenNext())) return;
     List& list = lists_[frontier_];
@@ -87,7 +131,7 @@ bool ListReadAhead::OpenNext() {
                        [&](const ExclusionList* list) { return IsIncluded(*list, base.listName); })) {
         continue;
       }
-      lists_.push_back(List{number, FileListPath(settings_.dataDir, base), -1, 0});
+      lists_.push_back(List{number, FileListPath(settings_.dataDir, base), -1, 0, 0, 0, false, std::nullopt, nullptr});
       List& list = lists_.back();
       FileInfo info;
       if (files_.OpenRead(list.path, list.handle) != 0) {
@@ -100,6 +144,10 @@ bool ListReadAhead::OpenNext() {
         continue;
       }
       list.size = info.size;
+      if (reader_) {
+        if (gather_) list.gatherer = std::make_unique<Gatherer>(layout_.file, list.size);
+        list.stream.emplace(*reader_, reader_->Add(list.handle, list.gatherer.get()));
+      }
       return true;
     } catch (...) {
       // Reading the base list failed, or a path could not be made this

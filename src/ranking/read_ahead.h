@@ -5,7 +5,12 @@
 // and asks the file system (FileSystem::Prefetch) for their bytes before
 // the scan reads them, so that several requests are in flight at once.
 //
-// It only ever hints. Whatever goes wrong ahead (a base list cut short, a
+// Where the file system can be read from another thread, a BackgroundReader
+// also reads the lists it opened, a few blocks ahead of the scan, so that
+// the scan takes their bytes as they are and the system's copying happens
+// beside its work.
+//
+// It only ever hints and reads ahead. Whatever goes wrong ahead (a base list cut short, a
 // list that cannot be opened or is no file, a path the resolver cannot map)
 // is dropped without a word: the scan meets it in its own turn and reports
 // it as it always has. The scan still opens, reads and closes in base order,
@@ -16,14 +21,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "board/records.h"
 #include "core/run_settings.h"
+#include "files/background_reader.h"
 #include "files/file_system.h"
 #include "files/record_reader.h"
+#include "ranking/history.h"
+#include "ranking/history_store.h"
 
 namespace zolt {
 
@@ -36,36 +46,70 @@ inline constexpr std::size_t kListsAhead = 8;
 inline constexpr std::uint64_t kBytesAhead = 4 * 1024 * 1024;
 inline constexpr std::uint64_t kPrefetchPiece = 512 * 1024;
 
+// Appends the whole records of `records` to `seen` as a snapshot keeps
+// them: the name as stored (at most 12 bytes) and the count.
+void AppendSeenFiles(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
+                     std::vector<SeenFile>& seen);
+
+// A list's files as the reading gathered them, and their digest.
+struct GatheredFiles {
+  std::vector<SeenFile> seen;
+  RecordsDigest digest;
+};
+
 class ListReadAhead {
  public:
   // Walks the base list at `baseListPath` (a second time, beside the scan)
   // in `layout`, skipping the bases that every list of `exclusions` leaves
   // out (the one of `settings` when none is given). Opens and asks for the
-  // first lists at once. REQUIRES: the lists outlive this.
+  // first lists at once. With `gather`, the lists read ahead have their
+  // files gathered as SeenFiles on the reading thread too (AppendSeenFiles).
+  // REQUIRES: the lists outlive this.
   ListReadAhead(FileSystem& files, const RunSettings& settings, const BoardLayout& layout,
-                const std::string& baseListPath, std::vector<const ExclusionList*> exclusions = {});
+                const std::string& baseListPath, std::vector<const ExclusionList*> exclusions = {},
+                bool gather = false);
   ListReadAhead(const ListReadAhead&) = delete;
   ListReadAhead& operator=(const ListReadAhead&) = delete;
   ~ListReadAhead();  // closes every list it holds that the scan did not take
 
+  // A list opened for the scan: its handle, which the caller owns from now
+  // on, and where its bytes are read ahead, if they are (a source that
+  // lives as long as this, to be stopped before the handle is closed, as a
+  // RecordReader does).
+  struct Taken {
+    FileHandle handle;
+    BlockSource* source;
+    // With a source and `gather`: the list's files, every one of them once
+    // the source has given the list's end (until then, the thread's).
+    GatheredFiles* gathered;
+  };
   // The scan has come to base number `base` (0 for the first record of the
-  // base list) and reads `path`, its file list: the handle this opened for
-  // it, which the caller owns from now on, or nothing (open it yourself).
-  // Lists of earlier bases are let go. REQUIRES: `base` never decreases.
-  std::optional<FileHandle> Take(std::uint64_t base, const std::string& path);
+  // base list) and reads `path`, its file list: the list this opened for
+  // it, or nothing (open it yourself). Lists of earlier bases are let go.
+  // REQUIRES: `base` never decreases.
+  std::optional<Taken> Take(std::uint64_t base, const std::string& path);
   // The scan has read `bytes` more of the list it took: asks for more.
   // REQUIRES: the taken handle is still open.
   void Read(std::uint64_t bytes);
 
  private:
+  // A list's files, gathered on the reading thread.
+  struct Gatherer : BlockVisitor {
+    Gatherer(const FileRecordLayout& layout, std::uint64_t size);
+    void Visit(std::span<const std::uint8_t> records) override;
+    const FileRecordLayout& layout;
+    GatheredFiles files;
+  };
   struct List {
     std::uint64_t base;
     std::string path;
     FileHandle handle;
     std::uint64_t size;
-    std::uint64_t asked = 0;  // bytes from the start asked for
-    std::uint64_t read = 0;   // of those, bytes the scan has read
-    bool taken = false;       // the scan owns the handle now
+    std::uint64_t asked = 0;                         // bytes from the start asked for
+    std::uint64_t read = 0;                          // of those, bytes the scan has read
+    bool taken = false;                              // the scan owns the handle now
+    std::optional<BackgroundReader::Stream> stream;  // with a background reader
+    std::unique_ptr<Gatherer> gatherer;              // with it and `gather`
   };
   // Drops the lists of bases before `base`.
   void LetGoBefore(std::uint64_t base);
@@ -86,6 +130,8 @@ class ListReadAhead {
   std::deque<List> lists_;             // in base order
   std::size_t frontier_ = 0;           // the first list not wholly asked for
   std::uint64_t unread_ = 0;           // bytes asked for and not read, over all lists
+  bool gather_;
+  std::unique_ptr<BackgroundReader> reader_;  // none where the file system is read on one thread
 };
 
 }  // namespace zolt

@@ -125,22 +125,12 @@ struct Descriptions {
   }
 };
 
-// Every record of the block as a SeenFile, and its description when
-// `descriptions` is given.
-template <CountField::Width Width>
-void CollectBlock(std::span<const std::uint8_t> records, const FileRecordLayout& layout, std::vector<SeenFile>& seen,
-                  Descriptions* descriptions) {
+// The descriptions of the block's records, after those gathered so far.
+void CollectDescriptions(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
+                         Descriptions& descriptions) {
   for (std::size_t at = 0; at < records.size(); at += layout.size) {
-    const std::span<const std::uint8_t> record = records.subspan(at, layout.size);
-    SeenFile& file = seen.emplace_back();
-    const std::string_view name = DecodeText(record, layout.fileName);
-    file.length = static_cast<std::uint8_t>(std::min(name.size(), sizeof file.name));
-    std::copy_n(name.begin(), file.length, file.name);
-    file.downloads = DownloadsAt<Width>(record.data() + layout.downloads.offset);
-    if (descriptions != nullptr) {
-      descriptions->bytes += DecodeText(record, layout.description);
-      descriptions->ends.push_back(descriptions->bytes.size());
-    }
+    descriptions.bytes += DecodeText(records.subspan(at, layout.size), layout.description);
+    descriptions.ends.push_back(descriptions.bytes.size());
   }
 }
 
@@ -230,14 +220,14 @@ std::vector<std::uint32_t> KeyOrderOf(const std::vector<SeenFile>& seen) {
 // What a base's files mean for the hot targets and the snapshot, once all
 // are read: their ordinals; the gains since each hot target's snapshot,
 // offered in the order of the list; the files for tonight's snapshot.
+// `digest` is DigestOfRecords(seen) where the reading made it, else 0.
 void FinishBase(std::uint32_t base, std::string_view listName, std::vector<SeenFile>& seen,
                 const Descriptions& descriptions, std::span<BaseTarget> hot, SnapshotBuilder* snapshot,
-                bool recordFiles) {
-  std::uint64_t digest = 0;
+                bool recordFiles, std::uint64_t digest) {
   if (snapshot != nullptr && recordFiles) {
     // Most nights most lists are as they were: then nothing but the
     // digest of their records is needed.
-    digest = DigestOfRecords(seen);
+    if (digest == 0) digest = DigestOfRecords(seen);
     if (hot.empty() && snapshot->AddUnchangedBase(listName, base, digest)) return;
   }
   const std::vector<std::uint32_t> order = KeyOrderOf(seen);
@@ -276,16 +266,20 @@ constexpr auto kPulseInterval = std::chrono::milliseconds(50);
 
 // Reads every record of the base's open file list, offering the downloaded
 // ones and telling the read-ahead how far it has come; returns the number of
-// records.
+// records. `gathered`, when given, is where the read-ahead gathers the
+// list's files as they are read.
 std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, std::span<BaseTarget> targets,
                            std::span<BaseTarget> hot, std::uint32_t base, std::string_view listName,
-                           SnapshotBuilder* snapshot, bool recordFiles, ListReadAhead& readAhead, Console& console) {
+                           SnapshotBuilder* snapshot, bool recordFiles, ListReadAhead& readAhead,
+                           GatheredFiles* gathered, Console& console) {
   std::uint64_t filesInBase = 0;
   const bool collect = snapshot != nullptr || !hot.empty();
+  // Gathered beside the reading, where the list is read ahead, else here.
+  const bool collectHere = collect && gathered == nullptr;
   std::vector<SeenFile> seen;
   Descriptions descriptions;
   // Room for the files the list holds now (it may grow while it is read).
-  if (collect)
+  if (collectHere)
     seen.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(list.SizeAtOpen() / layout.size, 1 << 20)));
   auto nextPulse = std::chrono::steady_clock::now() + kPulseInterval;
   // A block at a time: a few hundred records, and no system call, allocation
@@ -298,11 +292,8 @@ std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, s
       narrow ? OfferBlock<CountField::Width::kUnsigned16>(records, layout, targets, first)
              : OfferBlock<CountField::Width::kSigned32>(records, layout, targets, first);
     }
-    if (collect) {
-      Descriptions* wanted = hot.empty() ? nullptr : &descriptions;
-      narrow ? CollectBlock<CountField::Width::kUnsigned16>(records, layout, seen, wanted)
-             : CollectBlock<CountField::Width::kSigned32>(records, layout, seen, wanted);
-    }
+    if (collectHere) AppendSeenFiles(records, layout, seen);
+    if (!hot.empty()) CollectDescriptions(records, layout, descriptions);
     filesInBase += records.size() / layout.size;
     readAhead.Read(records.size());
     if (const auto now = std::chrono::steady_clock::now(); now >= nextPulse) {
@@ -311,7 +302,13 @@ std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, s
     }
   }
   list.Close();
-  if (collect) FinishBase(base, listName, seen, descriptions, hot, snapshot, recordFiles);
+  // Every block is visited once the list has ended.
+  std::uint64_t digest = 0;
+  if (gathered != nullptr) {
+    seen = std::move(gathered->seen);
+    digest = gathered->digest.Value();
+  }
+  if (collect) FinishBase(base, listName, seen, descriptions, hot, snapshot, recordFiles, digest);
   return filesInBase;
 }
 
@@ -323,12 +320,34 @@ std::string Counted(std::uint32_t bases) { return InsertThousands(NumberText(sta
 // its files go to each target once.
 class ListsRead {
  public:
+  // Kept small: a board of ten thousand lists holds ten thousand of these.
   struct Reading {
     std::string baseName;
-    std::vector<bool> fed;           // by a target's place
-    std::vector<std::string> lists;  // the list names its files went into the snapshot under
+    std::uint64_t fed = 0;        // by a target's place, bit by bit: the first 64...
+    std::vector<bool> fedBeyond;  // ...and the rest, on the rare run of more targets
+    // The list names its files went into the snapshot under, each after a
+    // byte of its length (a list name is at most kListNameSize bytes): most
+    // lists have one, short enough to need no memory of its own.
+    std::string lists;
+    bool Fed(std::size_t target) const {
+      if (target < 64) return (fed >> target & 1) != 0;
+      return target - 64 < fedBeyond.size() && fedBeyond[target - 64];
+    }
+    void Feed(std::size_t target) {
+      if (target < 64) {
+        fed |= std::uint64_t{1} << target;
+        return;
+      }
+      if (fedBeyond.size() <= target - 64) fedBeyond.resize(target - 63);
+      fedBeyond[target - 64] = true;
+    }
     bool Recorded(std::string_view listName) const {
-      return std::find(lists.begin(), lists.end(), listName) != lists.end();
+      for (std::size_t at = 0; at < lists.size();) {
+        const std::size_t length = static_cast<unsigned char>(lists[at]);
+        if (std::string_view(lists).substr(at + 1, length) == listName) return true;
+        at += 1 + length;
+      }
+      return false;
     }
   };
   // The earlier reading of the file, or nothing. A file of unknown identity
@@ -339,18 +358,18 @@ class ListsRead {
     return found == readBy_.end() ? nullptr : &found->second;
   }
   // The file has been read as `baseName`'s list for `targets`.
-  void Note(const FileIdentity& identity, std::string_view baseName, std::span<const BaseTarget> targets,
-            std::size_t targetCount) {
+  void Note(const FileIdentity& identity, std::string_view baseName, std::span<const BaseTarget> targets) {
     if (!identity.known()) return;
-    Reading& reading = readBy_.try_emplace(identity, Reading{std::string(baseName), {}, {}}).first->second;
-    reading.fed.resize(targetCount);
-    for (const BaseTarget& target : targets) reading.fed[target.target] = true;
+    Reading& reading = readBy_.try_emplace(identity, Reading{std::string(baseName), 0, {}, {}}).first->second;
+    for (const BaseTarget& target : targets) reading.Feed(target.target);
   }
   // The file's files went into the snapshot under `listName`.
   void NoteRecorded(const FileIdentity& identity, std::string_view listName) {
     if (!identity.known()) return;
-    std::vector<std::string>& lists = readBy_[identity].lists;
-    if (std::find(lists.begin(), lists.end(), listName) == lists.end()) lists.emplace_back(listName);
+    Reading& reading = readBy_[identity];
+    if (reading.Recorded(listName)) return;
+    reading.lists.push_back(static_cast<char>(listName.size()));
+    reading.lists.append(listName);
   }
 
  private:
@@ -364,7 +383,7 @@ class ListsRead {
 
 // Drops from `targets` those that `reading` fed already.
 void DropFed(std::vector<BaseTarget>& targets, const ListsRead::Reading& reading) {
-  std::erase_if(targets, [&](const BaseTarget& target) { return reading.fed[target.target]; });
+  std::erase_if(targets, [&](const BaseTarget& target) { return reading.Fed(target.target); });
 }
 
 // What a base is called on the screen: its name without colour codes, or
@@ -423,7 +442,7 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
     snapshot->ExpectBases(std::move(listNames));
   }
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
-  ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir), exclusions);
+  ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir), exclusions, snapshot != nullptr);
   while (const auto record = bases.Next()) {
     ++basesRead;
     const FileBaseRecord base = DecodeFileBaseRecord(*record, layout.fileBase);
@@ -458,8 +477,12 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
       if (snapshot != nullptr) snapshot->AddBase(base.listName, {});  // read, and holds no file
     } else {
       std::optional<RecordReader> list;
-      if (const auto opened = readAhead.Take(basesRead - 1, path)) {
-        list.emplace(files, path, *opened, layout.file.size, buffer.bytes());
+      GatheredFiles* gathered = nullptr;
+      if (const auto opened = readAhead.Take(basesRead - 1, path); opened && opened->source != nullptr) {
+        list.emplace(files, path, opened->handle, layout.file.size, *opened->source);
+        gathered = opened->gathered;
+      } else if (opened) {
+        list.emplace(files, path, opened->handle, layout.file.size, buffer.bytes());
       } else {
         list.emplace(files, path, layout.file.size, buffer.bytes());
       }
@@ -475,12 +498,12 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
       } else {
         // A list an earlier base read under the same name is in tonight's snapshot already.
         const bool recordFiles = earlier == nullptr || !earlier->Recorded(base.listName);
-        listsRead.Note(list->identity(), Called(base), feeding, targets.size());
-        listsRead.Note(list->identity(), Called(base), hot, targets.size());
+        listsRead.Note(list->identity(), Called(base), feeding);
+        listsRead.Note(list->identity(), Called(base), hot);
         listsRead.NoteRecorded(list->identity(), base.listName);
-        console.WriteNumber(
-            static_cast<std::int64_t>(ScanFileList(*list, layout.file, feeding, hot, basesRead - 1, base.listName,
-                                                   snapshot, recordFiles, readAhead, console)));
+        console.WriteNumber(static_cast<std::int64_t>(ScanFileList(*list, layout.file, feeding, hot, basesRead - 1,
+                                                                   base.listName, snapshot, recordFiles, readAhead,
+                                                                   hot.empty() ? gathered : nullptr, console)));
       }
     }
     if (!noHistory.empty()) {

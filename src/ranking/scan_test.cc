@@ -14,6 +14,7 @@
 #include "files/file_system.h"
 #include "memory_console.h"
 #include "memory_file_system.h"
+#include "ranking/history_store.h"
 #include "screen_checks.h"
 #include "test_platform.h"
 
@@ -307,6 +308,67 @@ class ScanOnDiskTest : public ::testing::Test {
   RunSettings settings_;
   MemoryConsole console_;
 };
+
+// The lists read on a thread of their own, a few blocks ahead, with their
+// files gathered there for the history, give what reading them in turn
+// gives: the same screen, table and keys, and the same history, night after
+// night (the second night finding every list as it was, so writing no
+// block).
+TEST_F(ScanOnDiskTest, ReadingAheadOnAThreadChangesNothing) {
+  std::vector<FileFields> many;
+  for (int i = 0; i < 1000; ++i) many.push_back({"F" + std::to_string(i % 700) + ".ZIP", "d", 1 + i * 7 % 13});
+  Bases({Base("GEN"), {"Mirror", "GEN", "", 0}, Base("EMPTY"), Base("GEN", "ALT/", 4), Base("OTHER")});
+  List("DATA/GEN.DIR", many);
+  List("DATA/EMPTY.DIR", {});
+  List("ALT/GEN.DIR", {{"F1.ZIP", "", 40}, {"Z.ZIP", "", 2}});
+  List("DATA/OTHER.DIR", {{"F1.ZIP", "", 12}, {"W.ZIP", "", 0}});
+  struct Night {
+    std::string screen;
+    std::vector<std::string> listing;
+    std::vector<FileKey> keys;
+    std::vector<std::string> historyFiles;
+  };
+  auto nights = [&](FileSystem& files) {
+    testing::MemoryFileSystem historyFiles;
+    HistoryStore history(historyFiles);
+    std::vector<Night> result;
+    for (Day day : {100, 101}) {
+      MemoryConsole console;
+      console.SetWindow(1, 5, 80, 25);
+      history.BeginNight(day);
+      SnapshotBuilder snapshot(history);
+      settings_.requestedCount = 50;
+      const RankingTable table = ScanFileBases(settings_, console, files, nullptr, &snapshot);
+      history.EndNight();
+      history.Commit();
+      Night night{console.transcript(), Listing(table), RankedKeys(table, snapshot), {}};
+      for (const std::string& path : historyFiles.FilePaths())
+        night.historyFiles.push_back(path + " " + historyFiles.Bytes(path));
+      result.push_back(std::move(night));
+    }
+    return result;
+  };
+  ForwardingFileSystem oneThread(SystemFileSystem());  // says it cannot be read from another thread
+  const std::vector<Night> inTurn = nights(oneThread);
+  const std::vector<Night> ahead = nights(SystemFileSystem());
+  ASSERT_EQ(ahead.size(), inTurn.size());
+  for (std::size_t i = 0; i < ahead.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ahead[i].screen, inTurn[i].screen);
+    EXPECT_EQ(ahead[i].listing, inTurn[i].listing);
+    EXPECT_EQ(ahead[i].keys, inTurn[i].keys);
+    EXPECT_TRUE(ahead[i].historyFiles == inTurn[i].historyFiles);
+  }
+  EXPECT_NE(inTurn[0].screen.find("Files: Same list as"), std::string::npos);
+  // The second night wrote its index alone: the same segments as the first.
+  std::vector<std::string> segments[2];
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (const std::string& file : ahead[i].historyFiles)
+      if (file.find(".H0") != std::string::npos) segments[i].push_back(file);
+  }
+  EXPECT_TRUE(segments[1] == segments[0]);
+  EXPECT_FALSE(segments[0].empty());
+}
 
 // Two bases that reach one file list, whichever way, rank its files once;
 // the second one's line names the base that read it.

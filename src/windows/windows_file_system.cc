@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/dos_errors.h"
@@ -204,6 +206,15 @@ int WindowsFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
   info.size = (static_cast<std::uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
   info.identity = IdentityOf(Handle(handle), file);
   return 0;
+}
+
+bool WindowsFileSystem::StartReader(std::function<void()> read, std::thread& thread) {
+  try {
+    thread = std::thread(std::move(read));
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 void WindowsFileSystem::Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) {

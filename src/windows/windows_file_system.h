@@ -27,6 +27,9 @@ class WindowsFileSystem : public FileSystem {
   int GetHandleInfo(FileHandle handle, FileInfo& info) override;
   // Read on the Prefetcher's threads (see prefetcher.h).
   void Prefetch(FileHandle handle, std::uint64_t offset, std::uint64_t length) override;
+  // Handles are the process's, and ReadAt names its offset: any thread reads
+  // them. Console control events come on threads of the system's own.
+  bool StartReader(std::function<void()> read, std::thread& thread) override;
   int GetPathInfo(const std::string& path, FileInfo& info) override;
   // The volume's serial number and the file's index on it.
   int Identify(const std::string& path, FileIdentity& identity) override;

@@ -6,8 +6,9 @@ Usage: debian_docs.py LICENSE CHANGELOG.md MAINTAINER OUT_COPYRIGHT OUT_CHANGELO
 The copyright file is Debian's machine-readable form of LICENSE (MIT is
 "Expat" there). The changelog holds the entries of CHANGELOG.md (each
 "## VERSION (YYYY-MM-DD)" and its list) in Debian's changelog form, the
-release's date as noon UTC of that day, so the file depends only on its
-sources.
+release's date as noon UTC of that day (a minute later for each earlier
+release of the same day, so that every entry is newer than the one below
+it), so the file depends only on its sources.
 """
 import datetime
 import re
@@ -42,13 +43,15 @@ def changelog_file(changelog, maintainer):
     if not entries:
         sys.exit("debian_docs: CHANGELOG.md has no entry")
     out = []
-    for entry in entries:
+    days = [re.search(r"\((\d{4}-\d\d-\d\d)\)", entry.partition("\n")[0]) for entry in entries]
+    for number, entry in enumerate(entries):
         head, _, body = entry.partition("\n")
         found = re.fullmatch(r"(\S+) \((\d{4})-(\d\d)-(\d\d)\)", head.strip())
         if not found:
             sys.exit(f"debian_docs: an entry's heading is not 'VERSION (YYYY-MM-DD)': {head}")
         version = found.group(1)
-        date = datetime.datetime(*map(int, found.group(2, 3, 4)), 12, tzinfo=datetime.timezone.utc)
+        earlier_that_day = sum(1 for day in days[number + 1:] if day and day.group(1) == days[number].group(1))
+        date = datetime.datetime(*map(int, found.group(2, 3, 4)), 12, earlier_that_day, tzinfo=datetime.timezone.utc)
         items = []
         for line in body.splitlines():
             if line.startswith("- "):

@@ -10,12 +10,12 @@
 // the scan takes their bytes as they are and the system's copying happens
 // beside its work.
 //
-// It only ever hints and reads ahead. Whatever goes wrong ahead (a base list cut short, a
-// list that cannot be opened or is no file, a path the resolver cannot map)
-// is dropped without a word: the scan meets it in its own turn and reports
-// it as it always has. The scan still opens, reads and closes in base order,
-// and takes a list's handle from here only when this opened the list its
-// base names.
+// It only ever hints and reads ahead. Whatever goes wrong ahead (a base list
+// cut short, a list that cannot be opened or is no file, a path the resolver
+// cannot map) is dropped without a word: the scan meets it in its own turn
+// and reports it as it always has. The scan still opens, reads and closes in
+// base order, and takes a list's handle from here only when this opened the
+// list its base names.
 #pragma once
 
 #include <cstddef>

@@ -442,7 +442,9 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
     snapshot->ExpectBases(std::move(listNames));
   }
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
-  ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir), exclusions, snapshot != nullptr);
+  // A hot run gathers its lists here, with their descriptions: none beside.
+  ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir), exclusions,
+                          snapshot != nullptr && hotTargets == 0);
   while (const auto record = bases.Next()) {
     ++basesRead;
     const FileBaseRecord base = DecodeFileBaseRecord(*record, layout.fileBase);
@@ -501,9 +503,9 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
         listsRead.Note(list->identity(), Called(base), feeding);
         listsRead.Note(list->identity(), Called(base), hot);
         listsRead.NoteRecorded(list->identity(), base.listName);
-        console.WriteNumber(static_cast<std::int64_t>(ScanFileList(*list, layout.file, feeding, hot, basesRead - 1,
-                                                                   base.listName, snapshot, recordFiles, readAhead,
-                                                                   hot.empty() ? gathered : nullptr, console)));
+        console.WriteNumber(
+            static_cast<std::int64_t>(ScanFileList(*list, layout.file, feeding, hot, basesRead - 1, base.listName,
+                                                   snapshot, recordFiles, readAhead, gathered, console)));
       }
     }
     if (!noHistory.empty()) {

@@ -1,88 +1,91 @@
-// Fuzz target: the history's readers, on files of any bytes: a history of
-// one file (and a list's block), and the store's index. A history it takes
-// must write out as one it takes again, the same, and bear the lookups,
-// its bulletins' rows and a new night; an index it takes must write out
-// the same.
+// Fuzz target: the history's reader, on a file of any bytes (this version's
+// records, or the older formats it converts): every lookup must bear what
+// it read, a night must be added to it, and what that night leaves must be
+// read back whole, holding the night.
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <limits>
+#include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "files/file_system.h"
-#include "ranking/history.h"
-#include "ranking/history_store.h"
+#include "history/digests.h"
+#include "history/store.h"
+#include "memory_file_system.h"
 
 namespace {
 
-std::span<const std::uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+using namespace zolt;
+
+std::unique_ptr<History> Open(testing::MemoryFileSystem& files, bool keepNight, std::vector<HistoryNote>& notes) {
+  HistoryOptions options;
+  options.keepNight = keepNight;
+  options.wait.limit = std::chrono::milliseconds(0);
+  return History::Open(files, HistoryPathsFor("ZOLT.HST"), options, notes);
+}
+
+SeenFile Seen(std::string_view name, std::uint32_t downloads) {
+  SeenFile file;
+  std::copy(name.begin(), name.end(), file.name);
+  file.length = static_cast<std::uint8_t>(name.size());
+  file.downloads = downloads;
+  return file;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace zolt;
-  // The input as it is, and with its body's size and checksum made to
-  // match, so that mutations reach the decoder behind the checksum.
-  (void)History::Decode(std::span(data, size));
-  std::vector<std::uint8_t> fixed(data, data + size);
-  if (fixed.size() >= 32) {
-    const std::uint64_t bodySize = fixed.size() - 32;
-    const std::uint64_t sum = Checksum(std::span(fixed).subspan(32));
-    for (int i = 0; i < 8; ++i) {
-      fixed[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bodySize >> (8 * i));
-      fixed[24 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(sum >> (8 * i));
+  testing::MemoryFileSystem files;
+  files.AddFile("ZOLT.HST", std::string(reinterpret_cast<const char*>(data), size));
+  std::vector<HistoryNote> notes;
+  Day today = 20000;
+  {
+    // Read only: every lookup over what it holds.
+    const std::unique_ptr<History> history = Open(files, false, notes);
+    const std::vector<Day> days = history->Days();
+    if (!days.empty() && days.back() < std::numeric_limits<Day>::max() - 100) today = days.back() + 1;
+    std::vector<FileKey> keys;
+    for (const int period : {1, 7, 90}) {
+      const Baseline since = history->BaselineFor(today, period);
+      for (const std::string list : {"A", "GEN", "B"}) {
+        if (const std::vector<SeenFile>* counts = since.Find(list)) {
+          for (std::size_t i = 0; i < counts->size() && i < 8; ++i) {
+            keys.push_back({list, std::string((*counts)[i].view()), (*counts)[i].ordinal});
+          }
+        }
+      }
+    }
+    const std::vector<std::vector<std::uint32_t>> series = history->SeriesOf(keys);
+    if (series.size() != keys.size()) __builtin_trap();
+    for (const std::vector<std::uint32_t>& counts : series) {
+      if (counts.size() != days.size()) __builtin_trap();
+    }
+    if (const std::optional<ListedBulletin> listed = history->LastBulletin("ZOLT")) {
+      if (listed->isNew.size() != listed->rowDigests.size()) __builtin_trap();
     }
   }
   {
-    // Decoding and encoding an index call no file system.
-    HistoryStore index(SystemFileSystem());
-    if (!HistoryStore::DecodeIndex(fixed, index)) {
-      const std::string written = index.EncodeIndex();
-      HistoryStore again(SystemFileSystem());
-      if (HistoryStore::DecodeIndex(Bytes(written), again) || again.EncodeIndex() != written) __builtin_trap();
-    }
+    // A night added to it, with one list and a bulletin.
+    const std::unique_ptr<History> history = Open(files, true, notes);
+    if (!history->BeginNight(today, notes)) return 0;
+    const std::vector<std::string> lists = {"A"};
+    history->ExpectBases(lists);
+    std::vector<SeenFile> seen = {Seen("A.ZIP", 3), Seen("B.ZIP", 0)};
+    history->AddBase("A", seen, nullptr, DigestOfRecords(seen), 0);
+    history->Finish();
+    history->RecordBulletin("ZOLT", {today, 1, false, {KeyDigest("A", "A.ZIP", 0)}, {false}});
+    history->Commit(notes);
   }
-  auto decoded = History::Decode(fixed);
-  if (!std::holds_alternative<History>(decoded)) return 0;
-  History& history = std::get<History>(decoded);
-  const std::string written = history.Encode();
-  auto again = History::Decode(Bytes(written));
-  if (!std::holds_alternative<History>(again) || std::get<History>(again).Encode() != written) __builtin_trap();
-
-  const std::vector<Day> days = history.Days();
-  const Day today = days.empty() ? 0 : days.back() + 1;
-  std::vector<FileKey> keys;
-  for (const int period : {1, 7, 90}) {
-    const History::Since since = history.CountsSince(today, period);
-    for (const std::string& list : since.lists) {
-      const ListCounts* counts = since.Find(list);
-      if (counts == nullptr || counts->keys.size() != counts->counts.size()) __builtin_trap();
-      for (const SeenFile& key : counts->keys) {
-        if (history.CountsOf(list, key.view(), key.ordinal).size() != days.size()) __builtin_trap();
-        keys.push_back({list, std::string(key.view()), key.ordinal});
-      }
-    }
+  // What it left holds the night, whole.
+  notes.clear();
+  const std::unique_ptr<History> again = Open(files, false, notes);
+  const std::vector<Day> days = again->Days();
+  if (!again->readable() || days.empty() || days.back() != today) __builtin_trap();
+  for (const HistoryNote& note : notes) {
+    if (note.headline != "History") __builtin_trap();
   }
-  const std::vector<std::vector<std::uint32_t>> each = history.CountsOfEach(keys);
-  if (each.size() != keys.size()) __builtin_trap();
-  for (const std::vector<std::uint32_t>& counts : each) {
-    if (counts.size() != days.size()) __builtin_trap();
-  }
-  for (const std::string name : {"ZOLT", "TOP10"}) {
-    if (const ListedBulletin* listed = history.BulletinOf(name)) {
-      if (listed->isNew.size() != listed->rows.size()) __builtin_trap();
-      if (NewRows(listed->rows, listed->rows) != std::vector<bool>(listed->rows.size(), false)) __builtin_trap();
-    }
-  }
-  SeenFile file;
-  file.name[0] = 'A';
-  file.length = 1;
-  file.downloads = 3;
-  history.Add(today, {{"A", {file}}, {"B", {}}});
-  auto added = History::Decode(Bytes(history.Encode()));
-  if (!std::holds_alternative<History>(added)) __builtin_trap();
+  const Baseline since = again->BaselineFor(today + 1, 1);
+  const std::vector<SeenFile>* counts = since.Find("A");
+  if (counts == nullptr || counts->empty() || (*counts)[0].downloads != 3) __builtin_trap();
   return 0;
 }

@@ -84,6 +84,11 @@ int JailedFileSystem::Resolve(const std::string& path, std::string& resolved) {
 int JailedFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
   return Inside(target) ? inner().CreateBeside(target, tempPath, handle) : EACCES;
 }
+int JailedFileSystem::OpenUpdate(const std::string& path, bool create, FileHandle& handle) {
+  if (Inside(path)) return inner().OpenUpdate(path, create, handle);
+  return create ? EACCES : ENOENT;
+}
+int JailedFileSystem::SyncDirectory(const std::string& path) { return path.empty() || Inside(path) ? 0 : EACCES; }
 int JailedFileSystem::Sync(FileHandle) { return 0; }
 int JailedFileSystem::Rename(const std::string& from, const std::string& to) {
   return Inside(from) && Inside(to) ? inner().Rename(from, to) : EACCES;

@@ -38,6 +38,11 @@ class JailedFileSystem : public ForwardingFileSystem {
   int GetPathInfo(const std::string& path, FileInfo& info) override;
   int Resolve(const std::string& path, std::string& resolved) override;
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
+  // Creating outside is refused; opening outside finds nothing.
+  int OpenUpdate(const std::string& path, bool create, FileHandle& handle) override;
+  // Nothing here needs to outlive the process: a no-op for a directory
+  // inside ("" among them); one outside is refused.
+  int SyncDirectory(const std::string& path) override;
   // Nothing here needs to outlive the process: a no-op.
   int Sync(FileHandle handle) override;
   int Rename(const std::string& from, const std::string& to) override;

@@ -8,7 +8,8 @@
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "files/file_system.h"
-#include "ranking/history.h"
+#include "history/bytes.h"
+#include "history/types.h"
 #include "render/plain_text.h"
 #include "render/renderer.h"
 #include "render/terminal_pages.h"
@@ -96,7 +97,7 @@ void MarkNewFiles(BulletinPreview& preview, const ListedBulletin* listed) {
   preview.newFiles.reset();
   if (listed == nullptr || !listed->compared) return;
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(preview.bytes.data()), preview.bytes.size());
-  if (Checksum(bytes) != listed->fingerprint) return;
+  if (history::Checksum(bytes) != listed->fingerprint) return;
   BulletinPreview::NewFiles marks;
   marks.rows = listed->isNew.size();
   marks.lines.assign(kFirstRowLine + marks.rows, false);

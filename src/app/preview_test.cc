@@ -11,7 +11,8 @@
 #include "faulty_file_system.h"
 #include "memory_file_system.h"
 #include "memory_preview_screen.h"
-#include "ranking/history.h"
+#include "history/bytes.h"
+#include "history/types.h"
 
 namespace zolt {
 namespace {
@@ -156,9 +157,9 @@ constexpr std::string_view kListed = "h0\r\nh1\r\nh2\r\nh3\r\nh4\r\nA\r\nB\r\nC\
 
 ListedBulletin Listed(std::vector<bool> isNew, bool compared = true, std::string_view bytes = kListed) {
   ListedBulletin listed;
-  listed.fingerprint = Checksum(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  listed.fingerprint = history::Checksum(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   listed.compared = compared;
-  listed.rows = {{"L", "A", 0}, {"L", "B", 0}, {"L", "C", 0}};
+  listed.rowDigests = {1, 2, 3};
   listed.isNew = std::move(isNew);
   return listed;
 }

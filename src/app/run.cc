@@ -26,8 +26,9 @@
 #include "files/file_exists.h"
 #include "files/path_resolver.h"
 #include "files/resolving_file_system.h"
-#include "ranking/history.h"
-#include "ranking/history_store.h"
+#include "history/digests.h"
+#include "history/store.h"
+#include "ranking/file_origins.h"
 #include "ranking/scan.h"
 #include "text/text.h"
 
@@ -101,72 +102,29 @@ std::string Today() {
   return date;
 }
 
-// The web page's list, with each file's downloads at every snapshot of the
-// history (tonight's last) when it holds a night before tonight.
-render::FileList PageList(const RunSettings& settings, const RankingTable& table, HistoryStore& history,
-                          const SnapshotBuilder& snapshot) {
-  render::FileList list = ListOf(settings, table);
-  const std::vector<Day>& days = history.Days();
-  if (days.size() < 2) return list;
-  list.historyDays.assign(days.begin(), days.end());
-  std::vector<std::vector<std::uint32_t>> counts = history.CountsOfEach(RankedKeys(table, snapshot));
-  for (std::size_t i = 0; i < list.files.size() && i < counts.size(); ++i) list.files[i].history = std::move(counts[i]);
-  return list;
-}
-
-// The other forms of the bulletin that the line asks for, in paths of this
-// machine (`system`, not resolved as the board's paths are). `history`
-// holds tonight's snapshot already; `snapshot` the table's files in it.
-void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table,
-                     HistoryStore& history, const SnapshotBuilder& snapshot, Console& console, FileSystem& files,
-                     FileSystem& system) {
-  if (!line.ansiFile.empty()) {
-    WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), line.ansiFile, console, system);
+// The history's lines on the screen: one each, the file named.
+void ShowNotes(Console& console, const std::vector<HistoryNote>& notes) {
+  for (const HistoryNote& note : notes) {
+    if (console.CursorColumn() != 1) console.NewLine();
+    WriteColoured(console, {{Colour::kWhite, note.headline + ": "},
+                            {Colour::kLightRed, note.file},
+                            {Colour::kCyan, " (" + note.detail + ")\n"}});
   }
-  if (!line.htmlFile.empty()) {
-    WriteWebPage(PageList(settings, table, history, snapshot), line.htmlFile, console, system);
+  console.SetColour(Colour::kLightGrey);
+}
+
+// How long a run waits for another run's lock on the history: a minute, or
+// what ZOLT_LOCK_WAIT says in seconds (for the tests, as ZOLT_TODAY).
+std::chrono::milliseconds LockWaitLimit() {
+  if (const char* given = std::getenv("ZOLT_LOCK_WAIT"); given != nullptr) {
+    char* end = nullptr;
+    const long seconds = std::strtol(given, &end, 10);
+    if (end != given && *end == '\0' && seconds >= 0 && seconds <= 3600) return std::chrono::seconds(seconds);
   }
+  return std::chrono::seconds(60);
 }
 
-// The configuration's name in the history: its file's name without ".CFG",
-// in capitals, as --all and a single run both name it.
-std::string ListedName(const RunSettings& settings) {
-  std::string_view name = settings.configFileName;
-  name.remove_suffix(std::min<std::size_t>(name.size(), 4));
-  return UpperAscii(name);
-}
-
-// Records in the history the bulletin just written for `settings`: its rows
-// (the digests of the table's files' keys), those new since the list the
-// history held for it marked, and the fingerprint of its bytes as they
-// stand.
-void RecordListed(HistoryStore& history, const RunSettings& settings, Day today, std::vector<std::uint64_t> rows,
-                  FileSystem& files) {
-  const std::string name = ListedName(settings);
-  ListedBulletin listed;
-  listed.day = today;
-  listed.fingerprint =
-      ChecksumOfFile(files, std::string(settings.bulletinDir) + std::string(settings.bulletinFileName));
-  const ListedBulletin* before = history.BulletinOf(name);
-  listed.compared = before != nullptr;
-  listed.isNew = before != nullptr ? NewRows(rows, before->rowDigests) : std::vector<bool>(rows.size(), false);
-  listed.rowDigests = std::move(rows);
-  history.RecordBulletin(name, std::move(listed));
-}
-
-// The preview of a preview alone: its marks from the history as it is, when
-// it can be read; a history that cannot be is no reason not to preview.
-void MarkFromHistory(BulletinPreview& preview, const RunSettings& settings, FileSystem& files) {
-  try {
-    std::string damage;
-    const HistoryStore history = HistoryStore::Read(files, damage);
-    MarkNewFiles(preview, history.BulletinOf(ListedName(settings)));
-  } catch (const FatalError&) {
-    preview.newFiles.reset();
-  }
-}
-
-// The day of tonight's snapshot: the one ZOLT_TODAY names (YYYY-MM-DD), so
+// The day of tonight's night: the one ZOLT_TODAY names (YYYY-MM-DD), so
 // that tests can run night after night; otherwise the machine's clock, in
 // its own time zone.
 Day SnapshotDay() {
@@ -191,6 +149,95 @@ Day SnapshotDay() {
   return static_cast<Day>(std::chrono::sys_days(date).time_since_epoch().count());
 }
 
+// The configuration's name in the history: its file's name without ".CFG",
+// in capitals, as --all and a single run both name it.
+std::string ListedName(const RunSettings& settings) {
+  std::string_view name = settings.configFileName;
+  name.remove_suffix(std::min<std::size_t>(name.size(), 4));
+  return UpperAscii(name);
+}
+
+// The history a run uses (at --history, or ZOLT.HST beside the
+// configurations; none with --no-history), its lines shown. With
+// `keepNight`, its lock is taken, waited for as LockWaitLimit says.
+std::unique_ptr<History> OpenHistory(const CommandLine& line, bool keepNight, Console& console, FileSystem& system) {
+  if (line.noHistory) return History::None(system);
+  HistoryOptions options;
+  options.keepNight = keepNight;
+  options.wait.limit = LockWaitLimit();
+  const HistoryPaths paths = HistoryPathsFor(line.historyFile.empty() ? kHistoryFileName : line.historyFile);
+  options.wait.waiting = [&console, &paths, limit = options.wait.limit] {
+    if (console.CursorColumn() != 1) console.NewLine();
+    WriteColoured(console, {{Colour::kLightBlue, "Waiting for another run of zolt to finish with "},
+                            {Colour::kLightCyan, paths.file},
+                            {Colour::kLightBlue, " (up to " + std::to_string(limit.count() / 1000) + " seconds)\n"}});
+    console.SetColour(Colour::kLightGrey);
+  };
+  options.wait.pulse = [&console] { console.Pulse(); };
+  std::vector<HistoryNote> notes;
+  std::unique_ptr<History> history = History::Open(system, paths, options, notes);
+  ShowNotes(console, notes);
+  return history;
+}
+
+// The web page's list, with each file's downloads at every night of the
+// history (tonight's last) when it holds a night before tonight.
+render::FileList PageList(const RunSettings& settings, const RankingTable& table, History& history,
+                          const FileOrigins& origins) {
+  render::FileList list = ListOf(settings, table);
+  const std::vector<Day> days = history.Days();
+  if (days.size() < 2 || !history.recording()) return list;
+  list.historyDays.assign(days.begin(), days.end());
+  std::vector<std::vector<std::uint32_t>> counts = history.SeriesOf(RankedKeys(table, origins));
+  for (std::size_t i = 0; i < list.files.size() && i < counts.size(); ++i) list.files[i].history = std::move(counts[i]);
+  return list;
+}
+
+// The other forms of the bulletin that the line asks for, in paths of this
+// machine (`system`, not resolved as the board's paths are).
+void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table,
+                     History& history, const FileOrigins& origins, Console& console, FileSystem& files,
+                     FileSystem& system) {
+  if (!line.ansiFile.empty()) {
+    WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), line.ansiFile, console, system);
+  }
+  if (!line.htmlFile.empty()) {
+    WriteWebPage(PageList(settings, table, history, origins), line.htmlFile, console, system);
+  }
+}
+
+// Records in the history the bulletin just written for `settings`: its rows
+// (the digests of the table's files' keys), those new since the list the
+// history held for it marked, and the fingerprint of its bytes as they
+// stand.
+void RecordListed(History& history, const RunSettings& settings, Day today, std::vector<std::uint64_t> rows,
+                  FileSystem& files) {
+  const std::string name = ListedName(settings);
+  ListedBulletin listed;
+  listed.day = today;
+  listed.fingerprint =
+      ChecksumOfFile(files, std::string(settings.bulletinDir) + std::string(settings.bulletinFileName));
+  const std::optional<ListedBulletin> before = history.LastBulletin(name);
+  listed.compared = before.has_value();
+  listed.isNew = before ? NewRows(rows, before->rowDigests) : std::vector<bool>(rows.size(), false);
+  listed.rowDigests = std::move(rows);
+  history.RecordBulletin(name, std::move(listed));
+}
+
+// The preview of a preview alone: its marks from the history as it is, when
+// it can be read; a history that cannot be is no reason not to preview.
+void MarkFromHistory(BulletinPreview& preview, const CommandLine& line, const RunSettings& settings,
+                     FileSystem& system) {
+  if (line.noHistory) return;
+  std::vector<HistoryNote> notes;
+  HistoryOptions options;
+  options.keepNight = false;
+  const std::unique_ptr<History> history = History::Open(
+      system, HistoryPathsFor(line.historyFile.empty() ? kHistoryFileName : line.historyFile), options, notes);
+  const std::optional<ListedBulletin> listed = history->LastBulletin(ListedName(settings));
+  MarkNewFiles(preview, listed ? &*listed : nullptr);
+}
+
 // A hot run whose history holds nothing old enough yet: told instead of a
 // bulletin, which stays as it was.
 void ReportNoHistoryYet(const RunSettings& settings, Console& console) {
@@ -203,17 +250,169 @@ void ReportNoHistoryYet(const RunSettings& settings, Console& console) {
   console.SetColour(Colour::kLightGrey);
 }
 
-// What a run ranks against: for a hot one, the counts of the snapshots its
-// period asks for.
-std::optional<History::Since> SinceFor(const RunSettings& settings, HistoryStore& history, Day today) {
-  if (settings.hotDays == 0) return std::nullopt;
-  return history.CountsSince(today, settings.hotDays);
+// One bulletin of tonight's: its configuration, what it ranks against when
+// hot, its table, and why it is not written, if it is not.
+struct Tonight {
+  RunSettings settings;
+  std::optional<Baseline> since;
+  std::optional<RankingTable> table;
+  std::string name;     // the configuration's, for the base lines of a run with several hot ones
+  std::string failure;  // "Not written: ..."; empty: written
+  int status = kExitSuccess;
+};
+
+// Why a hot bulletin cannot be ranked tonight, or nothing: the end of "a
+// hot bulletin ranks by the history, and ...".
+std::optional<std::string> HotFault(const CommandLine& line, const History& history, bool night) {
+  if (line.noHistory) return "--no-history keeps none.";
+  if (!history.readable()) return "it cannot be read (see above).";
+  if (!night) return "tonight's date is before its newest night (see above).";
+  return std::nullopt;
 }
 
-// Every configuration of the board from one scan: each bulletin written in
-// turn, one that fails told on its own line without stopping the others.
+// A single run's hot bulletin that cannot be ranked: a reported stop.
+[[noreturn]] void ReportHotFault(const RunSettings& settings, const std::string& fault, Console& console) {
+  if (console.CursorColumn() != 1) console.NewLine();
+  ReportStop(console, "Not Written: ", UpperAscii(settings.bulletinDir + settings.bulletinFileName),
+             {{Colour::kCyan, "A hot bulletin ranks by the history, and " + fault + "\n"}});
+}
+
+// The bulletins of one run, written as a single run writes its one or as
+// --all writes several: each step for every bulletin before the next, so
+// that the disk takes them together; one that fails drops out with its line.
 // Returns the worst status among them.
-int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& files) {
+int WriteEach(std::vector<Tonight>& bulletins, bool single, Console& console, FileSystem& files) {
+  if (single) {
+    Tonight& only = bulletins.front();
+    only.settings.requestedCount = static_cast<std::uint16_t>(only.table->count());
+    WriteBulletin(only.settings, *only.table, console, files);
+    return kExitSuccess;
+  }
+  std::vector<std::unique_ptr<ReplacementFile>> written(bulletins.size());
+  int worst = kExitSuccess;
+  auto each = [&](const std::function<void(std::size_t)>& step) {
+    for (std::size_t i = 0; i < bulletins.size(); ++i) {
+      if (!bulletins[i].failure.empty()) continue;
+      try {
+        step(i);
+      } catch (const FatalError& failure) {
+        written[i].reset();
+        bulletins[i].failure = failure.message;
+        bulletins[i].status = failure.status;
+      }
+    }
+  };
+  each([&](std::size_t i) { written[i] = ComposeBulletin(bulletins[i].settings, *bulletins[i].table, files); });
+  each([&](std::size_t i) { written[i]->Flush(); });
+  each([&](std::size_t i) { written[i]->Seal(); });
+  // A break up to here leaves every old bulletin; from here on they go in
+  // place, and the run ends as a complete one.
+  console.ShutOutBreaks();
+  each([&](std::size_t i) { written[i]->Commit(); });
+  console.NewLine();
+  for (const Tonight& bulletin : bulletins) {
+    AnnounceBulletin(bulletin.settings, console);
+    console.NewLine();
+    if (!bulletin.failure.empty()) {
+      console.SetColour(Colour::kLightGrey);
+      console.Write(bulletin.failure);
+      console.NewLine();
+    }
+    worst = std::max(worst, bulletin.status);
+  }
+  console.SetColour(Colour::kLightGrey);
+  console.NewLine();
+  console.NewLine();
+  console.MoveCursor(1, console.CursorRow() - 2);
+  return worst;
+}
+
+// The night of a run: the history opened, what each hot bulletin ranks
+// against, one scan for every bulletin, the bulletins written (and for a
+// single run its other forms), each recorded in the history, and the
+// history's night committed. A single run's faults are reported stops;
+// --all tells each bulletin's on its line and goes on with the others.
+// What a single run leaves for its preview: whether the bulletin was
+// written, and its list as the history recorded it.
+struct Written {
+  bool bulletin = false;
+  std::optional<ListedBulletin> listed;
+};
+
+// A single run fills `written`.
+int RunNight(const CommandLine& line, const RunSettings& host, std::vector<Tonight> bulletins, Console& console,
+             FileSystem& files, FileSystem& system, Written* written = nullptr) {
+  const bool single = !line.all;
+  const Day today = SnapshotDay();
+  const std::unique_ptr<History> history = OpenHistory(line, true, console, system);
+  for (Tonight& bulletin : bulletins) {
+    if (bulletin.settings.hotDays == 0) continue;
+    if (const std::optional<std::string> fault = HotFault(line, *history, true)) {
+      if (single) ReportHotFault(bulletin.settings, *fault, console);
+      bulletin.failure = "Not written: a hot bulletin ranks by the history, and " + *fault;
+      bulletin.status = kExitReportedStop;
+    } else {
+      bulletin.since = history->BaselineFor(today, bulletin.settings.hotDays);
+    }
+  }
+  std::vector<HistoryNote> notes;
+  const bool night = history->BeginNight(today, notes);
+  ShowNotes(console, notes);
+  std::vector<ScanTarget> targets;
+  for (Tonight& bulletin : bulletins) {
+    if (bulletin.since && !night) {
+      if (single) ReportHotFault(bulletin.settings, *HotFault(line, *history, night), console);
+      bulletin.failure = "Not written: a hot bulletin ranks by the history, and " + *HotFault(line, *history, night);
+      bulletin.status = kExitReportedStop;
+    }
+    if (!bulletin.failure.empty()) continue;
+    bulletin.table = CreateRankingTable(bulletin.settings.requestedCount);
+    targets.push_back({&bulletin.settings.exclusions, &bulletin.settings.leftOut, &*bulletin.table,
+                       bulletin.since ? &*bulletin.since : nullptr, bulletin.name,
+                       bulletin.settings.exclusionFileName});
+  }
+  FileOrigins origins;
+  ScanFileBasesFor(host, targets, console, files, night ? history.get() : nullptr, night ? &origins : nullptr);
+  for (Tonight& bulletin : bulletins) {
+    if (!bulletin.failure.empty() || !bulletin.since || !bulletin.since->empty()) continue;
+    if (single) {
+      ReportNoHistoryYet(bulletin.settings, console);
+      console.ShutOutBreaks();  // the history is the run's whole result
+      notes.clear();
+      history->Commit(notes);
+      ShowNotes(console, notes);
+      console.ReopenToBreaks();
+      return kExitSuccess;
+    }
+    bulletin.failure =
+        "Not written: the history holds no night " + std::to_string(bulletin.settings.hotDays) + " days ago yet.";
+  }
+  for (Tonight& bulletin : bulletins) bulletin.since.reset();  // the tables hold what they ranked
+  const int worst = WriteEach(bulletins, single, console, files);
+  // Breaks stay shut out while the other forms and the history follow the
+  // bulletin: they are part of the run's result.
+  if (single) {
+    const Tonight& only = bulletins.front();
+    WriteRenditions(line, only.settings, *only.table, *history, origins, console, files, system);
+  }
+  for (Tonight& bulletin : bulletins) {
+    if (bulletin.failure.empty()) {
+      RecordListed(*history, bulletin.settings, today, RankedDigests(*bulletin.table, origins), files);
+    }
+  }
+  notes.clear();
+  history->Commit(notes);
+  ShowNotes(console, notes);
+  console.ReopenToBreaks();  // they were shut out once the bulletins went in place
+  if (single && written != nullptr) {
+    written->bulletin = true;
+    written->listed = history->LastBulletin(ListedName(bulletins.front().settings));
+  }
+  return worst;
+}
+
+// Every configuration of the board, as --all finds them.
+std::vector<Tonight> EveryConfiguration(const RunSettings& host, Console& console, FileSystem& files) {
   const std::vector<RunSettings> configurations = FindConfigurations(host, console, files);
   if (configurations.empty()) {
     if (console.CursorColumn() != 1) console.NewLine();
@@ -225,83 +424,13 @@ int WriteEveryBulletin(const RunSettings& host, Console& console, FileSystem& fi
     QuietStop();
   }
   RequireBaseList(configurations.front(), console, files);
-  const Day today = SnapshotDay();
-  HistoryStore history = LoadHistory(console, files);
-
-  std::vector<RankingTable> tables;
-  tables.reserve(configurations.size());
-  std::vector<std::optional<History::Since>> since;
-  since.reserve(configurations.size());
-  std::vector<std::string> names;
-  names.reserve(configurations.size());
-  std::vector<ScanTarget> targets;
+  std::vector<Tonight> bulletins;
+  bulletins.reserve(configurations.size());
   for (const RunSettings& configuration : configurations) {
-    tables.push_back(CreateRankingTable(configuration.requestedCount));
-    since.push_back(SinceFor(configuration, history, today));
     const std::string& config = configuration.configFileName;
-    names.push_back(config.substr(0, config.size() - 4));
-    targets.push_back({&configuration.exclusions, &configuration.leftOut, &tables.back(),
-                       since.back() ? &*since.back() : nullptr, names.back(), configuration.exclusionFileName});
+    bulletins.push_back({configuration, std::nullopt, std::nullopt, config.substr(0, config.size() - 4), {}, 0});
   }
-  history.BeginNight(today);
-  SnapshotBuilder snapshot(history);
-  ScanFileBasesFor(host, targets, console, files, &snapshot);
-  std::vector<std::vector<std::uint64_t>> rows;
-  rows.reserve(tables.size());
-  for (const RankingTable& table : tables) rows.push_back(RankedDigests(table, snapshot));
-
-  // Each step for every bulletin before the next step, so that the disk
-  // takes them together; a bulletin that fails drops out with its report.
-  std::vector<std::unique_ptr<ReplacementFile>> bulletins(configurations.size());
-  std::vector<std::string> failures(configurations.size());
-  for (std::size_t i = 0; i < configurations.size(); ++i) {
-    if (since[i] && since[i]->lists.empty()) {
-      failures[i] =
-          "Not written: the history holds no night " + std::to_string(configurations[i].hotDays) + " days ago yet.";
-    }
-  }
-  since.clear();  // the tables hold what they ranked; the history's merge wants the room
-  int worst = kExitSuccess;
-  auto each = [&](const std::function<void(std::size_t)>& step) {
-    for (std::size_t i = 0; i < configurations.size(); ++i) {
-      if (!failures[i].empty()) continue;
-      try {
-        step(i);
-      } catch (const FatalError& failure) {
-        bulletins[i].reset();
-        failures[i] = failure.message;
-        worst = std::max(worst, failure.status);
-      }
-    }
-  };
-  each([&](std::size_t i) { bulletins[i] = ComposeBulletin(configurations[i], tables[i], files); });
-  each([&](std::size_t i) { bulletins[i]->Flush(); });
-  each([&](std::size_t i) { bulletins[i]->Seal(); });
-  // A break up to here leaves every old bulletin; from here on they go in
-  // place, and the run ends as a complete one.
-  console.ShutOutBreaks();
-  each([&](std::size_t i) { bulletins[i]->Commit(); });
-
-  console.NewLine();
-  for (std::size_t i = 0; i < configurations.size(); ++i) {
-    AnnounceBulletin(configurations[i], console);
-    console.NewLine();
-    if (!failures[i].empty()) {
-      console.SetColour(Colour::kLightGrey);
-      console.Write(failures[i]);
-      console.NewLine();
-    }
-  }
-  console.SetColour(Colour::kLightGrey);
-  console.NewLine();
-  console.NewLine();
-  console.MoveCursor(1, console.CursorRow() - 2);
-  history.EndNight();
-  for (std::size_t i = 0; i < configurations.size(); ++i) {
-    if (failures[i].empty()) RecordListed(history, configurations[i], today, std::move(rows[i]), files);
-  }
-  SaveHistory(history, console);
-  return worst;
+  return bulletins;
 }
 
 }  // namespace
@@ -363,7 +492,8 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
       } else if (line.all) {
         resolver.RequireDrive(settings.dataDir);
         resolver.RequireDrive(settings.bulletinDir);
-        const int status = WriteEveryBulletin(settings, console, files);
+        const int status = RunNight(line, settings, EveryConfiguration(settings, console, files), console, files,
+                                    system);
         console.ReopenToBreaks();
         return status;
       } else {
@@ -372,39 +502,20 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         resolver.RequireDrive(settings.bulletinDir);
         RunConfigurationStage(settings, console, files, line.classic);
         RequireOutputsOfTheirOwn(line, settings, files, system);
-        const Day today = SnapshotDay();
-        HistoryStore history = LoadHistory(console, files);
-        std::optional<History::Since> since = SinceFor(settings, history, today);
-        history.BeginNight(today);
-        SnapshotBuilder snapshot(history);
-        const RankingTable table = ScanFileBases(settings, console, files, since ? &*since : nullptr, &snapshot);
-        const bool nothingOldEnough = since && since->lists.empty();
-        since.reset();  // the table holds what it ranked; the history's merge wants the room
-        if (nothingOldEnough) {
-          ReportNoHistoryYet(settings, console);
-          console.ShutOutBreaks();  // the history is the run's whole result
-          history.EndNight();
-          SaveHistory(history, console);
-          console.ReopenToBreaks();
-          return kExitSuccess;
-        }
-        WriteBulletin(settings, table, console, files);
-        // Breaks stay shut out while the other forms follow the bulletin: they are part of the run's result.
-        history.EndNight();
-        WriteRenditions(line, settings, table, history, snapshot, console, files, system);
-        RecordListed(history, settings, today, RankedDigests(table, snapshot), files);
-        SaveHistory(history, console);
-        console.ReopenToBreaks();  // they were shut out once the bulletin went in place
-        resolver.Forget();         // the files just written may lie in a directory it has listed
-        if (line.preview && preview != nullptr) {
+        Written written;
+        std::vector<Tonight> one;
+        one.push_back(Tonight{settings, std::nullopt, std::nullopt, {}, {}, 0});
+        const int status = RunNight(line, settings, std::move(one), console, files, system, &written);
+        resolver.Forget();  // the files just written may lie in a directory it has listed
+        if (line.preview && preview != nullptr && written.bulletin) {
           *preview = GatherPreview(settings, files);
-          MarkNewFiles(**preview, history.BulletinOf(ListedName(settings)));
+          MarkNewFiles(**preview, written.listed ? &*written.listed : nullptr);
         }
-        return kExitSuccess;
+        return status;
       }
       if (line.preview && preview != nullptr) {
         *preview = GatherPreview(settings, files);
-        MarkFromHistory(**preview, settings, files);
+        MarkFromHistory(**preview, line, settings, system);
       }
       return kExitSuccess;
     } catch (const std::bad_alloc&) {

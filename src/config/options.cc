@@ -93,6 +93,26 @@ std::optional<std::string> ApplyHtml(CommandLine& line, std::string_view value) 
   return std::nullopt;
 }
 
+std::optional<std::string> ApplyHistory(CommandLine& line, std::string_view value) {
+  if (value.empty()) return Fault("--history needs a file");
+  // Its lock and its kept copy go beside it under its name: they must not be it.
+  const std::size_t dot = value.find_last_of('.');
+  const std::size_t slash = value.find_last_of("/\\");
+  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+    const std::string extension = UpperAscii(value.substr(dot));
+    if (extension == ".LCK" || extension == ".BAD") {
+      return Fault("--history names the history itself, not a file ending in .LCK or .BAD, which go beside it");
+    }
+  }
+  line.historyFile = value;
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyNoHistory(CommandLine& line, std::string_view) {
+  line.noHistory = true;
+  return std::nullopt;
+}
+
 // In the order the usage lists them.
 constexpr Option kOptions[] = {
     {"board", "DIR", "--board=DIR", "run as if started in DIR, the board's main directory", ApplyBoard},
@@ -118,6 +138,11 @@ constexpr Option kOptions[] = {
      "bulletin directory, it is what ANSI callers see)",
      ApplyAnsi},
     {"html", "FILE", "--html=FILE", "also write the list as a web page to FILE", ApplyHtml},
+    {"history", "FILE", "--history=FILE",
+     "keep the history in FILE, not in ZOLT.HST here (its lock\n"
+     "and what it cannot read go beside it, as .LCK and .BAD)",
+     ApplyHistory},
+    {"no-history", "", "--no-history", "read and keep no history (--hot is refused)", ApplyNoHistory},
     {"help", "", "--help", "show this help and end", ApplyHelp},
     {"version", "", "--version", "show the version and end", ApplyVersion},
 };
@@ -184,6 +209,10 @@ CommandLine ReadCommandLine(std::span<const std::string> arguments) {
           "--all writes several bulletins: --preview, --ansi, --html and --hot take one configuration (a HOT= line "
           "in a configuration makes it hot)"));
     }
+  }
+
+  if (line.noHistory && (!line.historyFile.empty() || line.hotDays != 0)) {
+    return Refused(Fault("--no-history keeps no history: --history and --hot need one"));
   }
 
   // Only the first two classic arguments are ever looked at.

@@ -41,6 +41,8 @@ struct CommandLine {
   std::uint16_t hotDays = 0;           // --hot: 1 to 90; 0: as the configuration says
   std::string ansiFile;                // --ansi; empty: none. A path of this machine, relative to the board's directory
   std::string htmlFile;                // --html; empty: none. The same
+  std::string historyFile;             // --history; empty: ZOLT.HST beside the configurations. The same
+  bool noHistory = false;              // --no-history: no history read or written
 };
 
 // Reads the arguments after the program's name. An unknown option, a value
@@ -51,6 +53,7 @@ struct CommandLine {
 // the order of the arguments, decides. --all is refused beside a classic
 // argument, --preview, --ansi, --html or --hot: it names no one
 // configuration (each configuration's file says whether it is hot).
+// --no-history is refused beside --history and --hot.
 CommandLine ReadCommandLine(std::span<const std::string> arguments);
 
 // True when the line asks for the preview and nothing that needs a run: no

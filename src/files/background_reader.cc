@@ -54,8 +54,10 @@ int BackgroundReader::Next(std::uint64_t number, std::span<const std::uint8_t>& 
   TakeBackLent();
   WakeReader(false);
   userWaits_ = true;
-  forUser_.wait(lock, [&] { return !ready_.empty() && ready_.front().number == number; });
+  forUser_.wait(lock, [&] { return (!ready_.empty() && ready_.front().number == number) || failure_; });
   userWaits_ = false;
+  // The thread has ended before the rest of this file, which never comes.
+  if (ready_.empty() || ready_.front().number != number) std::rethrow_exception(failure_);
   const Block block = ready_.front();
   ready_.pop_front();
   if (block.block == kNoBlock) {
@@ -84,6 +86,21 @@ void BackgroundReader::Drop(std::uint64_t number) {
 
 void BackgroundReader::Run() {
   std::unique_lock lock(mutex_);
+  try {
+    ReadUntilStopped(lock);
+  } catch (...) {
+    // Thrown out of a visit or an allocation, with or without the lock: the
+    // one who waits for bytes, or for the thread to let a file go, is told
+    // instead of waiting for ever. The block being read is not handed on.
+    if (!lock.owns_lock()) lock.lock();
+    failure_ = std::current_exception();
+    busy_ = false;
+    readerWaits_ = false;
+    if (userWaits_) forUser_.notify_one();
+  }
+}
+
+void BackgroundReader::ReadUntilStopped(std::unique_lock<std::mutex>& lock) {
   for (;;) {
     const auto next = [&] {
       return std::find_if(files_queued_.begin(), files_queued_.end(), [](const File& file) { return !file.done; });

@@ -7,12 +7,18 @@
 // (the one being used among them), each of up to kRecordBlockSize bytes of
 // whole records. The files stay the caller's: this only reads them, with
 // FileSystem::ReadAt from their start, and Drop says when it no longer does.
+//
+// What the thread throws (std::bad_alloc from a visitor, say) ends the
+// reading of every file, and the caller meets it in Next, on its own
+// thread, where the bytes read before it run out; it never ends the
+// program on the reader's thread.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -28,7 +34,8 @@ inline constexpr std::size_t kBackgroundBlocks = 8;
 
 // Work done on the reader's thread with each block of a file's bytes as it
 // is read, before the block is handed on: whole records only, in order from
-// the file's start.
+// the file's start. Visit may throw: the block is not handed on, and the
+// reading stops there (see Next).
 class BlockVisitor {
  public:
   virtual ~BlockVisitor() = default;
@@ -59,12 +66,16 @@ class BackgroundReader {
   // a part-record where the file ends; empty at its end. They live until the
   // next call of Next or Drop. A failing read gives the system's error code
   // (once; the file ends there). Waits for the thread as long as it takes.
+  // Once the thread has thrown, the blocks it read before are still given
+  // out, and then this rethrows what it threw, in this call and in every
+  // later one, for this file or any other: nothing more is read.
   // REQUIRES: `number` was added and not dropped, and every file added
   // before it was dropped.
   int Next(std::uint64_t number, std::span<const std::uint8_t>& bytes);
 
   // Nothing more is read from file `number` or any added before it; returns
   // once the thread is done with them, so that their handles can be closed.
+  // Never throws what the thread threw.
   void Drop(std::uint64_t number);
 
   // One file's bytes seen as the source of a RecordReader; Stop drops it.
@@ -98,8 +109,9 @@ class BackgroundReader {
   static constexpr std::size_t kNoBlock = static_cast<std::size_t>(-1);
 
   // The thread: reads the first file not done into a free block, over and
-  // over, until stopped.
+  // over, until stopped; what that throws becomes failure_, and ends it.
   void Run();
+  void ReadUntilStopped(std::unique_lock<std::mutex>& lock);
   // Puts the block lent out by Next back, if any. REQUIRES: mutex_ held.
   void TakeBackLent();
 
@@ -127,6 +139,7 @@ class BackgroundReader {
   std::uint64_t reading_ = 0;  // the file the thread reads without the lock...
   bool busy_ = false;          // ...while this is set
   bool stopping_ = false;
+  std::exception_ptr failure_;  // what the thread threw; it has ended
   std::thread thread_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
@@ -151,6 +152,64 @@ TEST(BackgroundReaderTest, AFailingReadIsTheListsReadError) {
   RecordReader list(files, path, handle, kRecord, stream);
   EXPECT_EQ(list.NextRecords().size(), kPerBlock * kRecord);  // what came before the fault
   EXPECT_EQ(FatalCode([&] { list.NextRecords(); }), files.DosError(kError, FileOperation::kRead, path));
+}
+
+// Visits blocks until the n-th (from 1), which it cannot find the memory for.
+class FailingVisitor : public BlockVisitor {
+ public:
+  explicit FailingVisitor(int failing) : failing_(failing) {}
+  void Visit(std::span<const std::uint8_t>) override {
+    if (++visits_ == failing_) throw std::bad_alloc();
+  }
+
+ private:
+  int failing_;
+  int visits_ = 0;  // the reader's thread's alone
+};
+
+// The memory runs out on the reader's thread: the caller is told on its own
+// thread once the blocks read before run out, never left waiting, and the
+// reader still lets its files go and ends.
+TEST(BackgroundReaderTest, AFailureOnTheThreadIsRethrownByNext) {
+  ScratchDir dir;
+  FileSystem& files = SystemFileSystem();
+  auto reader = BackgroundReader::Start(files, kRecord);
+  ASSERT_NE(reader, nullptr);
+  std::vector<std::string> contents;
+  std::vector<FileHandle> handles;
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = (dir / ("M" + std::to_string(i) + ".DIR")).string();
+    contents.push_back(Bytes(4 * kPerBlock * kRecord, i));
+    WriteBytes(path, contents.back());
+    handles.push_back(Open(files, path));
+  }
+  FailingVisitor third(3);
+  const std::uint64_t whole = reader->Add(handles[0]);
+  const std::uint64_t failing = reader->Add(handles[1], &third);
+  std::span<const std::uint8_t> bytes;
+  // Read before the failure, whenever the thread met it.
+  std::string read;
+  do {
+    ASSERT_EQ(reader->Next(whole, bytes), 0);
+    read.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  } while (!bytes.empty());
+  EXPECT_TRUE(read == contents[0]);
+  reader->Drop(whole);
+  // The two blocks visited, then the failure, in this call and the next.
+  for (int block = 0; block < 2; ++block) {
+    ASSERT_EQ(reader->Next(failing, bytes), 0);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()) ==
+                contents[1].substr(static_cast<std::size_t>(block) * kPerBlock * kRecord, kPerBlock * kRecord));
+  }
+  EXPECT_THROW(reader->Next(failing, bytes), std::bad_alloc);
+  EXPECT_THROW(reader->Next(failing, bytes), std::bad_alloc);
+  reader->Drop(failing);
+  // A file queued after it is never read.
+  const std::uint64_t later = reader->Add(handles[2]);
+  EXPECT_THROW(reader->Next(later, bytes), std::bad_alloc);
+  reader->Drop(later);
+  reader.reset();
+  for (const FileHandle handle : handles) EXPECT_EQ(files.Close(handle), 0);
 }
 
 // A file system that keeps state of its own is read on one thread.

@@ -39,6 +39,9 @@ struct FileInfo {
   FileKind kind = FileKind::kMissing;
   std::uint64_t size = 0;
   FileIdentity identity;  // from GetHandleInfo; GetPathInfo may leave it unknown
+  // When the file's bytes last changed, in nanoseconds since 1970-01-01 UTC
+  // (as fine as the system keeps it); 0 where the system does not say.
+  std::int64_t modified = 0;
 };
 
 class FileSystem {
@@ -112,6 +115,27 @@ class FileSystem {
   // Writes some of `bytes` at the file's position; `put` says how many (0 on
   // a full disk). The caller writes the rest again.
   virtual int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) = 0;
+  // Opens the regular file `path` for reading and writing as it is, nothing
+  // cut, without blocking and without locking; with `create`, a file that is
+  // not there is made, empty, with the mode of a new file (0666 less the
+  // umask). A symbolic link at `path` is not followed (an error: resolve the
+  // path first with Resolve); a directory, FIFO or device there is an error.
+  virtual int OpenUpdate(const std::string& path, bool create, FileHandle& handle) = 0;
+  // Writes some of `bytes` at `offset` of a file open for update; `put` says
+  // how many (0 on a full disk). The caller writes the rest again.
+  virtual int WriteAt(FileHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                      std::size_t& put) = 0;
+  // Makes a file open for update `size` bytes long: cut, or grown with zeros.
+  virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
+  // Takes the exclusive lock of the open file without waiting; `taken` says
+  // whether it was free. It is held until the handle is closed or the
+  // process ends, however it ends. Two handles of one file, even in one
+  // process, do not share it. A file system without locks takes every one.
+  virtual int TryLock(FileHandle handle, bool& taken) = 0;
+  // Puts the entries of the directory `path` ("" for the current one) on the
+  // disk as they stand, so that a file created, renamed or removed there
+  // stays so after a power cut. A system that cannot, or need not, gives 0.
+  virtual int SyncDirectory(const std::string& path) = 0;
   // Puts what was written on the disk; a file system that cannot gives 0.
   virtual int Sync(FileHandle handle) = 0;
   // Closes the handle; it is released even when an error is returned.
@@ -169,6 +193,16 @@ class ForwardingFileSystem : public FileSystem {
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override {
     return inner_.Write(handle, bytes, put);
   }
+  int OpenUpdate(const std::string& path, bool create, FileHandle& handle) override {
+    return inner_.OpenUpdate(path, create, handle);
+  }
+  int WriteAt(FileHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+              std::size_t& put) override {
+    return inner_.WriteAt(handle, offset, bytes, put);
+  }
+  int Truncate(FileHandle handle, std::uint64_t size) override { return inner_.Truncate(handle, size); }
+  int TryLock(FileHandle handle, bool& taken) override { return inner_.TryLock(handle, taken); }
+  int SyncDirectory(const std::string& path) override { return inner_.SyncDirectory(path); }
   int Sync(FileHandle handle) override { return inner_.Sync(handle); }
   int Close(FileHandle handle) override { return inner_.Close(handle); }
   int Rename(const std::string& from, const std::string& to) override { return inner_.Rename(from, to); }

@@ -68,6 +68,7 @@ void RecordReader::Open(std::optional<FileHandle> opened) {
   open_ = true;
   sizeAtOpen_ = info.size;
   identity_ = info.identity;
+  infoAtOpen_ = info;
 }
 
 void RecordReader::SetRecordSize(std::size_t recordSize) {

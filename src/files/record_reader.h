@@ -98,6 +98,8 @@ class RecordReader {
   std::uint64_t SizeAtOpen() const { return sizeAtOpen_; }
   // Which file was opened (unknown where the file system does not say).
   const FileIdentity& identity() const { return identity_; }
+  // What the file system said of the file when it was opened.
+  const FileInfo& InfoAtOpen() const { return infoAtOpen_; }
   // Reads records of `recordSize` bytes from now on, for a file whose record
   // size follows from its size. REQUIRES: recordSize > 0, nothing read yet,
   // a caller's buffer holds a record of the new size, and no source.
@@ -123,6 +125,7 @@ class RecordReader {
   std::size_t recordSize_ = 0;
   std::uint64_t sizeAtOpen_ = 0;
   FileIdentity identity_;
+  FileInfo infoAtOpen_;
   FileHandle handle_ = -1;
   bool open_ = false;
   std::optional<RecordBlock> ownBuffer_;  // none when reading into the caller's

@@ -23,6 +23,17 @@ namespace {
 
 int Descriptor(FileHandle handle) { return static_cast<int>(handle); }
 
+// A file time in nanoseconds since 1970, held at the ends of what 64 bits
+// hold (the years 1678 and 2262), which no file of a board's comes near.
+std::int64_t NanosecondsOf(const struct timespec& time) {
+  constexpr std::int64_t kPerSecond = 1'000'000'000;
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max() / kPerSecond - 1;
+  const auto seconds = static_cast<std::int64_t>(time.tv_sec);
+  if (seconds > kMost) return std::numeric_limits<std::int64_t>::max();
+  if (seconds < -kMost) return std::numeric_limits<std::int64_t>::min();
+  return seconds * kPerSecond + static_cast<std::int64_t>(time.tv_nsec);
+}
+
 FileInfo InfoOf(const struct stat& status) {
   FileInfo info;
   info.kind = S_ISREG(status.st_mode)   ? FileKind::kRegular
@@ -31,6 +42,7 @@ FileInfo InfoOf(const struct stat& status) {
   info.size = static_cast<std::uint64_t>(status.st_size);
   info.identity.volume = static_cast<std::uint64_t>(status.st_dev);
   info.identity.low = static_cast<std::uint64_t>(status.st_ino);
+  info.modified = NanosecondsOf(status.st_mtim);
   return info;
 }
 
@@ -284,6 +296,81 @@ int PosixFileSystem::Write(FileHandle handle, std::span<const std::uint8_t> byte
     }
     if (errno != EINTR) return errno;
   }
+}
+
+int PosixFileSystem::OpenUpdate(const std::string& path, bool create, FileHandle& handle) {
+  // Not blocking, so that a FIFO put at the path does not wait for its other
+  // end before fstat can refuse it; no controlling terminal from a device.
+  const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
+  const mode_t mode = create ? NewFileMode() : 0;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat status {};
+  int error = 0;
+  if (::fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = EPERM;
+  }
+  if (error != 0) {
+    ::close(fd);
+    return error;
+  }
+  handle = fd;
+  return 0;
+}
+
+int PosixFileSystem::WriteAt(FileHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                             std::size_t& put) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return EFBIG;
+  for (;;) {
+    const ssize_t n = ::pwrite(Descriptor(handle), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n >= 0) {
+      put = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return EFBIG;
+  for (;;) {
+    if (::ftruncate(Descriptor(handle), static_cast<off_t>(size)) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+int PosixFileSystem::TryLock(FileHandle handle, bool& taken) {
+  for (;;) {
+    if (::flock(Descriptor(handle), LOCK_EX | LOCK_NB) == 0) {
+      taken = true;
+      return 0;
+    }
+    if (errno == EWOULDBLOCK) {
+      taken = false;
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int PosixFileSystem::SyncDirectory(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  int error = ::fsync(fd) == 0 ? 0 : errno;
+  // As in Sync: a file system that cannot sync a directory has nothing more to do.
+  if (error == EINVAL || error == EROFS) error = 0;
+  ::close(fd);
+  return error;
 }
 
 int PosixFileSystem::Sync(FileHandle handle) {

@@ -39,6 +39,18 @@ class PosixFileSystem : public FileSystem {
   // file stays whatever process-id namespace or machine the run is in.
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
+  // A symbolic link at `path` is ELOOP (O_NOFOLLOW), a directory EISDIR, and
+  // a FIFO, device or socket EPERM (all but ELOOP "access denied").
+  int OpenUpdate(const std::string& path, bool create, FileHandle& handle) override;
+  // An offset past what off_t holds is EFBIG.
+  int WriteAt(FileHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& put) override;
+  // A size past what off_t holds is EFBIG.
+  int Truncate(FileHandle handle, std::uint64_t size) override;
+  // flock: the lock belongs to the open file, so a second open of the same
+  // file does not share it, and the kernel lets it go when the process ends.
+  int TryLock(FileHandle handle, bool& taken) override;
+  // fsync of the directory; EINVAL and EROFS are taken as done, as in Sync.
+  int SyncDirectory(const std::string& path) override;
   int Sync(FileHandle handle) override;
   int Close(FileHandle handle) override;
   int Rename(const std::string& from, const std::string& to) override;

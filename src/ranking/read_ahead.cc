@@ -21,6 +21,10 @@ void AppendSeen(std::span<const std::uint8_t> records, const FileRecordLayout& l
 
 }  // namespace
 
+std::size_t CountWidthOf(const FileRecordLayout& layout) {
+  return layout.downloads.width == CountField::Width::kUnsigned16 ? 2 : 4;
+}
+
 void AppendSeenFiles(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
                      std::vector<SeenFile>& seen) {
   layout.downloads.width == CountField::Width::kUnsigned16
@@ -28,20 +32,26 @@ void AppendSeenFiles(std::span<const std::uint8_t> records, const FileRecordLayo
       : AppendSeen<CountField::Width::kSigned32>(records, layout, seen);
 }
 
-ListReadAhead::Gatherer::Gatherer(const FileRecordLayout& recordLayout, std::uint64_t size) : layout(recordLayout) {
+ListReadAhead::Gatherer::Gatherer(const FileRecordLayout& recordLayout, const FileInfo& info, bool names)
+    : layout(recordLayout) {
+  files.info = info;
+  files.names = names;
   // Room for the files the list holds now, as the scan makes it.
-  files.seen.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size / layout.size, 1 << 20)));
+  if (names) files.seen.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(info.size / layout.size, 1 << 20)));
 }
 
 void ListReadAhead::Gatherer::Visit(std::span<const std::uint8_t> records) {
+  files.counts.Add(records, layout.size, layout.downloads.offset, CountWidthOf(layout));
+  if (!files.names) return;
   const std::size_t before = files.seen.size();
   AppendSeenFiles(records, layout, files.seen);
-  files.digest.Add(std::span(files.seen).subspan(before));
+  files.records.Add(std::span(files.seen).subspan(before));
 }
 
 ListReadAhead::ListReadAhead(FileSystem& files, const RunSettings& settings, const BoardLayout& layout,
-                             const std::string& baseListPath, std::vector<const ExclusionList*> exclusions, bool gather)
-    : files_(files), settings_(settings), exclusions_(std::move(exclusions)), layout_(layout), gather_(gather) {
+                             const std::string& baseListPath, std::vector<const ExclusionList*> exclusions,
+                             ListSink* sink)
+    : files_(files), settings_(settings), exclusions_(std::move(exclusions)), layout_(layout), sink_(sink) {
   if (exclusions_.empty()) exclusions_.push_back(&settings_.exclusions);
   reader_ = BackgroundReader::Start(files_, layout_.file.size);
   try {
@@ -145,7 +155,9 @@ bool ListReadAhead::OpenNext() {
       }
       list.size = info.size;
       if (reader_) {
-        if (gather_) list.gatherer = std::make_unique<Gatherer>(layout_.file, list.size);
+        if (sink_ != nullptr) {
+          list.gatherer = std::make_unique<Gatherer>(layout_.file, info, sink_->NeedsFiles(base.listName.view(), info));
+        }
         list.stream.emplace(*reader_, reader_->Add(list.handle, list.gatherer.get()));
       }
       return true;

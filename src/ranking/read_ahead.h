@@ -32,8 +32,9 @@
 #include "files/background_reader.h"
 #include "files/file_system.h"
 #include "files/record_reader.h"
-#include "ranking/history.h"
-#include "ranking/history_store.h"
+#include "history/digests.h"
+#include "history/list_sink.h"
+#include "history/types.h"
 
 namespace zolt {
 
@@ -51,10 +52,17 @@ inline constexpr std::uint64_t kPrefetchPiece = 512 * 1024;
 void AppendSeenFiles(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
                      std::vector<SeenFile>& seen);
 
-// A list's files as the reading gathered them, and their digest.
+// The width in bytes of the layout's download count, as CountsDigest takes it.
+std::size_t CountWidthOf(const FileRecordLayout& layout);
+
+// What the reading gathered of a list for the history: the digest of its
+// counts, and, when the history wants them, its files and their digest.
 struct GatheredFiles {
+  FileInfo info;       // the list's file when it was opened
+  bool names = false;  // the history wanted its files (ListSink::NeedsFiles)
   std::vector<SeenFile> seen;
-  RecordsDigest digest;
+  RecordsDigest records;
+  CountsDigest counts;
 };
 
 class ListReadAhead {
@@ -62,12 +70,13 @@ class ListReadAhead {
   // Walks the base list at `baseListPath` (a second time, beside the scan)
   // in `layout`, skipping the bases that every list of `exclusions` leaves
   // out (the one of `settings` when none is given). Opens and asks for the
-  // first lists at once. With `gather`, the lists read ahead have their
-  // files gathered as SeenFiles on the reading thread too (AppendSeenFiles).
-  // REQUIRES: the lists outlive this.
+  // first lists at once. With `sink`, the lists read ahead have what the
+  // history wants of them gathered on the reading thread too: their counts'
+  // digest, and their files (AppendSeenFiles) when the sink needs them.
+  // REQUIRES: the lists and the sink outlive this.
   ListReadAhead(FileSystem& files, const RunSettings& settings, const BoardLayout& layout,
                 const std::string& baseListPath, std::vector<const ExclusionList*> exclusions = {},
-                bool gather = false);
+                ListSink* sink = nullptr);
   ListReadAhead(const ListReadAhead&) = delete;
   ListReadAhead& operator=(const ListReadAhead&) = delete;
   ~ListReadAhead();  // closes every list it holds that the scan did not take
@@ -79,8 +88,8 @@ class ListReadAhead {
   struct Taken {
     FileHandle handle;
     BlockSource* source;
-    // With a source and `gather`: the list's files, every one of them once
-    // the source has given the list's end (until then, the thread's).
+    // With a source and a sink: what was gathered, all of it once the
+    // source has given the list's end (until then, the thread's).
     GatheredFiles* gathered;
   };
   // The scan has come to base number `base` (0 for the first record of the
@@ -95,7 +104,7 @@ class ListReadAhead {
  private:
   // A list's files, gathered on the reading thread.
   struct Gatherer : BlockVisitor {
-    Gatherer(const FileRecordLayout& layout, std::uint64_t size);
+    Gatherer(const FileRecordLayout& layout, const FileInfo& info, bool names);
     void Visit(std::span<const std::uint8_t> records) override;
     const FileRecordLayout& layout;
     GatheredFiles files;
@@ -109,7 +118,7 @@ class ListReadAhead {
     std::uint64_t read = 0;                          // of those, bytes the scan has read
     bool taken = false;                              // the scan owns the handle now
     std::optional<BackgroundReader::Stream> stream;  // with a background reader
-    std::unique_ptr<Gatherer> gatherer;              // with it and `gather`
+    std::unique_ptr<Gatherer> gatherer;              // with it and a sink
   };
   // Drops the lists of bases before `base`.
   void LetGoBefore(std::uint64_t base);
@@ -130,7 +139,7 @@ class ListReadAhead {
   std::deque<List> lists_;             // in base order
   std::size_t frontier_ = 0;           // the first list not wholly asked for
   std::uint64_t unread_ = 0;           // bytes asked for and not read, over all lists
-  bool gather_;
+  ListSink* sink_;
   std::unique_ptr<BackgroundReader> reader_;  // none where the file system is read on one thread
 };
 

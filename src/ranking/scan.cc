@@ -68,7 +68,7 @@ struct BaseTarget {
   std::size_t target = 0;  // its place among the scan's targets
   RankingTable* table = nullptr;
   std::vector<std::string_view> leftOut;
-  const ListCounts* since = nullptr;  // a hot target's counts of the list
+  const std::vector<SeenFile>* since = nullptr;  // a hot target's counts of the list
 };
 
 // OfferRecords for several tables, or for files left out: a record's name
@@ -217,34 +217,39 @@ std::vector<std::uint32_t> KeyOrderOf(const std::vector<SeenFile>& seen) {
   return order;
 }
 
-// What a base's files mean for the hot targets and the snapshot, once all
-// are read: their ordinals; the gains since each hot target's snapshot,
-// offered in the order of the list; the files for tonight's snapshot.
-// `digest` is DigestOfRecords(seen) where the reading made it, else 0.
+// What the history gets of a base: where its list goes (none when an
+// earlier base under the same list name gave it already), the numbering of
+// lists of several bases, and where the files offered lie.
+struct BaseHistory {
+  ListSink* sink = nullptr;
+  ListNumbering* numbering = nullptr;
+  FileOrigins* origins = nullptr;
+};
+
+// What a base's files mean for the hot targets and the history, once all
+// are read: their ordinals; the gains since each hot target's night,
+// offered in the order of the list; the files for tonight's night.
 void FinishBase(std::uint32_t base, std::string_view listName, std::vector<SeenFile>& seen,
-                const Descriptions& descriptions, std::span<BaseTarget> hot, SnapshotBuilder* snapshot,
-                bool recordFiles, std::uint64_t digest) {
-  if (snapshot != nullptr && recordFiles) {
-    // Most nights most lists are as they were: then nothing but the
-    // digest of their records is needed.
-    if (digest == 0) digest = DigestOfRecords(seen);
-    if (hot.empty() && snapshot->AddUnchangedBase(listName, base, digest)) return;
-  }
+                const Descriptions& descriptions, std::span<BaseTarget> hot, const BaseHistory& history,
+                const FileInfo& file, std::uint64_t recordsDigest, std::uint64_t countsDigest) {
   const std::vector<std::uint32_t> order = KeyOrderOf(seen);
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    const SeenFile& before = seen[order[i - 1]];
-    if (before.view() == seen[order[i]].view()) seen[order[i]].ordinal = before.ordinal + 1;
+  std::vector<SeenFile> ordered;
+  ordered.reserve(order.size());
+  for (const std::uint32_t i : order) {
+    ordered.push_back(seen[i]);
+    const SeenFile* before = ordered.size() > 1 ? &ordered[ordered.size() - 2] : nullptr;
+    ordered.back().ordinal = before != nullptr && before->view() == ordered.back().view() ? before->ordinal + 1 : 0;
   }
+  if (history.numbering != nullptr) history.numbering->Continue(listName, ordered);
   std::vector<std::uint32_t> gains(hot.empty() ? 0 : seen.size());
   for (BaseTarget& target : hot) {
     if (target.since == nullptr) continue;
-    const std::span<const SeenFile> keys = target.since->keys;
+    const std::vector<SeenFile>& keys = *target.since;
     std::size_t k = 0;
-    for (const std::uint32_t i : order) {
-      while (k < keys.size() && keys[k] < seen[i]) ++k;
-      const bool held = k < keys.size() && !(seen[i] < keys[k]);
-      const std::uint32_t before = held ? target.since->counts[k] : 0;
-      gains[i] = seen[i].downloads > before ? seen[i].downloads - before : 0;
+    for (std::size_t o = 0; o < ordered.size(); ++o) {
+      while (k < keys.size() && keys[k] < ordered[o]) ++k;
+      const std::uint32_t before = k < keys.size() && SameKey(keys[k], ordered[o]) ? keys[k].downloads : 0;
+      gains[order[o]] = ordered[o].downloads > before ? ordered[o].downloads - before : 0;
     }
     for (std::size_t i = 0; i < seen.size(); ++i) {
       if (gains[i] == 0 || !target.table->MightAccept(gains[i])) continue;
@@ -252,34 +257,56 @@ void FinishBase(std::uint32_t base, std::string_view listName, std::vector<SeenF
       target.table->Offer(gains[i], seen[i].view(), descriptions[i], {base, static_cast<std::uint32_t>(i)});
     }
   }
-  if (snapshot != nullptr) {
-    std::vector<SeenFile> ordered;
-    ordered.reserve(order.size());
-    for (const std::uint32_t i : order) ordered.push_back(seen[i]);
-    snapshot->AddBase(listName, std::move(ordered), base, order, recordFiles, digest);
+  if (history.origins != nullptr) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ordinals;
+    for (std::size_t o = 0; o < ordered.size(); ++o) {
+      if (ordered[o].ordinal != 0) ordinals.emplace_back(order[o], ordered[o].ordinal);
+    }
+    std::sort(ordinals.begin(), ordinals.end());
+    history.origins->AddBase(base, listName, std::move(ordinals));
   }
+  if (history.sink != nullptr) history.sink->AddBase(listName, std::move(ordered), &file, recordsDigest, countsDigest);
 }
 
 // How often, at most, a long file list lets the console show what is
 // pending and act on a break: well within the 100 ms that a user waits.
 constexpr auto kPulseInterval = std::chrono::milliseconds(50);
 
+// The files of the list at `path`, read again whole: a list whose file
+// looked as the history last saw it, and whose counts say otherwise.
+std::vector<SeenFile> ReadSeenFiles(FileSystem& files, const std::string& path, const FileRecordLayout& layout) {
+  std::vector<SeenFile> seen;
+  RecordReader list(files, path, layout.size);
+  for (auto records = list.NextRecords(); !records.empty(); records = list.NextRecords()) {
+    AppendSeenFiles(records, layout, seen);
+  }
+  list.Close();
+  return seen;
+}
+
 // Reads every record of the base's open file list, offering the downloaded
 // ones and telling the read-ahead how far it has come; returns the number of
-// records. `gathered`, when given, is where the read-ahead gathers the
-// list's files as they are read.
-std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, std::span<BaseTarget> targets,
-                           std::span<BaseTarget> hot, std::uint32_t base, std::string_view listName,
-                           SnapshotBuilder* snapshot, bool recordFiles, ListReadAhead& readAhead,
+// records. `gathered`, when given, is what the read-ahead gathered of the
+// list for the history as it was read.
+std::uint64_t ScanFileList(RecordReader& list, FileSystem& files, const FileRecordLayout& layout,
+                           std::span<BaseTarget> targets, std::span<BaseTarget> hot, std::uint32_t base,
+                           std::string_view listName, const BaseHistory& history, ListReadAhead& readAhead,
                            GatheredFiles* gathered, Console& console) {
   std::uint64_t filesInBase = 0;
-  const bool collect = snapshot != nullptr || !hot.empty();
-  // Gathered beside the reading, where the list is read ahead, else here.
-  const bool collectHere = collect && gathered == nullptr;
+  const FileInfo file = gathered != nullptr ? gathered->info : list.InfoAtOpen();
+  // The history needs a list's files only when its file is not as it saw it
+  // last; the origins alone, for every list (its ordinals).
+  const bool names =
+      !hot.empty() ||
+      (history.sink != nullptr ? (gathered != nullptr ? gathered->names : history.sink->NeedsFiles(listName, file))
+                               : history.origins != nullptr);
+  const bool here = gathered == nullptr;  // gathered beside the reading where the list is read ahead
+  const bool collect = names && here;
   std::vector<SeenFile> seen;
+  CountsDigest counts;
   Descriptions descriptions;
   // Room for the files the list holds now (it may grow while it is read).
-  if (collectHere)
+  if (collect)
     seen.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(list.SizeAtOpen() / layout.size, 1 << 20)));
   auto nextPulse = std::chrono::steady_clock::now() + kPulseInterval;
   // A block at a time: a few hundred records, and no system call, allocation
@@ -292,7 +319,8 @@ std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, s
       narrow ? OfferBlock<CountField::Width::kUnsigned16>(records, layout, targets, first)
              : OfferBlock<CountField::Width::kSigned32>(records, layout, targets, first);
     }
-    if (collectHere) AppendSeenFiles(records, layout, seen);
+    if (collect) AppendSeenFiles(records, layout, seen);
+    if (here && history.sink != nullptr) counts.Add(records, layout.size, layout.downloads.offset, CountWidthOf(layout));
     if (!hot.empty()) CollectDescriptions(records, layout, descriptions);
     filesInBase += records.size() / layout.size;
     readAhead.Read(records.size());
@@ -303,12 +331,27 @@ std::uint64_t ScanFileList(RecordReader& list, const FileRecordLayout& layout, s
   }
   list.Close();
   // Every block is visited once the list has ended.
-  std::uint64_t digest = 0;
+  std::uint64_t countsDigest = counts.Value();
+  std::uint64_t recordsDigest = 0;
   if (gathered != nullptr) {
     seen = std::move(gathered->seen);
-    digest = gathered->digest.Value();
+    countsDigest = gathered->counts.Value();
+    recordsDigest = names ? gathered->records.Value() : 0;
+  } else if (names) {
+    recordsDigest = DigestOfRecords(seen);
   }
-  if (collect) FinishBase(base, listName, seen, descriptions, hot, snapshot, recordFiles, digest);
+  if (!names && history.sink != nullptr) {
+    if (history.sink->AddUnchanged(listName, file, countsDigest)) {
+      // As it was, so no name is twice in it: every ordinal is 0.
+      if (history.origins != nullptr) history.origins->AddBase(base, listName);
+      return filesInBase;
+    }
+    seen = ReadSeenFiles(files, list.path(), layout);
+    recordsDigest = DigestOfRecords(seen);
+  }
+  if (names || history.sink != nullptr || history.origins != nullptr) {
+    FinishBase(base, listName, seen, descriptions, hot, history, file, recordsDigest, countsDigest);
+  }
   return filesInBase;
 }
 
@@ -399,17 +442,17 @@ constexpr std::size_t kSharerColumns = 32;
 
 }  // namespace
 
-RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files, const History::Since* since,
-                           SnapshotBuilder* snapshot) {
+RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files, const Baseline* since,
+                           ListSink* sink, FileOrigins* origins) {
   RankingTable table = CreateRankingTable(settings.requestedCount);
   const ScanTarget target{&settings.exclusions, &settings.leftOut, &table, since, {}, settings.exclusionFileName};
-  ScanFileBasesFor(settings, std::span(&target, 1), console, files, snapshot);
+  ScanFileBasesFor(settings, std::span(&target, 1), console, files, sink, origins);
   settings.requestedCount = table.count();
   return table;
 }
 
 void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> targets, Console& console,
-                      FileSystem& files, SnapshotBuilder* snapshot) {
+                      FileSystem& files, ListSink* sink, FileOrigins* origins) {
   const BoardLayout& layout = LayoutOf(settings.layout);
   // One buffer for every file list of the run.
   RecordBlock buffer(layout.file.size);
@@ -431,20 +474,23 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
     exclusions.push_back(target.exclusions);
   }
   ListsRead listsRead;
-  if (snapshot != nullptr) {
-    // The snapshot records a list once all its bases are in: it learns
-    // which lists have several.
+  ListNumbering numbering;
+  if (sink != nullptr || origins != nullptr) {
+    // A list of several bases is numbered, and recorded, once across them
+    // all: which lists have several is learnt first.
     std::vector<std::string> listNames;
     RecordReader all(files, BaseListPath(settings.dataDir), layout.fileBase.size);
     while (const auto record = all.Next())
       listNames.emplace_back(DecodeFileBaseRecord(*record, layout.fileBase).listName.view());
     all.Close();
-    snapshot->ExpectBases(std::move(listNames));
+    numbering = ListNumbering(listNames);
+    if (sink != nullptr) sink->ExpectBases(listNames);
+    if (origins != nullptr) origins->Reserve(listNames.size());
   }
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
   // A hot run gathers its lists here, with their descriptions: none beside.
   ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir), exclusions,
-                          snapshot != nullptr && hotTargets == 0);
+                          hotTargets == 0 ? sink : nullptr);
   while (const auto record = bases.Next()) {
     ++basesRead;
     const FileBaseRecord base = DecodeFileBaseRecord(*record, layout.fileBase);
@@ -475,8 +521,9 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
       ++basesSkipped;
     } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
       WriteColoured(console, {{Colour::kWhite, "None"}});
-      noHistory.clear();                                              // nothing to rank
-      if (snapshot != nullptr) snapshot->AddBase(base.listName, {});  // read, and holds no file
+      noHistory.clear();  // nothing to rank
+      // Read, and holds no file.
+      if (sink != nullptr) sink->AddBase(base.listName.view(), {}, nullptr, DigestOfRecords({}), 0);
     } else {
       std::optional<RecordReader> list;
       GatheredFiles* gathered = nullptr;
@@ -498,14 +545,15 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
         noHistory.clear();  // its files are ranked as the earlier base's
         WriteColoured(console, {{Colour::kWhite, "Same list as " + earlier->baseName.substr(0, kSharerColumns)}});
       } else {
-        // A list an earlier base read under the same name is in tonight's snapshot already.
+        // A list an earlier base read under the same name is in tonight's night already.
         const bool recordFiles = earlier == nullptr || !earlier->Recorded(base.listName);
+        const BaseHistory history{recordFiles ? sink : nullptr, &numbering, origins};
         listsRead.Note(list->identity(), Called(base), feeding);
         listsRead.Note(list->identity(), Called(base), hot);
         listsRead.NoteRecorded(list->identity(), base.listName);
         console.WriteNumber(
-            static_cast<std::int64_t>(ScanFileList(*list, layout.file, feeding, hot, basesRead - 1, base.listName,
-                                                   snapshot, recordFiles, readAhead, gathered, console)));
+            static_cast<std::int64_t>(ScanFileList(*list, files, layout.file, feeding, hot, basesRead - 1,
+                                                   base.listName, history, readAhead, gathered, console)));
       }
     }
     if (!noHistory.empty()) {
@@ -516,7 +564,7 @@ void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> t
     console.NewLine();
   }
   bases.Close();
-  if (snapshot != nullptr) snapshot->Finish();
+  if (sink != nullptr) sink->Finish();
 
   console.NewLine();
   WriteColoured(console, {{Colour::kLightBlue, "Total of "},

@@ -8,8 +8,9 @@
 
 #include "console/console.h"
 #include "core/run_settings.h"
-#include "ranking/history.h"
-#include "ranking/history_store.h"
+#include "history/list_sink.h"
+#include "history/store.h"
+#include "ranking/file_origins.h"
 #include "ranking/ranking_table.h"
 
 namespace zolt {
@@ -23,10 +24,10 @@ class FileSystem;
 // memory. Failing to open, read or close the base list or an existing file
 // list is a FatalError.
 // REQUIRES: requestedCount > 0, the exclusions loaded.
-// With `since`, ranks as a ScanTarget with it does; with `snapshot`, every
-// file read goes into it.
-RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files,
-                           const History::Since* since = nullptr, SnapshotBuilder* snapshot = nullptr);
+// With `since`, ranks as a ScanTarget with it does; `sink` and `origins` as
+// for ScanFileBasesFor.
+RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files, const Baseline* since = nullptr,
+                           ListSink* sink = nullptr, FileOrigins* origins = nullptr);
 
 // One bulletin's share of a scan that feeds several: the bases and the
 // single files it leaves out, and the table its files go to.
@@ -38,7 +39,7 @@ struct ScanTarget {
   const ExclusionList* exclusions = nullptr;
   const LeftOutFiles* leftOut = nullptr;
   RankingTable* table = nullptr;
-  const History::Since* since = nullptr;
+  const Baseline* since = nullptr;
   std::string_view name;               // the configuration's, for the base line of a run with several hot ones
   std::string_view exclusionFileName;  // named by the report of what its exclusion lines did
 };
@@ -52,10 +53,12 @@ struct ScanTarget {
 // screen is ScanFileBases' for one target, with each target's ExclusionReport
 // after the totals. The tables are left filled;
 // requestedCount is not changed.
-// With `snapshot`, every file of every base read goes into it as well, and
-// the origins of the files offered (FileOrigin: the base's place in the
-// board's base list, the record's in its file list) find their keys there.
+// With `sink`, every base's list read goes to the history as well: only the
+// digest of its counts when the history says its file is as it was, its
+// files otherwise. With `origins`, the origins of the files offered
+// (FileOrigin: the base's place in the board's base list, the record's in
+// its file list) find their keys there.
 void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> targets, Console& console,
-                      FileSystem& files, SnapshotBuilder* snapshot = nullptr);
+                      FileSystem& files, ListSink* sink = nullptr, FileOrigins* origins = nullptr);
 
 }  // namespace zolt

@@ -14,7 +14,8 @@
 #include "files/file_system.h"
 #include "memory_console.h"
 #include "memory_file_system.h"
-#include "ranking/history_store.h"
+#include "history/store.h"
+#include "ranking/file_origins.h"
 #include "screen_checks.h"
 #include "test_platform.h"
 
@@ -309,11 +310,11 @@ class ScanOnDiskTest : public ::testing::Test {
   MemoryConsole console_;
 };
 
-// The lists read on a thread of their own, a few blocks ahead, with their
-// files gathered there for the history, give what reading them in turn
+// The lists read on a thread of their own, a few blocks ahead, with what
+// the history wants of them gathered there, give what reading them in turn
 // gives: the same screen, table and keys, and the same history, night after
-// night (the second night finding every list as it was, so writing no
-// block).
+// night (the second night finding every list as it was, so adding its
+// commit alone).
 TEST_F(ScanOnDiskTest, ReadingAheadOnAThreadChangesNothing) {
   std::vector<FileFields> many;
   for (int i = 0; i < 1000; ++i) many.push_back({"F" + std::to_string(i % 700) + ".ZIP", "d", 1 + i * 7 % 13});
@@ -326,25 +327,24 @@ TEST_F(ScanOnDiskTest, ReadingAheadOnAThreadChangesNothing) {
     std::string screen;
     std::vector<std::string> listing;
     std::vector<FileKey> keys;
-    std::vector<std::string> historyFiles;
+    std::string history;
   };
   auto nights = [&](FileSystem& files) {
     testing::MemoryFileSystem historyFiles;
-    HistoryStore history(historyFiles);
     std::vector<Night> result;
     for (Day day : {100, 101}) {
       MemoryConsole console;
       console.SetWindow(1, 5, 80, 25);
-      history.BeginNight(day);
-      SnapshotBuilder snapshot(history);
+      std::vector<HistoryNote> notes;
+      const std::unique_ptr<History> history = History::Open(historyFiles, HistoryPathsFor("ZOLT.HST"), {}, notes);
+      EXPECT_TRUE(history->BeginNight(day, notes));
+      FileOrigins origins;
       settings_.requestedCount = 50;
-      const RankingTable table = ScanFileBases(settings_, console, files, nullptr, &snapshot);
-      history.EndNight();
-      history.Commit();
-      Night night{console.transcript(), Listing(table), RankedKeys(table, snapshot), {}};
-      for (const std::string& path : historyFiles.FilePaths())
-        night.historyFiles.push_back(path + " " + historyFiles.Bytes(path));
-      result.push_back(std::move(night));
+      const RankingTable table = ScanFileBases(settings_, console, files, nullptr, history.get(), &origins);
+      history->Commit(notes);
+      EXPECT_TRUE(notes.empty());
+      result.push_back({console.transcript(), Listing(table), RankedKeys(table, origins),
+                        historyFiles.Bytes("ZOLT.HST")});
     }
     return result;
   };
@@ -357,17 +357,19 @@ TEST_F(ScanOnDiskTest, ReadingAheadOnAThreadChangesNothing) {
     EXPECT_EQ(ahead[i].screen, inTurn[i].screen);
     EXPECT_EQ(ahead[i].listing, inTurn[i].listing);
     EXPECT_EQ(ahead[i].keys, inTurn[i].keys);
-    EXPECT_TRUE(ahead[i].historyFiles == inTurn[i].historyFiles);
+    EXPECT_TRUE(ahead[i].history == inTurn[i].history);
   }
   EXPECT_NE(inTurn[0].screen.find("Files: Same list as"), std::string::npos);
-  // The second night wrote its index alone: the same segments as the first.
-  std::vector<std::string> segments[2];
-  for (std::size_t i = 0; i < 2; ++i) {
-    for (const std::string& file : ahead[i].historyFiles)
-      if (file.find(".H0") != std::string::npos) segments[i].push_back(file);
-  }
-  EXPECT_TRUE(segments[1] == segments[0]);
-  EXPECT_FALSE(segments[0].empty());
+  // The second night appended one record to the first's file: its commit.
+  const std::string& first = ahead[0].history;
+  const std::string& second = ahead[1].history;
+  ASSERT_GT(second.size(), first.size());
+  EXPECT_EQ(second.substr(0, first.size()), first);
+  const std::optional<history::RecordHead> head =
+      history::ParseRecordHeader(history::AsBytes(second).subspan(first.size()));
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->kind, history::Kind::kCommit);
+  EXPECT_EQ(first.size() + history::kRecordHeaderSize + head->size, second.size());
 }
 
 // Two bases that reach one file list, whichever way, rank its files once;
@@ -586,11 +588,12 @@ TEST_F(ScanTest, OneScanFeedsEveryTableItsOwnShare) {
             "1 file bases were not included in your file list.\n");
 }
 
-// Each ranked file finds its key in the snapshot the scan gathered, whichever
+// Each ranked file finds its key where the scan noted its origin, whichever
 // way it reached its table: a single table, several, or a hot one. Of the
 // two bases with the list name GEN, the second's X.ZIP is the list's third
-// X.ZIP (ordinal 2), after the first's two (0 and 1).
-TEST_F(ScanTest, RankedFilesFindTheirKeysInTheSnapshot) {
+// X.ZIP (ordinal 2), after the first's two (0 and 1), for the history's
+// series and a hot table's baseline alike.
+TEST_F(ScanTest, RankedFilesFindTheirKeysWhereTheScanNotedThem) {
   Bases({Base("GEN"), Base("GEN", "ALT/", 4), Base("OTHER")});
   List("DATA/GEN.DIR", {{"X.ZIP", "", 5}, {"Y.ZIP", "", 9}, {"X.ZIP", "", 7}});
   List("ALT/GEN.DIR", {{"X.ZIP", "", 3}, {"Z.ZIP", "", 1}});
@@ -599,42 +602,54 @@ TEST_F(ScanTest, RankedFilesFindTheirKeysInTheSnapshot) {
                                          {"GEN", "X.ZIP", 0}, {"GEN", "X.ZIP", 2},   {"GEN", "Z.ZIP", 0}};
   {
     SCOPED_TRACE("one table");
-    SnapshotBuilder snapshot;
-    const RankingTable table = ScanFileBases(settings_, console_, files_, nullptr, &snapshot);
-    EXPECT_EQ(RankedKeys(table, snapshot), expected);
+    FileOrigins origins;
+    const RankingTable table = ScanFileBases(settings_, console_, files_, nullptr, nullptr, &origins);
+    EXPECT_EQ(RankedKeys(table, origins), expected);
   }
+  auto seen = [](std::string_view name, std::uint32_t ordinal, std::uint32_t downloads) {
+    SeenFile file;
+    std::copy(name.begin(), name.end(), file.name);
+    file.length = static_cast<std::uint8_t>(name.size());
+    file.ordinal = ordinal;
+    file.downloads = downloads;
+    return file;
+  };
+  // A night that held both lists, GEN with every X.ZIP and Y.ZIP once downloaded.
+  auto firstNight = [&](testing::MemoryFileSystem& historyFiles, std::vector<SeenFile> gen,
+                        std::vector<SeenFile> other) {
+    std::vector<HistoryNote> notes;
+    const std::unique_ptr<History> history = History::Open(historyFiles, HistoryPathsFor("ZOLT.HST"), {}, notes);
+    ASSERT_TRUE(history->BeginNight(100, notes));
+    const std::vector<std::string> lists = {"GEN", "OTHER"};
+    history->ExpectBases(lists);
+    history->AddBase("GEN", std::move(gen), nullptr, 1, 0);
+    history->AddBase("OTHER", std::move(other), nullptr, 1, 0);
+    history->Finish();
+    history->Commit(notes);
+    ASSERT_TRUE(notes.empty());
+  };
   {
-    // A builder recording into a history that holds most of the files,
-    // the second GEN base's X.ZIP among them: each key has last night's
-    // count and tonight's.
-    SCOPED_TRACE("a builder recording into a history");
-    auto seen = [](std::string_view name, std::uint32_t ordinal) {
-      SeenFile file;
-      std::copy(name.begin(), name.end(), file.name);
-      file.length = static_cast<std::uint8_t>(name.size());
-      file.ordinal = ordinal;
-      file.downloads = 1;
-      return file;
-    };
+    SCOPED_TRACE("recorded into a history");
     testing::MemoryFileSystem historyFiles;
-    HistoryStore history(historyFiles);
-    history.BeginNight(100);
-    history.RecordList("GEN", {seen("X.ZIP", 0), seen("X.ZIP", 1), seen("X.ZIP", 2), seen("Y.ZIP", 0)}, 0);
-    history.RecordList("OTHER", {seen("X.ZIP", 0)}, 0);
-    history.EndNight();
-    history.Commit();
-    history.BeginNight(101);
-    SnapshotBuilder snapshot(history);
-    const RankingTable table = ScanFileBases(settings_, console_, files_, nullptr, &snapshot);
-    EXPECT_EQ(RankedKeys(table, snapshot), expected);
-    history.EndNight();
+    firstNight(historyFiles, {seen("X.ZIP", 0, 1), seen("X.ZIP", 1, 1), seen("X.ZIP", 2, 1), seen("Y.ZIP", 0, 1)},
+               {seen("X.ZIP", 0, 1)});
+    std::vector<HistoryNote> notes;
+    const std::unique_ptr<History> history = History::Open(historyFiles, HistoryPathsFor("ZOLT.HST"), {}, notes);
+    ASSERT_TRUE(history->BeginNight(101, notes));
+    FileOrigins origins;
+    const RankingTable table = ScanFileBases(settings_, console_, files_, nullptr, history.get(), &origins);
+    EXPECT_EQ(RankedKeys(table, origins), expected);
+    // Each key's count on each night: the first night's, then tonight's.
     const std::vector<std::vector<std::uint32_t>> counts = {{1, 9}, {1, 8}, {1, 7}, {1, 5}, {1, 3}, {0, 1}};
-    EXPECT_EQ(history.CountsOfEach(expected), counts);
+    EXPECT_EQ(history->SeriesOf(expected), counts);
   }
-  // A history that holds both lists with no files: a hot table ranks every file by all its downloads.
-  History history;
-  history.Add(100, {{"GEN", {}}, {"OTHER", {}}});
-  const History::Since since = history.CountsSince(101, 1);
+  // A history of both lists that held no file: a hot table ranks every file
+  // by all its downloads.
+  testing::MemoryFileSystem historyFiles;
+  firstNight(historyFiles, {}, {});
+  std::vector<HistoryNote> notes;
+  const std::unique_ptr<History> history = History::Open(historyFiles, HistoryPathsFor("ZOLT.HST"), {}, notes);
+  const Baseline since = history->BaselineFor(101, 1);
   const ExclusionList none;
   const LeftOutFiles noFiles;
   const LeftOutFiles noW{{{"", "W.ZIP"}}};
@@ -644,11 +659,11 @@ TEST_F(ScanTest, RankedFilesFindTheirKeysInTheSnapshot) {
   const std::vector<ScanTarget> targets = {{&none, &noFiles, &plain, nullptr, {}, "A.OFF"},
                                            {&none, &noW, &leavingOut, nullptr, {}, "B.OFF"},
                                            {&none, &noFiles, &hot, &since, {}, "C.OFF"}};
-  SnapshotBuilder snapshot;
-  ScanFileBasesFor(settings_, targets, console_, files_, &snapshot);
-  for (const RankingTable* table : {&plain, &leavingOut, &hot}) EXPECT_EQ(RankedKeys(*table, snapshot), expected);
-  // Without the scan's snapshot, no file has a list.
-  EXPECT_EQ(RankedKeys(plain, SnapshotBuilder()).front(), (FileKey{"", "Y.ZIP", 0}));
+  FileOrigins origins;
+  ScanFileBasesFor(settings_, targets, console_, files_, nullptr, &origins);
+  for (const RankingTable* table : {&plain, &leavingOut, &hot}) EXPECT_EQ(RankedKeys(*table, origins), expected);
+  // Without the scan's origins, no file has a list.
+  EXPECT_EQ(RankedKeys(plain, FileOrigins()).front(), (FileKey{"", "Y.ZIP", 0}));
 }
 
 TEST_F(ScanTest, FilesLeftOutNeverReachTheTable) {

@@ -108,6 +108,26 @@ void RemoveDeadRunsFiles(const std::string& dir, const std::string& base) {
   }
 }
 
+// A file time (100-nanosecond ticks since 1601) in nanoseconds since 1970,
+// held at the ends of what 64 bits hold (the years 1678 and 2262); 0, which
+// a file system without the time gives, stays 0.
+std::int64_t NanosecondsOf(const FILETIME& time) {
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  if (ticks == 0) return 0;
+  constexpr std::int64_t kTicksBefore1970 = 116'444'736'000'000'000;
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max() / 100;
+  if (ticks > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::numeric_limits<std::int64_t>::max();
+  }
+  const std::int64_t since1970 = static_cast<std::int64_t>(ticks) - kTicksBefore1970;
+  if (since1970 > kMost) return std::numeric_limits<std::int64_t>::max();
+  if (since1970 < -kMost) return std::numeric_limits<std::int64_t>::min();
+  return since1970 * 100;
+}
+
+// The most an offset or a size may be: what the system's signed 64 bits hold.
+constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max());
+
 // FILE_ID_INFO and its class, FileIdInfo (18), which the headers declare
 // for Windows 8 and later only.
 constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
@@ -198,13 +218,15 @@ int WindowsFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
   ::SetLastError(NO_ERROR);
   const DWORD type = ::GetFileType(Handle(handle));
   if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return LastError();
-  info = FileInfo{FileKind::kOther, 0, {}};
+  info = FileInfo{};
+  info.kind = FileKind::kOther;
   if (type != FILE_TYPE_DISK) return 0;
   BY_HANDLE_FILE_INFORMATION file{};
   if (!::GetFileInformationByHandle(Handle(handle), &file)) return LastError();
   info.kind = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kDirectory : FileKind::kRegular;
   info.size = (static_cast<std::uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
   info.identity = IdentityOf(Handle(handle), file);
+  info.modified = NanosecondsOf(file.ftLastWriteTime);
   return 0;
 }
 
@@ -234,6 +256,7 @@ int WindowsFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
               : (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0  ? FileKind::kOther
                                                                       : FileKind::kRegular;
   info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  info.modified = NanosecondsOf(data.ftLastWriteTime);
   return 0;
 }
 
@@ -306,6 +329,67 @@ int WindowsFileSystem::Write(FileHandle handle, std::span<const std::uint8_t> by
   put = written;
   return 0;
 }
+
+int WindowsFileSystem::OpenUpdate(const std::string& path, bool create, FileHandle& handle) {
+  // A directory does not open without backup semantics (ERROR_ACCESS_DENIED);
+  // a link opens as itself, to be refused here rather than followed.
+  const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                    create ? OPEN_ALWAYS : OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  int error = 0;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    error = ERROR_ACCESS_DENIED;  // a device (NUL, CON, COM1...) or a pipe
+  } else if (!::GetFileInformationByHandle(file, &information)) {
+    error = LastError();
+  } else if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    error = ERROR_ACCESS_DENIED;
+  }
+  if (error != 0) {
+    ::CloseHandle(file);
+    return error;
+  }
+  handle = reinterpret_cast<FileHandle>(file);
+  return 0;
+}
+
+int WindowsFileSystem::WriteAt(FileHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                               std::size_t& put) {
+  // All ones would mean "at the end of the file" to WriteFile.
+  if (offset > kMaxOffset) return ERROR_FILE_TOO_LARGE;
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset);
+  where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD written = 0;
+  const auto size = static_cast<DWORD>(std::min(bytes.size(), kMaxTransfer));
+  if (!::WriteFile(Handle(handle), bytes.data(), size, &written, &where)) return LastError();
+  put = written;
+  return 0;
+}
+
+int WindowsFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  if (size > kMaxOffset) return ERROR_FILE_TOO_LARGE;
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  if (!::SetFilePointerEx(Handle(handle), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(Handle(handle))) {
+    return LastError();
+  }
+  return 0;
+}
+
+int WindowsFileSystem::TryLock(FileHandle handle, bool& taken) {
+  if (TakeLock(Handle(handle))) {
+    taken = true;
+    return 0;
+  }
+  const DWORD error = ::GetLastError();
+  if (error != ERROR_LOCK_VIOLATION) return static_cast<int>(error);
+  taken = false;
+  return 0;
+}
+
+int WindowsFileSystem::SyncDirectory(const std::string&) { return 0; }
 
 int WindowsFileSystem::Sync(FileHandle handle) {
   if (::FlushFileBuffers(Handle(handle))) return 0;

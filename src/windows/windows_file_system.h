@@ -41,6 +41,24 @@ class WindowsFileSystem : public FileSystem {
   // left are removed when their lock can be taken, so a live run's stay.
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
+  // A symbolic link or junction at `path` is opened as itself, not followed,
+  // and refused, as are a directory and a device: ERROR_ACCESS_DENIED. A new
+  // file's access rights are the ones its directory gives.
+  int OpenUpdate(const std::string& path, bool create, FileHandle& handle) override;
+  // An offset past 2^63 - 1 is ERROR_FILE_TOO_LARGE.
+  int WriteAt(FileHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& put) override;
+  // Moves the handle's file position to `size`. A size past 2^63 - 1 is
+  // ERROR_FILE_TOO_LARGE.
+  int Truncate(FileHandle handle, std::uint64_t size) override;
+  // A byte range far past any end of the file, as CreateBeside's lock, so
+  // that the lock never stands in the way of a read or a write of the file
+  // through another handle. A handle that holds the lock does not take it
+  // again: taken is false then.
+  int TryLock(FileHandle handle, bool& taken) override;
+  // 0: NTFS journals every change to a directory's entries, and a rename is
+  // made with MOVEFILE_WRITE_THROUGH; Windows has no call to flush a
+  // directory.
+  int SyncDirectory(const std::string& path) override;
   int Sync(FileHandle handle) override;
   // Ends the read-ahead's hints for the file first (Prefetcher::Forget).
   int Close(FileHandle handle) override;

@@ -34,6 +34,16 @@ FatalError Fatal(const std::function<void()>& action) {
 
 std::wstring Wide(const std::filesystem::path& path) { return path.wstring(); }
 
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A file time from nanoseconds since 1970, to the 100 nanoseconds it keeps.
+FILETIME FileTimeOf(std::int64_t nanoseconds) {
+  const auto ticks = static_cast<std::uint64_t>(nanoseconds / 100 + 116'444'736'000'000'000);
+  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
 // The DOS error number of every code the run can meet, reported by the
 // operation that met it.
 TEST(WindowsFileSystemTest, EveryErrorCodeGivesItsDosNumber) {
@@ -268,6 +278,159 @@ TEST(WindowsFileSystemTest, OnlyUnlockedTemporaryFilesOfEarlierRunsAreRemoved) {
   EXPECT_FALSE(std::filesystem::exists(dir / ".TOPTEN.asc.zolt-dead01"));
   EXPECT_TRUE(std::filesystem::exists(dir / ".TOPTEN.asc.zolt-live01"));
   EXPECT_TRUE(std::filesystem::exists(dir / ".OTHER.asc.zolt-dead02"));
+}
+
+// OpenUpdate makes a file only when asked, and cuts none that is there.
+TEST(WindowsFileSystemTest, OpenUpdateCreatesOnlyWhenAsked) {
+  struct Case {
+    const char* old;  // nullptr: no file there
+    bool create;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {nullptr, false, ERROR_FILE_NOT_FOUND},
+      {nullptr, true, 0},
+      {"old", false, 0},
+      {"old", true, 0},
+  };
+  WindowsFileSystem files;
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const auto path = dir / "ZOLT.HST";
+    if (c.old != nullptr) WriteBytes(path, c.old);
+    FileHandle handle = -1;
+    ASSERT_EQ(files.OpenUpdate(path.string(), c.create, handle), static_cast<int>(c.error)) << c.old << " " << c.create;
+    if (c.error != 0) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    EXPECT_EQ(files.Close(handle), 0);
+    EXPECT_EQ(ReadBytes(path), c.old == nullptr ? "" : c.old);
+  }
+}
+
+// A directory, a device and a symbolic link are refused, and nothing is made
+// behind a link.
+TEST(WindowsFileSystemTest, OpenUpdateRefusesAllButARegularFile) {
+  ScratchDir dir;
+  WriteBytes(dir / "REAL.HST", "real");
+  std::filesystem::create_directory(dir / "DIR.HST");
+  std::vector<std::string> paths = {(dir / "DIR.HST").string(), "NUL"};
+  // Links need a privilege, or the developer mode, on Windows itself, and
+  // Wine says it made one where it made nothing: where no link is there
+  // afterwards, the links are left out.
+  constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  for (const char* target : {"REAL.HST", "NOWHERE.HST"}) {
+    const auto link = dir / (std::string("TO-") + target);
+    ::CreateSymbolicLinkW(Wide(link).c_str(), Wide(dir / target).c_str(), kUnprivileged);
+    const DWORD attributes = ::GetFileAttributesW(Wide(link).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      paths.push_back(link.string());
+    }
+  }
+  WindowsFileSystem files;
+  for (const std::string& path : paths) {
+    for (const bool create : {false, true}) {
+      FileHandle handle = -1;
+      const int error = files.OpenUpdate(path, create, handle);
+      EXPECT_EQ(error, ERROR_ACCESS_DENIED) << path << " " << create;
+      EXPECT_EQ(files.DosError(error, FileOperation::kOpen, path), 5) << path;
+      if (error == 0) files.Close(handle);
+    }
+  }
+  EXPECT_EQ(ReadBytes(dir / "REAL.HST"), "real");
+  EXPECT_FALSE(std::filesystem::exists(dir / "NOWHERE.HST"));
+}
+
+// Writes land at their offsets, past the end too (the gap reads as zeros),
+// and Truncate cuts or grows the file with zeros.
+TEST(WindowsFileSystemTest, WriteAtAndTruncate) {
+  ScratchDir dir;
+  const auto path = dir / "ZOLT.HST";
+  WriteBytes(path, "abcdef");
+  WindowsFileSystem files;
+  FileHandle handle = -1;
+  ASSERT_EQ(files.OpenUpdate(path.string(), false, handle), 0);
+  std::size_t put = 0;
+  EXPECT_EQ(files.WriteAt(handle, 2, Bytes("XY"), put), 0);
+  EXPECT_EQ(put, 2u);
+  EXPECT_EQ(ReadBytes(path), "abXYef");
+  EXPECT_EQ(files.WriteAt(handle, 8, Bytes("Z"), put), 0);
+  EXPECT_EQ(ReadBytes(path), std::string("abXYef\0\0Z", 9));
+  EXPECT_EQ(files.Truncate(handle, 3), 0);
+  EXPECT_EQ(ReadBytes(path), "abX");
+  EXPECT_EQ(files.Truncate(handle, 5), 0);
+  EXPECT_EQ(ReadBytes(path), std::string("abX\0\0", 5));
+  std::uint8_t back[8] = {};
+  std::size_t got = 0;
+  EXPECT_EQ(files.ReadAt(handle, 1, back, got), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(back), got), std::string("bX\0\0", 4));
+  // All ones as an offset would append; past 2^63 - 1 is a file too large.
+  EXPECT_EQ(files.WriteAt(handle, ~std::uint64_t{0}, Bytes("Z"), put), ERROR_FILE_TOO_LARGE);
+  EXPECT_EQ(files.Truncate(handle, std::uint64_t{1} << 63), ERROR_FILE_TOO_LARGE);
+  EXPECT_EQ(ReadBytes(path), std::string("abX\0\0", 5));
+  EXPECT_EQ(files.Close(handle), 0);
+}
+
+// The lock is the handle's: a second handle of the same file in the same
+// process does not get it until the first is closed, and it stands in no
+// read's or write's way.
+TEST(WindowsFileSystemTest, TryLockIsHeldByOneHandleUntilItIsClosed) {
+  ScratchDir dir;
+  const std::string path = (dir / "ZOLT.LCK").string();
+  WindowsFileSystem files;
+  FileHandle first = -1;
+  FileHandle second = -1;
+  ASSERT_EQ(files.OpenUpdate(path, true, first), 0);
+  ASSERT_EQ(files.OpenUpdate(path, true, second), 0);
+  bool taken = false;
+  EXPECT_EQ(files.TryLock(first, taken), 0);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(files.TryLock(second, taken), 0);
+  EXPECT_FALSE(taken);
+  std::size_t put = 0;
+  EXPECT_EQ(files.WriteAt(second, 0, Bytes("1234"), put), 0);
+  EXPECT_EQ(ReadBytes(path), "1234");
+  EXPECT_EQ(files.Close(first), 0);
+  EXPECT_EQ(files.TryLock(second, taken), 0);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(files.Close(second), 0);
+}
+
+// The time of the last write, to the 100 nanoseconds Windows keeps, before
+// 1970 too; a write moves it on.
+TEST(WindowsFileSystemTest, ModifiedIsTheTimeOfTheLastWrite) {
+  ScratchDir dir;
+  const auto path = dir / "ZOLT.HST";
+  WriteBytes(path, "old");
+  WindowsFileSystem files;
+  for (const std::int64_t nanoseconds : {std::int64_t{1'234'567'890'123'456'700}, std::int64_t{-500'000'000}}) {
+    // Set through a handle of its own: NTFS stops updating a time that a
+    // handle has set, for that handle's writes.
+    const HANDLE setter = ::CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(setter, INVALID_HANDLE_VALUE);
+    const FILETIME time = FileTimeOf(nanoseconds);
+    ASSERT_TRUE(::SetFileTime(setter, nullptr, nullptr, &time)) << ::GetLastError();
+    ::CloseHandle(setter);
+    FileHandle handle = -1;
+    ASSERT_EQ(files.OpenUpdate(path.string(), false, handle), 0);
+    FileInfo byHandle;
+    FileInfo byPath;
+    ASSERT_EQ(files.GetHandleInfo(handle, byHandle), 0);
+    ASSERT_EQ(files.GetPathInfo(path.string(), byPath), 0);
+    EXPECT_EQ(byHandle.modified, nanoseconds);
+    EXPECT_EQ(byPath.modified, nanoseconds);
+    EXPECT_EQ(files.Close(handle), 0);
+  }
+  FileHandle handle = -1;
+  ASSERT_EQ(files.OpenUpdate(path.string(), false, handle), 0);
+  std::size_t put = 0;
+  ASSERT_EQ(files.WriteAt(handle, 3, Bytes("new"), put), 0);
+  EXPECT_EQ(files.Close(handle), 0);
+  FileInfo info;
+  ASSERT_EQ(files.GetPathInfo(path.string(), info), 0);
+  EXPECT_GT(info.modified, std::int64_t{1'234'567'890'123'456'700});
 }
 
 }  // namespace

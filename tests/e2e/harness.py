@@ -180,13 +180,15 @@ def nights_board(files, configurations):
     return items
 
 
-# The history's files beside the configurations: its index and its segments.
-HISTORY_FILE = re.compile(r"^ZOLT\.H(ST|[0-9][0-9])$")
+# The history's files beside the configurations: the history itself, its lock (there while a run holds it,
+# or after a run that was killed), and what it could not read, kept aside.
+HISTORY_FILE = re.compile(r"^ZOLT\.(HST|LCK|BAD)$")
 
 
 def history_files(root):
-    """The history's files in `root`, by name, with their bytes."""
-    return {name: read(os.path.join(root, name)) for name in sorted(os.listdir(root)) if HISTORY_FILE.match(name)}
+    """The history in `root`, by name, with its bytes: {"ZOLT.HST": ...}, or {} when there is none."""
+    path = os.path.join(root, "ZOLT.HST")
+    return {"ZOLT.HST": read(path)} if os.path.exists(path) else {}
 
 
 def put_history(root, files):

@@ -89,7 +89,7 @@ class SetupTest(harness.BoardTest):
                         b"Saving excluded areas information . . .\n"])
         self.assertEqual(self.file(root, "TOP10.CFG"), b"TOPTEN\r\n10\r\n")
         self.assertEqual(self.file(root, "TOP10.OFF"), b"GAMES\r\nMISC\r\n")
-        self.assertEqual(sorted(os.listdir(root)), ["RENEGADE.DAT", "TOP10.CFG", "TOP10.OFF", "ZOLT.H00", "ZOLT.HST",
+        self.assertEqual(sorted(os.listdir(root)), ["RENEGADE.DAT", "TOP10.CFG", "TOP10.OFF", "ZOLT.HST",
                                                 "bull", "data", "lists"])
         self.assertEqual(harness.file_states(root, programs_own), before, "the board's files changed")
 

@@ -29,8 +29,14 @@ class FaultyFileSystem : public ForwardingFileSystem {
     kList,
     kCurrentDirectory,
     kEnterDirectory,
-    kResolve
+    kResolve,
+    kOpenUpdate,
+    kWriteAt,
+    kTruncate,
+    kTryLock,
+    kSyncDirectory,  // the last: kCallKinds counts from it
   };
+  static constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::kSyncDirectory) + 1;
 
   explicit FaultyFileSystem(FileSystem& real = SystemFileSystem()) : ForwardingFileSystem(real) {}
 
@@ -52,7 +58,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
 
   // Every call made, in order.
   const std::vector<Call>& calls() const { return calls_; }
-  // Handles opened (OpenRead, CreateBeside) and not closed yet.
+  // Handles opened (OpenRead, OpenUpdate, CreateBeside) and not closed yet.
   int openHandles() const { return openHandles_; }
 
   int OpenRead(const std::string& path, FileHandle& handle) override {
@@ -83,6 +89,26 @@ class FaultyFileSystem : public ForwardingFileSystem {
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override {
     if (const int error = Fault(Call::kWrite)) return error;
     return ForwardingFileSystem::Write(handle, bytes, put);
+  }
+  int OpenUpdate(const std::string& path, bool create, FileHandle& handle) override {
+    if (const int error = Fault(Call::kOpenUpdate)) return error;
+    return Opened(ForwardingFileSystem::OpenUpdate(path, create, handle));
+  }
+  int WriteAt(FileHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& put) override {
+    if (const int error = Fault(Call::kWriteAt)) return error;
+    return ForwardingFileSystem::WriteAt(handle, offset, bytes, put);
+  }
+  int Truncate(FileHandle handle, std::uint64_t size) override {
+    if (const int error = Fault(Call::kTruncate)) return error;
+    return ForwardingFileSystem::Truncate(handle, size);
+  }
+  int TryLock(FileHandle handle, bool& taken) override {
+    if (const int error = Fault(Call::kTryLock)) return error;
+    return ForwardingFileSystem::TryLock(handle, taken);
+  }
+  int SyncDirectory(const std::string& path) override {
+    if (const int error = Fault(Call::kSyncDirectory)) return error;
+    return ForwardingFileSystem::SyncDirectory(path);
   }
   int Sync(FileHandle handle) override {
     if (const int error = Fault(Call::kSync)) return error;
@@ -137,7 +163,7 @@ class FaultyFileSystem : public ForwardingFileSystem {
     return slot.failAt != 0 && slot.count == slot.failAt ? slot.error : 0;
   }
 
-  std::array<Slot, 14> slots_{};
+  std::array<Slot, kCallKinds> slots_{};
   std::vector<Call> calls_;
   int openHandles_ = 0;
 };

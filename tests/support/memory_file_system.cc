@@ -4,40 +4,37 @@
 #include <cstring>
 
 namespace zolt::testing {
-namespace {
 
-// `path` without a trailing "/" and without a leading "./"; "." is "".
-std::string Normal(std::string_view path) {
+std::string NormalPath(std::string_view path) {
   while (path.starts_with("./")) path.remove_prefix(2);
   while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
   return path == "." ? std::string() : std::string(path);
 }
 
-}  // namespace
-
-std::string MemoryFileSystem::DirectoryOf(std::string_view path) {
+std::string DirectoryOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
 void MemoryFileSystem::AddDirectory(std::string_view path) {
-  for (std::string directory = Normal(path); !directory.empty(); directory = DirectoryOf(directory)) {
+  for (std::string directory = NormalPath(path); !directory.empty(); directory = DirectoryOf(directory)) {
     directories_.insert(directory);
   }
 }
 
 void MemoryFileSystem::AddFile(std::string_view path, std::string_view bytes) {
-  const std::string file = Normal(path);
+  const std::string file = NormalPath(path);
   AddDirectory(DirectoryOf(file));
   files_[file] = std::string(bytes);
+  Touch(file);
 }
 
 std::string MemoryFileSystem::Bytes(std::string_view path) const {
-  const auto file = files_.find(Normal(path));
+  const auto file = files_.find(NormalPath(path));
   return file == files_.end() ? std::string() : file->second;
 }
 
-bool MemoryFileSystem::HasFile(std::string_view path) const { return files_.contains(Normal(path)); }
+bool MemoryFileSystem::HasFile(std::string_view path) const { return files_.contains(NormalPath(path)); }
 
 std::vector<std::string> MemoryFileSystem::FilePaths() const {
   std::vector<std::string> paths;
@@ -56,7 +53,7 @@ int MemoryFileSystem::CheckDirectoryOf(const std::string& path) const {
 }
 
 int MemoryFileSystem::OpenRead(const std::string& path, FileHandle& handle) {
-  const std::string name = Normal(path);
+  const std::string name = NormalPath(path);
   if (KindOf(name) == FileKind::kMissing) return CheckDirectoryOf(name) != 0 ? kPathNotFound : kFileNotFound;
   handle = nextHandle_++;
   handles_[handle] = Open{name, 0, false};
@@ -90,18 +87,21 @@ int MemoryFileSystem::GetHandleInfo(FileHandle handle, FileInfo& info) {
 }
 
 int MemoryFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
-  const std::string name = Normal(path);
+  const std::string name = NormalPath(path);
   info.kind = KindOf(name);
   info.size = info.kind == FileKind::kRegular ? files_.at(name).size() : 0;
+  const auto stamp = modified_.find(name);
+  info.modified = info.kind == FileKind::kRegular && stamp != modified_.end() ? stamp->second : 0;
   return 0;
 }
 
 int MemoryFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
-  const std::string name = Normal(target);
+  const std::string name = NormalPath(target);
   if (const int error = CheckDirectoryOf(name); error != 0) return error;
   const std::string directory = DirectoryOf(name);
   tempPath = (directory.empty() ? "" : directory + "/") + "." + name.substr(name.rfind('/') + 1) + ".new";
   files_[tempPath].clear();
+  Touch(tempPath);
   handle = nextHandle_++;
   handles_[handle] = Open{tempPath, 0, true};
   return 0;
@@ -111,17 +111,76 @@ int MemoryFileSystem::Write(FileHandle handle, std::span<const std::uint8_t> byt
   const auto open = handles_.find(handle);
   if (open == handles_.end() || !open->second.writing) return kInvalidHandle;
   files_[open->second.path].append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  Touch(open->second.path);
   put = bytes.size();
   return 0;
 }
 
+int MemoryFileSystem::OpenUpdate(const std::string& path, bool create, FileHandle& handle) {
+  const std::string name = NormalPath(path);
+  switch (KindOf(name)) {
+    case FileKind::kDirectory: return kAccessDenied;
+    case FileKind::kMissing:
+      if (const int error = CheckDirectoryOf(name); error != 0) return error;
+      if (!create) return kFileNotFound;
+      files_[name].clear();
+      Touch(name);
+      break;
+    default: break;
+  }
+  handle = nextHandle_++;
+  handles_[handle] = Open{name, 0, false, true};
+  return 0;
+}
+
+std::string* MemoryFileSystem::UpdateBytes(FileHandle handle) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end() || !open->second.update) return nullptr;
+  const auto file = files_.find(open->second.path);
+  return file == files_.end() ? nullptr : &file->second;
+}
+
+int MemoryFileSystem::WriteAt(FileHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                              std::size_t& put) {
+  std::string* const file = UpdateBytes(handle);
+  if (file == nullptr) return kInvalidHandle;
+  if (file->size() < offset + bytes.size()) file->resize(static_cast<std::size_t>(offset + bytes.size()));
+  std::memcpy(file->data() + offset, bytes.data(), bytes.size());
+  Touch(handles_.at(handle).path);
+  put = bytes.size();
+  return 0;
+}
+
+int MemoryFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  std::string* const file = UpdateBytes(handle);
+  if (file == nullptr) return kInvalidHandle;
+  file->resize(static_cast<std::size_t>(size));
+  Touch(handles_.at(handle).path);
+  return 0;
+}
+
+int MemoryFileSystem::TryLock(FileHandle handle, bool& taken) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return kInvalidHandle;
+  const auto [held, free] = locks_.try_emplace(open->second.path, handle);
+  taken = free || held->second == handle;
+  return 0;
+}
+
+int MemoryFileSystem::SyncDirectory(const std::string& path) {
+  return directories_.contains(NormalPath(path)) ? 0 : kPathNotFound;
+}
+
 int MemoryFileSystem::Sync(FileHandle handle) { return handles_.contains(handle) ? 0 : kInvalidHandle; }
 
-int MemoryFileSystem::Close(FileHandle handle) { return handles_.erase(handle) == 1 ? 0 : kInvalidHandle; }
+int MemoryFileSystem::Close(FileHandle handle) {
+  std::erase_if(locks_, [&](const auto& lock) { return lock.second == handle; });
+  return handles_.erase(handle) == 1 ? 0 : kInvalidHandle;
+}
 
 int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
-  const std::string source = Normal(from);
-  const std::string target = Normal(to);
+  const std::string source = NormalPath(from);
+  const std::string target = NormalPath(to);
   const auto file = files_.find(source);
   if (file == files_.end()) return kFileNotFound;
   if (directories_.contains(target)) return kAccessDenied;
@@ -129,13 +188,21 @@ int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   std::string bytes = std::move(file->second);
   files_.erase(file);
   files_[target] = std::move(bytes);
+  // A rename changes no bytes: the file keeps its stamp.
+  const std::int64_t stamp = modified_[source];
+  modified_.erase(source);
+  modified_[target] = stamp;
   return 0;
 }
 
-int MemoryFileSystem::Remove(const std::string& path) { return files_.erase(Normal(path)) == 1 ? 0 : kFileNotFound; }
+int MemoryFileSystem::Remove(const std::string& path) {
+  const std::string name = NormalPath(path);
+  modified_.erase(name);
+  return files_.erase(name) == 1 ? 0 : kFileNotFound;
+}
 
 int MemoryFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
-  const std::string name = Normal(directory);
+  const std::string name = NormalPath(directory);
   if (!directories_.contains(name)) return kPathNotFound;
   names.clear();
   const auto inside = [&](const std::string& path) {
@@ -153,7 +220,7 @@ int MemoryFileSystem::CurrentDirectory(std::string& path) {
 }
 
 int MemoryFileSystem::EnterDirectory(const std::string& path) {
-  return directories_.contains(Normal(path)) ? 0 : kPathNotFound;
+  return directories_.contains(NormalPath(path)) ? 0 : kPathNotFound;
 }
 
 int MemoryFileSystem::DosError(int error, FileOperation, const std::string&) { return error; }

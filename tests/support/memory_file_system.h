@@ -2,7 +2,8 @@
 // otherwise write files to a scratch directory only to have the program read
 // them back. Paths are kept as they are given ("BULL/TOPTEN.asc"), with "/"
 // between a directory and its entries and "" for the current directory;
-// nothing is resolved.
+// nothing is resolved. A file's FileInfo::modified is a count of the changes
+// made to any file, not a time: it goes up with every change to the file.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,12 @@
 #include "files/file_system.h"
 
 namespace zolt::testing {
+
+// The paths of the in-memory file systems: `path` without a trailing "/" and
+// without a leading "./"; "." is "".
+std::string NormalPath(std::string_view path);
+// The path's directory: everything before its last "/", or "".
+std::string DirectoryOf(std::string_view path);
 
 class MemoryFileSystem : public FileSystem {
  public:
@@ -46,6 +53,15 @@ class MemoryFileSystem : public FileSystem {
   // The temporary file is ".NAME.new" beside `target`.
   int CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) override;
   int Write(FileHandle handle, std::span<const std::uint8_t> bytes, std::size_t& put) override;
+  // A directory at `path` is kAccessDenied.
+  int OpenUpdate(const std::string& path, bool create, FileHandle& handle) override;
+  int WriteAt(FileHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& put) override;
+  int Truncate(FileHandle handle, std::uint64_t size) override;
+  // One handle holds the lock of a path at a time, until it is closed; any
+  // handle, a reading one too, may take it.
+  int TryLock(FileHandle handle, bool& taken) override;
+  // Nothing to put on a disk: 0 for a directory that is there.
+  int SyncDirectory(const std::string& path) override;
   int Sync(FileHandle handle) override;
   int Close(FileHandle handle) override;
   int Rename(const std::string& from, const std::string& to) override;
@@ -60,20 +76,27 @@ class MemoryFileSystem : public FileSystem {
   struct Open {
     std::string path;
     std::uint64_t position = 0;  // where a read goes on
-    bool writing = false;
+    bool writing = false;        // CreateBeside's: Write only
+    bool update = false;         // OpenUpdate's: reads and WriteAt, Truncate
   };
 
   // The file's kind at `path`.
   FileKind KindOf(const std::string& path) const;
-  // The path's directory: everything before its last "/", or "".
-  static std::string DirectoryOf(std::string_view path);
   // A file may go at `path` only inside a directory that is there.
   int CheckDirectoryOf(const std::string& path) const;
+  // The bytes of the file open for update as `handle`; nullptr for any
+  // other handle, or when the file is gone.
+  std::string* UpdateBytes(FileHandle handle);
+  // Notes that the file at `path` has changed, for FileInfo::modified.
+  void Touch(const std::string& path) { modified_[path] = ++clock_; }
 
   std::map<std::string, std::string, std::less<>> files_;
+  std::map<std::string, std::int64_t, std::less<>> modified_;  // a file's path: its stamp from clock_
   std::set<std::string, std::less<>> directories_{""};
   std::map<FileHandle, Open> handles_;
+  std::map<std::string, FileHandle, std::less<>> locks_;  // a path: the handle holding its lock
   FileHandle nextHandle_ = 3;
+  std::int64_t clock_ = 0;  // counts the changes of files, as the stamps of FileInfo::modified
 };
 
 }  // namespace zolt::testing

@@ -1,0 +1,298 @@
+#include "history/states.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "history/digests.h"
+
+namespace zolt::history {
+namespace {
+
+constexpr std::size_t kNameCapacity = 12;
+// A key's first byte: shared * 13 + suffix for a key whose ordinal follows
+// from the one before; kExplicit for one whose ordinal is written out.
+constexpr unsigned kNameSizes = kNameCapacity + 1;
+constexpr std::uint8_t kExplicit = kNameSizes * kNameSizes;
+
+enum Op : unsigned { kEnd = 0, kSet = 1, kInsert = 2 };
+
+std::size_t SharedPrefix(const SeenFile& a, const SeenFile& b) {
+  const std::size_t most = std::min(a.length, b.length);
+  std::size_t shared = 0;
+  while (shared < most && a.name[shared] == b.name[shared]) ++shared;
+  return shared;
+}
+
+// The ordinal a key has when it is not written out: one more than the key
+// before's for the same name, else 0.
+std::uint32_t ImpliedOrdinal(const SeenFile* previous, std::size_t shared, std::size_t suffix) {
+  const bool sameName = previous != nullptr && shared == previous->length && suffix == 0;
+  return sameName ? previous->ordinal + 1 : 0;
+}
+
+void PutKeyAfter(std::string& out, const SeenFile* previous, const SeenFile& key) {
+  const std::size_t shared = previous == nullptr ? 0 : SharedPrefix(*previous, key);
+  const std::size_t suffix = key.length - shared;
+  if (ImpliedOrdinal(previous, shared, suffix) == key.ordinal) {
+    out += static_cast<char>(shared * kNameSizes + suffix);
+  } else {
+    out += static_cast<char>(kExplicit);
+    out += static_cast<char>(shared);
+    out += static_cast<char>(suffix);
+  }
+  out.append(key.name + shared, suffix);
+  if (ImpliedOrdinal(previous, shared, suffix) != key.ordinal) PutVarint(out, key.ordinal);
+}
+
+bool GetKeyAfter(Reader& in, const SeenFile* previous, SeenFile& key) {
+  const std::uint8_t first = in.Byte();
+  std::size_t shared = 0;
+  std::size_t suffix = 0;
+  const bool explicitOrdinal = first == kExplicit;
+  if (explicitOrdinal) {
+    shared = in.Byte();
+    suffix = in.Byte();
+  } else if (first < kExplicit) {
+    shared = first / kNameSizes;
+    suffix = first % kNameSizes;
+  } else {
+    return false;
+  }
+  const std::size_t before = previous == nullptr ? 0 : previous->length;
+  if (in.bad() || shared > before || shared + suffix > kNameCapacity) return false;
+  const auto bytes = in.Bytes(suffix);
+  if (in.bad()) return false;
+  key = SeenFile{};
+  if (shared > 0) std::memcpy(key.name, previous->name, shared);
+  if (suffix > 0) std::memcpy(key.name + shared, bytes.data(), suffix);
+  key.length = static_cast<std::uint8_t>(shared + suffix);
+  key.ordinal = explicitOrdinal ? in.Varint() : ImpliedOrdinal(previous, shared, suffix);
+  return !in.bad() && (previous == nullptr || *previous < key);
+}
+
+void PutPlainKey(std::string& out, const SeenFile& key) {
+  out += static_cast<char>(key.length);
+  out.append(key.name, key.length);
+  PutVarint(out, key.ordinal);
+}
+
+bool GetPlainKey(Reader& in, SeenFile& key) {
+  key = SeenFile{};
+  const std::size_t length = in.Byte();
+  if (in.bad() || length > kNameCapacity) return false;
+  const auto bytes = in.Bytes(length);
+  if (in.bad()) return false;
+  if (length > 0) std::memcpy(key.name, bytes.data(), length);
+  key.length = static_cast<std::uint8_t>(length);
+  key.ordinal = in.Varint();
+  return !in.bad();
+}
+
+}  // namespace
+
+std::uint64_t StateDigest(std::span<const SeenFile> state) {
+  std::uint64_t hash = 0x5354415445444947ULL;
+  std::uint64_t files = 0;
+  for (const SeenFile& file : state) {
+    if (file.downloads == 0) continue;
+    std::uint8_t bytes[12] = {};
+    std::memcpy(bytes, file.name, file.length);
+    hash = Mix(hash, GetU64(bytes));
+    hash = Mix(hash, std::uint64_t{GetU32(bytes + 8)} << 32 | std::uint64_t{file.length} << 24 | file.ordinal);
+    hash = Mix(hash, file.downloads);
+    ++files;
+  }
+  return Mix(hash, files);
+}
+
+void PutState(std::string& out, std::span<const SeenFile> state) {
+  PutVarint(out, state.size());
+  const SeenFile* previous = nullptr;
+  for (const SeenFile& key : state) {
+    PutKeyAfter(out, previous, key);
+    PutVarint(out, key.downloads);
+    previous = &key;
+  }
+}
+
+bool GetState(Reader& in, State& state) {
+  state.clear();
+  const std::uint32_t count = in.Varint();
+  if (in.bad() || count > in.left() / 2) return false;  // a key and its count take two bytes at least
+  state.resize(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    SeenFile& key = state[i];
+    if (!GetKeyAfter(in, i == 0 ? nullptr : &state[i - 1], key)) return false;
+    key.downloads = in.Varint();
+    if (in.bad()) return false;
+  }
+  return true;
+}
+
+void ChangeWriter::Skip(std::size_t place, unsigned op) {
+  PutVarint(out_, static_cast<std::uint64_t>(place - next_) << 2 | op);
+}
+
+void ChangeWriter::Set(std::size_t place, std::uint32_t count) {
+  Skip(place, kSet);
+  PutVarint(out_, count);
+  next_ = place + 1;
+}
+
+void ChangeWriter::Insert(std::size_t place, const SeenFile& key) {
+  Skip(place, kInsert);
+  PutPlainKey(out_, key);
+  PutVarint(out_, key.downloads);
+  next_ = place;
+}
+
+void ChangeWriter::Finish() { PutVarint(out_, kEnd); }
+
+void PutChanges(std::string& out, std::span<const SeenFile> before, std::span<const SeenFile> after,
+                State* decoded) {
+  ChangeWriter changes(out);
+  if (decoded != nullptr) {
+    decoded->clear();
+    decoded->reserve(before.size());
+  }
+  auto keep = [&](const SeenFile& key, std::uint32_t count) {
+    if (decoded == nullptr) return;
+    decoded->push_back(key);
+    decoded->back().downloads = count;
+  };
+  std::size_t b = 0;
+  auto passBefore = [&](const SeenFile* upTo) {
+    for (; b < before.size() && (upTo == nullptr || before[b] < *upTo); ++b) {
+      if (before[b].downloads != 0) changes.Set(b, 0);
+      keep(before[b], 0);
+    }
+  };
+  for (const SeenFile& file : after) {
+    if (file.downloads == 0) continue;
+    passBefore(&file);
+    if (b < before.size() && SameKey(before[b], file)) {
+      if (before[b].downloads != file.downloads) changes.Set(b, file.downloads);
+      keep(before[b], file.downloads);
+      ++b;
+    } else {
+      changes.Insert(b, file);
+      keep(file, file.downloads);
+    }
+  }
+  passBefore(nullptr);
+  changes.Finish();
+}
+
+bool ApplyChanges(Reader& in, std::span<const SeenFile> before, State& after) {
+  after.clear();
+  after.reserve(before.size());
+  std::size_t b = 0;
+  for (;;) {
+    const std::uint64_t head = in.Varint64();
+    if (in.bad()) return false;
+    const unsigned op = static_cast<unsigned>(head & 3);
+    const std::uint64_t skip = head >> 2;
+    if (op == kEnd) {
+      if (skip != 0) return false;
+      after.insert(after.end(), before.begin() + static_cast<std::ptrdiff_t>(b), before.end());
+      return true;
+    }
+    if (skip > before.size() - b) return false;
+    after.insert(after.end(), before.begin() + static_cast<std::ptrdiff_t>(b),
+                 before.begin() + static_cast<std::ptrdiff_t>(b + skip));
+    b += static_cast<std::size_t>(skip);
+    if (op == kSet) {
+      if (b == before.size()) return false;
+      after.push_back(before[b++]);
+      after.back().downloads = in.Varint();
+    } else if (op == kInsert) {
+      SeenFile key;
+      if (!GetPlainKey(in, key)) return false;
+      key.downloads = in.Varint();
+      // Between the key before it and the one it goes before, and counted.
+      if (key.downloads == 0 || (!after.empty() && !(after.back() < key)) ||
+          (b < before.size() && !(key < before[b]))) {
+        return false;
+      }
+      after.push_back(key);
+    } else {
+      return false;
+    }
+    if (in.bad()) return false;
+  }
+}
+
+bool DecodeListHistory(Reader& in, std::uint32_t states, Day firstDay, State& state,
+                       const std::function<void(Day, const State&)>& visit) {
+  if (!GetState(in, state)) return false;
+  Day day = firstDay;
+  visit(day, state);
+  State next;
+  for (std::uint32_t s = 1; s < states; ++s) {
+    const std::uint32_t gap = in.Varint();
+    if (in.bad() || gap > static_cast<std::uint32_t>(std::numeric_limits<Day>::max() - day)) return false;
+    day += static_cast<Day>(gap);
+    if (!ApplyChanges(in, state, next)) return false;
+    state.swap(next);
+    visit(day, state);
+  }
+  const std::uint64_t digest = in.U64();
+  return !in.bad() && in.left() == 0 && digest == StateDigest(state);
+}
+
+bool DecodeListChanges(Reader& in, State& state) {
+  State next;
+  if (!ApplyChanges(in, state, next)) return false;
+  state.swap(next);
+  const std::uint64_t digest = in.U64();
+  return !in.bad() && in.left() == 0 && digest == StateDigest(state);
+}
+
+ListHistoryBuilder::ListHistoryBuilder(std::uint32_t id, std::string_view name) {
+  PutVarint(head_, id);
+  head_ += static_cast<char>(name.size());
+  head_ += name;
+}
+
+void ListHistoryBuilder::Add(Day day, std::span<const SeenFile> state) {
+  if (states_ == 0) {
+    PutVarint(body_, static_cast<std::uint32_t>(day));
+    PutState(body_, state);
+  } else {
+    PutVarint(body_, static_cast<std::uint32_t>(day - last_));
+    State decoded;
+    PutChanges(body_, previous_, state, &decoded);
+    previous_ = std::move(decoded);
+    digest_ = StateDigest(previous_);
+    last_ = day;
+    ++states_;
+    return;
+  }
+  previous_.assign(state.begin(), state.end());
+  digest_ = StateDigest(state);
+  last_ = day;
+  ++states_;
+}
+
+void ListHistoryBuilder::AddChanges(Day day, std::string_view changes, std::uint64_t digest) {
+  PutVarint(body_, static_cast<std::uint32_t>(day - last_));
+  body_ += changes;
+  State().swap(previous_);
+  digest_ = digest;
+  last_ = day;
+  ++states_;
+}
+
+std::string ListHistoryBuilder::Finish() {
+  std::string payload = std::move(head_);
+  payload.reserve(payload.size() + 10 + body_.size() + 8);
+  PutVarint(payload, states_);
+  payload += body_;
+  std::string().swap(body_);
+  State().swap(previous_);
+  PutU64(payload, digest_);
+  return payload;
+}
+
+}  // namespace zolt::history

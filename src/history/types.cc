@@ -1,0 +1,32 @@
+#include "history/types.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace zolt {
+
+std::string DayText(Day day) {
+  const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::days(day))};
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()));
+  return text;
+}
+
+bool operator<(const SeenFile& a, const SeenFile& b) {
+  if (const int order = a.view().compare(b.view()); order != 0) return order < 0;
+  return a.ordinal < b.ordinal;
+}
+
+bool SameKey(const SeenFile& a, const SeenFile& b) { return a.ordinal == b.ordinal && a.view() == b.view(); }
+
+void OrderSeenFiles(std::vector<SeenFile>& files) {
+  std::stable_sort(files.begin(), files.end(),
+                   [](const SeenFile& a, const SeenFile& b) { return a.view() < b.view(); });
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    files[i].ordinal = i > 0 && files[i - 1].view() == files[i].view() ? files[i - 1].ordinal + 1 : 0;
+  }
+}
+
+}  // namespace zolt

@@ -396,7 +396,7 @@ int RunNight(const CommandLine& line, const RunSettings& host, std::vector<Tonig
     WriteRenditions(line, only.settings, *only.table, *history, origins, console, files, system);
   }
   for (Tonight& bulletin : bulletins) {
-    if (bulletin.failure.empty()) {
+    if (night && bulletin.failure.empty()) {
       RecordListed(*history, bulletin.settings, today, RankedDigests(*bulletin.table, origins), files);
     }
   }
@@ -406,7 +406,8 @@ int RunNight(const CommandLine& line, const RunSettings& host, std::vector<Tonig
   console.ReopenToBreaks();  // they were shut out once the bulletins went in place
   if (single && written != nullptr) {
     written->bulletin = true;
-    written->listed = history->LastBulletin(ListedName(bulletins.front().settings));
+    // Marks only where tonight's list was recorded: an older one would mark what was new then.
+    if (night) written->listed = history->LastBulletin(ListedName(bulletins.front().settings));
   }
   return worst;
 }

@@ -139,6 +139,7 @@ void BackgroundReader::ReadUntilStopped(std::unique_lock<std::mutex>& lock) {
     // Still busy: a Drop of the file waits for the visit too.
     if (visitor != nullptr && recordSize_ > 0 && size >= recordSize_)
       visitor->Visit(into.first(size / recordSize_ * recordSize_));
+    if (visitor != nullptr && ended && error == 0) visitor->End();
 
     lock.lock();
     busy_ = false;

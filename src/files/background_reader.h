@@ -40,6 +40,9 @@ class BlockVisitor {
  public:
   virtual ~BlockVisitor() = default;
   virtual void Visit(std::span<const std::uint8_t> records) = 0;
+  // The file's end came without a failing read: the visitor's last call,
+  // for work on all it gathered.
+  virtual void End() {}
 };
 
 class BackgroundReader {

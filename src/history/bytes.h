@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,12 +38,20 @@ inline void PutVarint(std::string& out, std::uint64_t value) {
 
 inline std::uint32_t GetU32(const std::uint8_t* at) {
   std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | at[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, at, sizeof value);
+  } else {
+    for (int i = 3; i >= 0; --i) value = value << 8 | at[i];
+  }
   return value;
 }
 inline std::uint64_t GetU64(const std::uint8_t* at) {
   std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = value << 8 | at[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, at, sizeof value);
+  } else {
+    for (int i = 7; i >= 0; --i) value = value << 8 | at[i];
+  }
   return value;
 }
 

@@ -38,8 +38,7 @@ std::uint64_t CountsDigest::Value() const {
 
 void RecordsDigest::Add(std::span<const SeenFile> files) {
   for (const SeenFile& file : files) {
-    std::uint8_t bytes[12] = {};
-    std::memcpy(bytes, file.name, file.length);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.name);  // zero-filled after its length
     const std::uint64_t head = history::GetU64(bytes);
     const std::uint64_t tail = history::GetU32(bytes + 8);
     names_ = Mix(names_, head);
@@ -66,14 +65,22 @@ std::uint64_t CombineDigests(std::uint64_t first, std::uint64_t then) {
 }
 
 std::uint64_t KeyDigest(std::string_view listName, std::string_view fileName, std::uint32_t ordinal) {
-  std::string bytes;
-  bytes.reserve(listName.size() + fileName.size() + 24);
-  history::PutVarint(bytes, listName.size());
-  bytes += listName;
-  history::PutVarint(bytes, fileName.size());
-  bytes += fileName;
-  history::PutU32(bytes, ordinal);
-  return history::Checksum(history::AsBytes(bytes));
+  // The names' lengths as varints, the names, the ordinal; on the stack for
+  // the names of the board's records, as a bulletin of 65,535 rows asks.
+  char small[64];
+  std::string large;
+  char* out = small;
+  if (listName.size() + fileName.size() + 24 > sizeof small) {
+    large.resize(listName.size() + fileName.size() + 24);
+    out = large.data();
+  }
+  char* const begin = out;
+  out = history::PutVarintAt(out, listName.size());
+  out = std::copy(listName.begin(), listName.end(), out);
+  out = history::PutVarintAt(out, fileName.size());
+  out = std::copy(fileName.begin(), fileName.end(), out);
+  for (int i = 0; i < 4; ++i) *out++ = static_cast<char>(ordinal >> (8 * i));
+  return history::Checksum(history::AsBytes(std::string_view(begin, static_cast<std::size_t>(out - begin))));
 }
 
 std::vector<bool> NewRows(std::span<const std::uint64_t> rows, std::span<const std::uint64_t> before) {

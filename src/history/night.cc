@@ -340,13 +340,17 @@ void History::WriteWhole(std::uint32_t id, std::span<const SeenFile> files) {
   for (std::size_t n = 0; n + 1 < nights_.size(); ++n) {
     if (nights_[n].read.Contains(id) && nights_[n].day < *tonight_) nights.push_back(nights_[n].day);
   }
-  auto builder = std::make_unique<ListHistoryBuilder>(id, lists_[id].name);
-  Day last = 0;
-  if (!nights.empty() && lists_[id].head.at != 0 && !KeepStates(id, nights, *builder, last)) {
-    builder = std::make_unique<ListHistoryBuilder>(id, lists_[id].name);
+  std::string payload;
+  if (!nights.empty() && lists_[id].head.at != 0) {
+    ListHistoryBuilder builder(id, lists_[id].name);
+    Day last = 0;
+    if (KeepStates(id, nights, builder, last) && builder.states() > 0) {
+      builder.Add(*tonight_, FilesOf(files));
+      payload = builder.Finish();
+    }
   }
-  builder->Add(*tonight_, FilesOf(files));
-  const std::string payload = builder->Finish();
+  // A list new to the history (every list, the first night) has tonight's state alone.
+  if (payload.empty()) payload = WholeHistoryPayload(id, lists_[id].name, *tonight_, files);
   const std::uint64_t at = file_.Append(Kind::kListHistory, payload);
   lists_[id].head = ListHead{at, 1, kRecordHeaderSize + payload.size(), *tonight_};
   lists_[id].changed = true;

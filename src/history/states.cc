@@ -1,6 +1,8 @@
 #include "history/states.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <cstring>
 #include <limits>
 
@@ -17,11 +19,21 @@ constexpr std::uint8_t kExplicit = kNameSizes * kNameSizes;
 
 enum Op : unsigned { kEnd = 0, kSet = 1, kInsert = 2 };
 
+// The bytes two names share at their start. Names are zero-filled after
+// their length, so their first 8 bytes and their last 4 compare as words.
 std::size_t SharedPrefix(const SeenFile& a, const SeenFile& b) {
   const std::size_t most = std::min(a.length, b.length);
+  const std::uint64_t head = GetU64(reinterpret_cast<const std::uint8_t*>(a.name)) ^
+                             GetU64(reinterpret_cast<const std::uint8_t*>(b.name));
   std::size_t shared = 0;
-  while (shared < most && a.name[shared] == b.name[shared]) ++shared;
-  return shared;
+  if (head != 0) {
+    shared = static_cast<std::size_t>(std::countr_zero(head)) / 8;
+  } else {
+    const std::uint32_t tail = GetU32(reinterpret_cast<const std::uint8_t*>(a.name) + 8) ^
+                               GetU32(reinterpret_cast<const std::uint8_t*>(b.name) + 8);
+    shared = tail != 0 ? 8 + static_cast<std::size_t>(std::countr_zero(tail)) / 8 : kNameCapacity;
+  }
+  return std::min(shared, most);
 }
 
 // The ordinal a key has when it is not written out: one more than the key
@@ -29,20 +41,6 @@ std::size_t SharedPrefix(const SeenFile& a, const SeenFile& b) {
 std::uint32_t ImpliedOrdinal(const SeenFile* previous, std::size_t shared, std::size_t suffix) {
   const bool sameName = previous != nullptr && shared == previous->length && suffix == 0;
   return sameName ? previous->ordinal + 1 : 0;
-}
-
-void PutKeyAfter(std::string& out, const SeenFile* previous, const SeenFile& key) {
-  const std::size_t shared = previous == nullptr ? 0 : SharedPrefix(*previous, key);
-  const std::size_t suffix = key.length - shared;
-  if (ImpliedOrdinal(previous, shared, suffix) == key.ordinal) {
-    out += static_cast<char>(shared * kNameSizes + suffix);
-  } else {
-    out += static_cast<char>(kExplicit);
-    out += static_cast<char>(shared);
-    out += static_cast<char>(suffix);
-  }
-  out.append(key.name + shared, suffix);
-  if (ImpliedOrdinal(previous, shared, suffix) != key.ordinal) PutVarint(out, key.ordinal);
 }
 
 bool GetKeyAfter(Reader& in, const SeenFile* previous, SeenFile& key) {
@@ -92,28 +90,80 @@ bool GetPlainKey(Reader& in, SeenFile& key) {
 }  // namespace
 
 std::uint64_t StateDigest(std::span<const SeenFile> state) {
-  std::uint64_t hash = 0x5354415445444947ULL;
+  // Two chains, the names' first words in one and the rest in the other, so
+  // that neither waits on the other's multiplications.
+  std::uint64_t names = 0x5354415445444947ULL;
+  std::uint64_t rest = 0x4449474553545354ULL;
   std::uint64_t files = 0;
   for (const SeenFile& file : state) {
     if (file.downloads == 0) continue;
-    std::uint8_t bytes[12] = {};
-    std::memcpy(bytes, file.name, file.length);
-    hash = Mix(hash, GetU64(bytes));
-    hash = Mix(hash, std::uint64_t{GetU32(bytes + 8)} << 32 | std::uint64_t{file.length} << 24 | file.ordinal);
-    hash = Mix(hash, file.downloads);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.name);  // zero-filled after its length
+    names = Mix(names, GetU64(bytes));
+    rest = Mix(rest, (std::uint64_t{GetU32(bytes + 8)} << 32 | std::uint64_t{file.length} << 24 | file.ordinal) ^
+                         (std::uint64_t{file.downloads} * 0xC2B2AE3D27D4EB4FULL));
     ++files;
   }
-  return Mix(hash, files);
+  return Mix(Mix(names, rest), files);
 }
 
-void PutState(std::string& out, std::span<const SeenFile> state) {
-  PutVarint(out, state.size());
+namespace {
+
+// Writes a whole state's keys at `out`, which has room for them (kMostKeyBytes
+// each), and returns the end; with `filesOnly`, the keys that count 0 are
+// left out. `count` receives how many were written.
+constexpr std::size_t kMostKeyBytes = 1 + 2 + kNameCapacity + 5 + 5;
+char* PutKeys(char* out, std::span<const SeenFile> state, bool filesOnly, std::size_t& count) {
   const SeenFile* previous = nullptr;
+  count = 0;
   for (const SeenFile& key : state) {
-    PutKeyAfter(out, previous, key);
-    PutVarint(out, key.downloads);
+    if (filesOnly && key.downloads == 0) continue;
+    const std::size_t shared = previous == nullptr ? 0 : SharedPrefix(*previous, key);
+    const std::size_t suffix = key.length - shared;
+    const bool implied = ImpliedOrdinal(previous, shared, suffix) == key.ordinal;
+    if (implied) {
+      *out++ = static_cast<char>(shared * kNameSizes + suffix);
+    } else {
+      *out++ = static_cast<char>(kExplicit);
+      *out++ = static_cast<char>(shared);
+      *out++ = static_cast<char>(suffix);
+    }
+    std::memcpy(out, key.name + shared, suffix);
+    out += suffix;
+    if (!implied) out = PutVarintAt(out, key.ordinal);
+    out = PutVarintAt(out, key.downloads);
     previous = &key;
+    ++count;
   }
+  return out;
+}
+
+void PutStateOf(std::string& out, std::span<const SeenFile> state, bool filesOnly) {
+  std::size_t count = state.size();
+  if (filesOnly) count = static_cast<std::size_t>(std::count_if(state.begin(), state.end(), [](const SeenFile& f) {
+    return f.downloads != 0;
+  }));
+  PutVarint(out, count);
+  const std::size_t at = out.size();
+  out.resize(at + count * kMostKeyBytes);
+  std::size_t written = 0;
+  char* const end = PutKeys(out.data() + at, state, filesOnly, written);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+}  // namespace
+
+void PutState(std::string& out, std::span<const SeenFile> state) { PutStateOf(out, state, false); }
+
+std::string WholeHistoryPayload(std::uint32_t id, std::string_view name, Day day, std::span<const SeenFile> files) {
+  std::string payload;
+  PutVarint(payload, id);
+  payload += static_cast<char>(name.size());
+  payload += name;
+  PutVarint(payload, 1);
+  PutVarint(payload, static_cast<std::uint32_t>(day));
+  PutStateOf(payload, files, true);
+  PutU64(payload, StateDigest(files));
+  return payload;
 }
 
 bool GetState(Reader& in, State& state) {

@@ -34,6 +34,11 @@ void PutState(std::string& out, std::span<const SeenFile> state);
 // long, a count past 32 bits).
 bool GetState(Reader& in, State& state);
 
+// The payload of a list history record of one state, `files`' keys that
+// count above 0 as of `day`: what ListHistoryBuilder makes of them, without
+// a copy of them.
+std::string WholeHistoryPayload(std::uint32_t id, std::string_view name, Day day, std::span<const SeenFile> files);
+
 // The changes that make `before` into `after` (whose keys that count 0 are
 // not files): a key of `before` that `after` does not count goes to 0, a file
 // of `after` that `before` lacks is added. `decoded`, when given, receives

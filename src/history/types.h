@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -17,8 +18,8 @@ using Day = std::int32_t;
 std::string DayText(Day day);
 
 // One file of a list as a night saw it: its name as stored (at most 12
-// bytes), its ordinal among the files of that name in the list (0 for the
-// first), its count.
+// bytes, zero-filled after its length), its ordinal among the files of that
+// name in the list (0 for the first), its count.
 struct SeenFile {
   char name[12] = {};
   std::uint8_t length = 0;
@@ -31,6 +32,10 @@ struct SeenFile {
 bool operator<(const SeenFile& a, const SeenFile& b);
 // The same key (name and ordinal), whatever the counts.
 bool SameKey(const SeenFile& a, const SeenFile& b);
+// The same name, at one comparison of the whole field.
+inline bool SameName(const SeenFile& a, const SeenFile& b) {
+  return a.length == b.length && std::memcmp(a.name, b.name, sizeof a.name) == 0;
+}
 
 // Gives a list's files their ordinals and puts them in key order (stable,
 // so the n-th of a name in the list is ordinal n).

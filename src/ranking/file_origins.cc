@@ -38,14 +38,27 @@ void FileOrigins::AddBase(std::uint32_t base, std::string_view listName,
   bases_[base] = Base{true, std::string(listName), std::move(ordinals)};
 }
 
-std::optional<FileKey> FileOrigins::KeyOf(FileOrigin origin, std::string_view fileName) const {
-  if (origin.base >= bases_.size() || !bases_[origin.base].known) return std::nullopt;
+const std::string* FileOrigins::Find(FileOrigin origin, std::uint32_t& ordinal) const {
+  ordinal = 0;
+  if (origin.base >= bases_.size() || !bases_[origin.base].known) return nullptr;
   const Base& base = bases_[origin.base];
-  std::uint32_t ordinal = 0;
   const auto at = std::lower_bound(base.ordinals.begin(), base.ordinals.end(),
                                    std::pair<std::uint32_t, std::uint32_t>(origin.place, 0));
   if (at != base.ordinals.end() && at->first == origin.place) ordinal = at->second;
-  return FileKey{base.listName, std::string(fileName), ordinal};
+  return &base.listName;
+}
+
+std::optional<FileKey> FileOrigins::KeyOf(FileOrigin origin, std::string_view fileName) const {
+  std::uint32_t ordinal = 0;
+  const std::string* listName = Find(origin, ordinal);
+  if (listName == nullptr) return std::nullopt;
+  return FileKey{*listName, std::string(fileName), ordinal};
+}
+
+std::uint64_t FileOrigins::DigestOf(FileOrigin origin, std::string_view fileName) const {
+  std::uint32_t ordinal = 0;
+  const std::string* listName = Find(origin, ordinal);
+  return KeyDigest(listName != nullptr ? std::string_view(*listName) : std::string_view(), fileName, ordinal);
 }
 
 std::vector<FileKey> RankedKeys(const RankingTable& table, const FileOrigins& origins) {
@@ -62,7 +75,10 @@ std::vector<FileKey> RankedKeys(const RankingTable& table, const FileOrigins& or
 std::vector<std::uint64_t> RankedDigests(const RankingTable& table, const FileOrigins& origins) {
   std::vector<std::uint64_t> digests;
   digests.reserve(table.count());
-  for (const FileKey& key : RankedKeys(table, origins)) digests.push_back(KeyDigest(key));
+  for (std::size_t i = 1; i <= table.count(); ++i) {
+    const RankingTable::RankedFile file = table.Ranked(i);
+    digests.push_back(origins.DigestOf(file.origin(), file.fileName()));
+  }
   return digests;
 }
 

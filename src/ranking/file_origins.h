@@ -47,8 +47,14 @@ class FileOrigins {
   // The history's key of the file offered from `origin` under `fileName`;
   // nothing when that base was not added.
   std::optional<FileKey> KeyOf(FileOrigin origin, std::string_view fileName) const;
+  // The KeyDigest() of that key (of the key with no list name when the base
+  // was not added).
+  std::uint64_t DigestOf(FileOrigin origin, std::string_view fileName) const;
 
  private:
+  // The base's list name and the ordinal of the file at the origin; nothing
+  // when that base was not added.
+  const std::string* Find(FileOrigin origin, std::uint32_t& ordinal) const;
   struct Base {
     bool known = false;
     std::string listName;

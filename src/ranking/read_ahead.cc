@@ -1,6 +1,9 @@
 #include "ranking/read_ahead.h"
 
+#include "ranking/key_order.h"
+
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace zolt {
@@ -46,6 +49,11 @@ void ListReadAhead::Gatherer::Visit(std::span<const std::uint8_t> records) {
   const std::size_t before = files.seen.size();
   AppendSeenFiles(records, layout, files.seen);
   files.records.Add(std::span(files.seen).subspan(before));
+}
+
+void ListReadAhead::Gatherer::End() {
+  // Sorted here, beside the scan, which would otherwise wait on it.
+  if (files.names) files.order = KeyOrderOf(files.seen);
 }
 
 ListReadAhead::ListReadAhead(FileSystem& files, const RunSettings& settings, const BoardLayout& layout,
@@ -161,6 +169,8 @@ bool ListReadAhead::OpenNext() {
         list.stream.emplace(*reader_, reader_->Add(list.handle, list.gatherer.get()));
       }
       return true;
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run, as it does anywhere
     } catch (...) {
       // Reading the base list failed, or a path could not be made this
       // machine's: the scan meets the same in its turn.

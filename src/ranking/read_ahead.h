@@ -61,6 +61,7 @@ struct GatheredFiles {
   FileInfo info;       // the list's file when it was opened
   bool names = false;  // the history wanted its files (ListSink::NeedsFiles)
   std::vector<SeenFile> seen;
+  std::vector<std::uint32_t> order;  // with the files: their places in key order (KeyOrderOf), made at the end
   RecordsDigest records;
   CountsDigest counts;
 };
@@ -106,6 +107,7 @@ class ListReadAhead {
   struct Gatherer : BlockVisitor {
     Gatherer(const FileRecordLayout& layout, const FileInfo& info, bool names);
     void Visit(std::span<const std::uint8_t> records) override;
+    void End() override;
     const FileRecordLayout& layout;
     GatheredFiles files;
   };

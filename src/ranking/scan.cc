@@ -20,6 +20,7 @@
 #include "files/file_exists.h"
 #include "files/record_reader.h"
 #include "ranking/exclusion_report.h"
+#include "ranking/key_order.h"
 #include "ranking/read_ahead.h"
 #include "text/text.h"
 
@@ -134,89 +135,6 @@ void CollectDescriptions(std::span<const std::uint8_t> records, const FileRecord
   }
 }
 
-// The places of `seen` in key order: by the name's bytes, then by the place
-// in the list (so the n-th of a name in the list comes n-th).
-std::vector<std::uint32_t> KeyOrderOf(const std::vector<SeenFile>& seen) {
-  // Sorted by the name's bytes as two big-endian words and its length, then
-  // by the place in the list: the order of SeenFile keys, at integer
-  // comparisons (a base holds thousands of files, a board millions). The
-  // name's last four bytes, its length and the place share one word where
-  // the place fits in 24 bits.
-  auto wordsOf = [&](std::size_t i, std::uint64_t& high, std::uint64_t& low) {
-    std::uint8_t bytes[16] = {};
-    std::memcpy(bytes, seen[i].name, seen[i].length);
-    high = 0;
-    low = 0;
-    for (int b = 0; b < 8; ++b) high = high << 8 | bytes[b];
-    for (int b = 8; b < 12; ++b) low = low << 8 | bytes[b];
-  };
-  std::vector<std::uint32_t> order(seen.size());
-  constexpr std::size_t kPlaces = std::size_t{1} << 24;
-  if (seen.size() < kPlaces) {
-    struct Sortable {
-      std::uint64_t high, rest;  // rest: bytes 8 to 11, the length, the place
-    };
-    std::vector<Sortable> sortable(seen.size());
-    bool sorted = true;
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-      std::uint64_t high = 0;
-      std::uint64_t low = 0;
-      wordsOf(i, high, low);
-      sortable[i] = {high, low << 32 | std::uint64_t{seen[i].length} << 24 | i};
-      sorted = sorted && (i == 0 || sortable[i - 1].high < high ||
-                          (sortable[i - 1].high == high && sortable[i - 1].rest < sortable[i].rest));
-    }
-    // A list already in the order of names (as many are) needs no sort;
-    // otherwise a radix sort, a byte at a time from the last (the places
-    // are in order already, and each pass keeps the order of the one
-    // before), skipping the bytes that every name has alike.
-    if (!sorted) {
-      constexpr int kBytes = 13;  // those of rest above the place, then those of high
-      auto byteOf = [](const Sortable& item, int pass) {
-        return static_cast<std::uint8_t>(pass < 5 ? item.rest >> (24 + 8 * pass) : item.high >> (8 * (pass - 5)));
-      };
-      std::vector<std::array<std::uint32_t, 256>> counts(kBytes);
-      for (const Sortable& item : sortable) {
-        for (int pass = 0; pass < kBytes; ++pass) ++counts[static_cast<std::size_t>(pass)][byteOf(item, pass)];
-      }
-      std::vector<Sortable> other(sortable.size());
-      for (int pass = 0; pass < kBytes; ++pass) {
-        std::array<std::uint32_t, 256>& count = counts[static_cast<std::size_t>(pass)];
-        if (count[byteOf(sortable.front(), pass)] == sortable.size()) continue;  // one byte for all
-        std::uint32_t start = 0;
-        for (std::uint32_t& c : count) {
-          const std::uint32_t here = c;
-          c = start;
-          start += here;
-        }
-        for (const Sortable& item : sortable) other[count[byteOf(item, pass)]++] = item;
-        sortable.swap(other);
-      }
-    }
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(sortable[i].rest & 0xFFFFFF);
-    return order;
-  }
-  struct Sortable {
-    std::uint64_t high, low;
-    std::uint32_t length, place;
-  };
-  std::vector<Sortable> sortable(seen.size());
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    wordsOf(i, high, low);
-    sortable[i] = {high, low, seen[i].length, static_cast<std::uint32_t>(i)};
-  }
-  std::sort(sortable.begin(), sortable.end(), [](const Sortable& a, const Sortable& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    if (a.length != b.length) return a.length < b.length;
-    return a.place < b.place;
-  });
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = sortable[i].place;
-  return order;
-}
-
 // What the history gets of a base: where its list goes (none when an
 // earlier base under the same list name gave it already), the numbering of
 // lists of several bases, and where the files offered lie.
@@ -229,16 +147,18 @@ struct BaseHistory {
 // What a base's files mean for the hot targets and the history, once all
 // are read: their ordinals; the gains since each hot target's night,
 // offered in the order of the list; the files for tonight's night.
+// `order` is KeyOrderOf(seen) where the reading made it, else empty.
 void FinishBase(std::uint32_t base, std::string_view listName, std::vector<SeenFile>& seen,
-                const Descriptions& descriptions, std::span<BaseTarget> hot, const BaseHistory& history,
-                const FileInfo& file, std::uint64_t recordsDigest, std::uint64_t countsDigest) {
-  const std::vector<std::uint32_t> order = KeyOrderOf(seen);
+                std::vector<std::uint32_t> order, const Descriptions& descriptions, std::span<BaseTarget> hot,
+                const BaseHistory& history, const FileInfo& file, std::uint64_t recordsDigest,
+                std::uint64_t countsDigest) {
+  if (order.size() != seen.size()) order = KeyOrderOf(seen);
   std::vector<SeenFile> ordered;
   ordered.reserve(order.size());
   for (const std::uint32_t i : order) {
     ordered.push_back(seen[i]);
     const SeenFile* before = ordered.size() > 1 ? &ordered[ordered.size() - 2] : nullptr;
-    ordered.back().ordinal = before != nullptr && before->view() == ordered.back().view() ? before->ordinal + 1 : 0;
+    ordered.back().ordinal = before != nullptr && SameName(*before, ordered.back()) ? before->ordinal + 1 : 0;
   }
   if (history.numbering != nullptr) history.numbering->Continue(listName, ordered);
   std::vector<std::uint32_t> gains(hot.empty() ? 0 : seen.size());
@@ -333,8 +253,10 @@ std::uint64_t ScanFileList(RecordReader& list, FileSystem& files, const FileReco
   // Every block is visited once the list has ended.
   std::uint64_t countsDigest = counts.Value();
   std::uint64_t recordsDigest = 0;
+  std::vector<std::uint32_t> order;
   if (gathered != nullptr) {
     seen = std::move(gathered->seen);
+    order = std::move(gathered->order);
     countsDigest = gathered->counts.Value();
     recordsDigest = names ? gathered->records.Value() : 0;
   } else if (names) {
@@ -350,7 +272,8 @@ std::uint64_t ScanFileList(RecordReader& list, FileSystem& files, const FileReco
     recordsDigest = DigestOfRecords(seen);
   }
   if (names || history.sink != nullptr || history.origins != nullptr) {
-    FinishBase(base, listName, seen, descriptions, hot, history, file, recordsDigest, countsDigest);
+    FinishBase(base, listName, seen, std::move(order), descriptions, hot, history, file, recordsDigest,
+               countsDigest);
   }
   return filesInBase;
 }

@@ -104,16 +104,16 @@ def mix(h, w):
 
 
 def state_digest(state):
-    h, files = 0x5354415445444947, 0
+    a, b, files = 0x5354415445444947, 0x4449474553545354, 0
     for name, ordinal, count in state:
         if count == 0:
             continue
         padded = name.ljust(12, b"\0")
-        h = mix(h, int.from_bytes(padded[:8], "little"))
-        h = mix(h, int.from_bytes(padded[8:12], "little") << 32 | len(name) << 24 | ordinal)
-        h = mix(h, count)
+        a = mix(a, int.from_bytes(padded[:8], "little"))
+        rest = int.from_bytes(padded[8:12], "little") << 32 | len(name) << 24 | ordinal
+        b = mix(b, rest ^ ((count * 0xC2B2AE3D27D4EB4F) & MASK))
         files += 1
-    return mix(h, files)
+    return mix(mix(a, b), files)
 
 
 def list_head(r):

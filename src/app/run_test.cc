@@ -273,7 +273,7 @@ TEST_F(ProgramTest, UsageVersionAndRefusalsNeedNoConsoleAndTouchNoFile) {
   const std::vector<Case> cases = {
       {{"--help"}, 0, usage, ""},
       {{"-h"}, 0, usage, ""},
-      {{"--version"}, 0, "zolt 2.0.2\nCopyright (c) the zolt authors. MIT License.\n", ""},
+      {{"--version"}, 0, "zolt 2.0.3\nCopyright (c) the zolt authors. MIT License.\n", ""},
       {{"TOP10", "--bogus", "-C"}, 2, "", "zolt: unknown option --bogus; see zolt --help\n"},
       {{"/C", "--layout=9"}, 2, "", "zolt: --layout takes 1990, y2k or 1.x, not '9'; see zolt --help\n"},
       {{"lists\\top10"},

@@ -29,7 +29,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
 [ -x "$prefix/bin/zolt" ] || fail "no executable bin/zolt"
 page="$prefix/share/man/man1/zolt.1"
 [ -f "$page" ] || fail "no man page share/man/man1/zolt.1"
-[ "$("$prefix/bin/zolt" --version | head -n 1)" = "zolt 2.0.2" ] || fail "the installed zolt does not run"
+[ "$("$prefix/bin/zolt" --version | head -n 1)" = "zolt 2.0.3" ] || fail "the installed zolt does not run"
 if [ -f "$page" ] && command -v groff >/dev/null 2>&1; then
   warnings=$(groff -man -ww -z "$page" 2>&1)
   [ -z "$warnings" ] || fail "man page warnings: $warnings"

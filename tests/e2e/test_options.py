@@ -38,7 +38,7 @@ class OptionsTest(harness.BoardTest):
                 self.assertEqual((run.status, run.stdout, run.stderr), (0, usage, b""))
         run = self.zolt(root, "--version")
         self.assertEqual((run.status, run.stdout, run.stderr),
-                         (0, b"zolt 2.0.2\nCopyright (c) the zolt authors. MIT License.\n", b""))
+                         (0, b"zolt 2.0.3\nCopyright (c) the zolt authors. MIT License.\n", b""))
 
     def test_refusals_read_and_write_nothing(self):
         root = self.board(BOARD)

@@ -9,10 +9,10 @@
 #include "core/run_end.h"
 #include "core/run_settings.h"
 #include "faulty_file_system.h"
-#include "memory_file_system.h"
-#include "memory_preview_screen.h"
 #include "history/bytes.h"
 #include "history/types.h"
+#include "memory_file_system.h"
+#include "memory_preview_screen.h"
 
 namespace zolt {
 namespace {

@@ -170,7 +170,7 @@ std::unique_ptr<History> OpenHistory(const CommandLine& line, bool keepNight, Co
     if (console.CursorColumn() != 1) console.NewLine();
     WriteColoured(console, {{Colour::kLightBlue, "Waiting for another run of zolt to finish with "},
                             {Colour::kLightCyan, paths.file},
-                            {Colour::kLightBlue, " (up to " + std::to_string(limit.count() / 1000) + " seconds)\n"}});
+                            {Colour::kLightBlue, " (up to " + SecondsText(limit) + ")\n"}});
     console.SetColour(Colour::kLightGrey);
   };
   options.wait.pulse = [&console] { console.Pulse(); };
@@ -195,9 +195,8 @@ render::FileList PageList(const RunSettings& settings, const RankingTable& table
 
 // The other forms of the bulletin that the line asks for, in paths of this
 // machine (`system`, not resolved as the board's paths are).
-void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table,
-                     History& history, const FileOrigins& origins, Console& console, FileSystem& files,
-                     FileSystem& system) {
+void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table, History& history,
+                     const FileOrigins& origins, Console& console, FileSystem& files, FileSystem& system) {
   if (!line.ansiFile.empty()) {
     WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), line.ansiFile, console, system);
   }
@@ -327,11 +326,6 @@ int WriteEach(std::vector<Tonight>& bulletins, bool single, Console& console, Fi
   return worst;
 }
 
-// The night of a run: the history opened, what each hot bulletin ranks
-// against, one scan for every bulletin, the bulletins written (and for a
-// single run its other forms), each recorded in the history, and the
-// history's night committed. A single run's faults are reported stops;
-// --all tells each bulletin's on its line and goes on with the others.
 // What a single run leaves for its preview: whether the bulletin was
 // written, and its list as the history recorded it.
 struct Written {
@@ -339,53 +333,90 @@ struct Written {
   std::optional<ListedBulletin> listed;
 };
 
-// A single run fills `written`.
-int RunNight(const CommandLine& line, const RunSettings& host, std::vector<Tonight> bulletins, Console& console,
-             FileSystem& files, FileSystem& system, Written* written = nullptr) {
-  const bool single = !line.all;
-  const Day today = SnapshotDay();
-  const std::unique_ptr<History> history = OpenHistory(line, true, console, system);
+// A hot bulletin that cannot be ranked tonight: not written. A single run's
+// is a reported stop; --all tells it on the bulletin's line.
+void RefuseHot(Tonight& bulletin, const std::string& fault, bool single, Console& console) {
+  if (single) ReportHotFault(bulletin.settings, fault, console);
+  bulletin.failure = "Not written: a hot bulletin ranks by the history, and " + fault;
+  bulletin.status = kExitReportedStop;
+}
+
+// What each hot bulletin ranks against, today.
+void RankAgainst(std::vector<Tonight>& bulletins, const CommandLine& line, History& history, Day today, bool single,
+                 Console& console) {
   for (Tonight& bulletin : bulletins) {
     if (bulletin.settings.hotDays == 0) continue;
-    if (const std::optional<std::string> fault = HotFault(line, *history, true)) {
-      if (single) ReportHotFault(bulletin.settings, *fault, console);
-      bulletin.failure = "Not written: a hot bulletin ranks by the history, and " + *fault;
-      bulletin.status = kExitReportedStop;
+    if (const std::optional<std::string> fault = HotFault(line, history, true)) {
+      RefuseHot(bulletin, *fault, single, console);
     } else {
-      bulletin.since = history->BaselineFor(today, bulletin.settings.hotDays);
+      bulletin.since = history.BaselineFor(today, bulletin.settings.hotDays);
     }
   }
-  std::vector<HistoryNote> notes;
-  const bool night = history->BeginNight(today, notes);
-  ShowNotes(console, notes);
+}
+
+// The tables of the bulletins still to be written, as the scan's targets.
+// A hot one on a night the history does not take is refused.
+std::vector<ScanTarget> TargetsOf(std::vector<Tonight>& bulletins, const CommandLine& line, const History& history,
+                                  bool night, bool single, Console& console) {
   std::vector<ScanTarget> targets;
   for (Tonight& bulletin : bulletins) {
-    if (bulletin.since && !night) {
-      if (single) ReportHotFault(bulletin.settings, *HotFault(line, *history, night), console);
-      bulletin.failure = "Not written: a hot bulletin ranks by the history, and " + *HotFault(line, *history, night);
-      bulletin.status = kExitReportedStop;
-    }
+    if (bulletin.since && !night) RefuseHot(bulletin, *HotFault(line, history, night), single, console);
     if (!bulletin.failure.empty()) continue;
     bulletin.table = CreateRankingTable(bulletin.settings.requestedCount);
     targets.push_back({&bulletin.settings.exclusions, &bulletin.settings.leftOut, &*bulletin.table,
                        bulletin.since ? &*bulletin.since : nullptr, bulletin.name,
                        bulletin.settings.exclusionFileName});
   }
-  FileOrigins origins;
-  ScanFileBasesFor(host, targets, console, files, night ? history.get() : nullptr, night ? &origins : nullptr);
+  return targets;
+}
+
+// The hot bulletins whose history holds no night old enough yet are not
+// written: a single run says so instead of writing its bulletin, and
+// returns true, as its night is then the run's whole result.
+bool NoHistoryYet(std::vector<Tonight>& bulletins, bool single, Console& console) {
   for (Tonight& bulletin : bulletins) {
     if (!bulletin.failure.empty() || !bulletin.since || !bulletin.since->empty()) continue;
     if (single) {
       ReportNoHistoryYet(bulletin.settings, console);
-      console.ShutOutBreaks();  // the history is the run's whole result
-      notes.clear();
-      history->Commit(notes);
-      ShowNotes(console, notes);
-      console.ReopenToBreaks();
-      return kExitSuccess;
+      return true;
     }
     bulletin.failure =
         "Not written: the history holds no night " + std::to_string(bulletin.settings.hotDays) + " days ago yet.";
+  }
+  return false;
+}
+
+// Commits the history's night and shows its lines; breaks are shut out
+// meanwhile, as the night is part of the run's result.
+void CommitNight(History& history, Console& console) {
+  console.ShutOutBreaks();
+  std::vector<HistoryNote> notes;
+  history.Commit(notes);
+  ShowNotes(console, notes);
+  console.ReopenToBreaks();
+}
+
+// The night of a run: the history opened, what each hot bulletin ranks
+// against, one scan for every bulletin, the bulletins written (and for a
+// single run its other forms), each recorded in the history, and the
+// history's night committed. A single run's faults are reported stops;
+// --all tells each bulletin's on its line and goes on with the others. A
+// single run fills `written`.
+int RunNight(const CommandLine& line, const RunSettings& host, std::vector<Tonight> bulletins, Console& console,
+             FileSystem& files, FileSystem& system, Written* written = nullptr) {
+  const bool single = !line.all;
+  const Day today = SnapshotDay();
+  const std::unique_ptr<History> history = OpenHistory(line, true, console, system);
+  RankAgainst(bulletins, line, *history, today, single, console);
+  std::vector<HistoryNote> notes;
+  const bool night = history->BeginNight(today, notes);
+  ShowNotes(console, notes);
+  const std::vector<ScanTarget> targets = TargetsOf(bulletins, line, *history, night, single, console);
+  FileOrigins origins;
+  ScanFileBasesFor(host, targets, console, files, night ? history.get() : nullptr, night ? &origins : nullptr);
+  if (NoHistoryYet(bulletins, single, console)) {
+    CommitNight(*history, console);
+    return kExitSuccess;
   }
   for (Tonight& bulletin : bulletins) bulletin.since.reset();  // the tables hold what they ranked
   const int worst = WriteEach(bulletins, single, console, files);
@@ -400,10 +431,7 @@ int RunNight(const CommandLine& line, const RunSettings& host, std::vector<Tonig
       RecordListed(*history, bulletin.settings, today, RankedDigests(*bulletin.table, origins), files);
     }
   }
-  notes.clear();
-  history->Commit(notes);
-  ShowNotes(console, notes);
-  console.ReopenToBreaks();  // they were shut out once the bulletins went in place
+  CommitNight(*history, console);
   if (single && written != nullptr) {
     written->bulletin = true;
     // Marks only where tonight's list was recorded: an older one would mark what was new then.
@@ -493,8 +521,8 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
       } else if (line.all) {
         resolver.RequireDrive(settings.dataDir);
         resolver.RequireDrive(settings.bulletinDir);
-        const int status = RunNight(line, settings, EveryConfiguration(settings, console, files), console, files,
-                                    system);
+        const int status =
+            RunNight(line, settings, EveryConfiguration(settings, console, files), console, files, system);
         console.ReopenToBreaks();
         return status;
       } else {

@@ -196,8 +196,7 @@ class ForwardingFileSystem : public FileSystem {
   int OpenUpdate(const std::string& path, bool create, FileHandle& handle) override {
     return inner_.OpenUpdate(path, create, handle);
   }
-  int WriteAt(FileHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
-              std::size_t& put) override {
+  int WriteAt(FileHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t& put) override {
     return inner_.WriteAt(handle, offset, bytes, put);
   }
   int Truncate(FileHandle handle, std::uint64_t size) override { return inner_.Truncate(handle, size); }

@@ -36,7 +36,8 @@ const std::map<std::string, std::vector<Counts>> kCounts = {
 const NightLists kAfter = {{"A", {Seen("X.ZIP", 9)}}, {"B", {Seen("W.ZIP", 7)}}};
 
 void AddNight(HistoryNights& nights, std::size_t n) {
-  nights.Night(kNights[n].first, kNights[n].second, nullptr, 0, {{"TOP10", {kNights[n].first, 1, n > 0, {7}, {false}}}});
+  nights.Night(kNights[n].first, kNights[n].second, nullptr, 0,
+               {{"TOP10", {kNights[n].first, 1, n > 0, {7}, {false}}}});
 }
 
 std::string ThreeNights() {

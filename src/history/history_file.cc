@@ -46,10 +46,13 @@ HistoryLock::Outcome HistoryLock::TryOnce(const std::string& path, bool& taken, 
     return Outcome::kFailed;
   }
   if (!taken) return Outcome::kBusy;
-  // Still the file at the path? Its holder may have removed it meanwhile.
+  // Still the file at the path? Its holder may have removed it meanwhile
+  // (a file system that cannot tell files apart is taken at its word).
   FileInfo open;
+  FileInfo at;
   FileIdentity there;
-  if (files_.GetHandleInfo(handle_, open) == 0 && files_.Identify(resolved_, there) == 0 &&
+  if (files_.GetHandleInfo(handle_, open) == 0 && files_.GetPathInfo(resolved_, at) == 0 &&
+      at.kind == FileKind::kRegular && files_.Identify(resolved_, there) == 0 &&
       (open.identity == there || !open.identity.known() || !there.known())) {
     return Outcome::kTaken;
   }

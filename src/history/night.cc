@@ -89,7 +89,8 @@ std::string DirectoryOf(const std::string& path) {
 bool History::BeginNight(Day today, std::vector<HistoryNote>& notes) {
   if (!readable_ || today < 0) return false;
   if (!nights_.empty() && today < nights_.back().day) {
-    const auto first = std::find_if(nights_.begin(), nights_.end(), [&](const NightRecord& n) { return n.day > today; });
+    const auto first =
+        std::find_if(nights_.begin(), nights_.end(), [&](const NightRecord& n) { return n.day > today; });
     const bool wrongClock = first->jump || (first != nights_.begin() && first->day > (first - 1)->day + kJumpDays);
     if (!wrongClock) {
       notes.push_back(Note("History Not Saved", "the date is before the newest night in the history, " +
@@ -113,8 +114,8 @@ bool History::BeginNight(Day today, std::vector<HistoryNote>& notes) {
   }
   tonight_ = today;
   recording_ = true;
-  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-      std::chrono::system_clock::now().time_since_epoch());
+  const auto now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
   trustBefore_ = static_cast<std::int64_t>(now.count()) - kClockTick;
   EnsureFile(notes);
   return true;
@@ -266,7 +267,8 @@ void History::Finish() {
   std::map<std::string, Waiting, std::less<>> waiting = std::move(waiting_);
   waiting_.clear();
   expected_.clear();
-  for (auto& [name, held] : waiting) Record(name, std::move(held.files), StatOf(nullptr, held.recordsDigest, 0, held.files));
+  for (auto& [name, held] : waiting)
+    Record(name, std::move(held.files), StatOf(nullptr, held.recordsDigest, 0, held.files));
 }
 
 void History::Record(std::string_view listName, std::vector<SeenFile> files, const std::optional<ListStat>& stat) {
@@ -296,7 +298,10 @@ void History::RecordChanged(std::uint32_t id, std::span<const SeenFile> files) {
   const ListHead head = lists_[id].head;
   if (head.at == 0 || head.chainLength >= kLongestChain || head.day > *tonight_) return WriteWhole(id, files);
   State last;
-  if (!ForEachState(id, [](Day, const State&) {}, &last) || lists_[id].head.at == 0) return WriteWhole(id, files);
+  if (!ForEachState(
+          id, [](Day, const State&) {}, &last) ||
+      lists_[id].head.at == 0)
+    return WriteWhole(id, files);
   if (SameFiles(last, files)) return;
   std::string changes;
   PutChanges(changes, last, files);

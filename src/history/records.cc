@@ -367,7 +367,8 @@ std::optional<Commit> DecodeCommit(std::span<const std::uint8_t> payload, std::u
     if (!GetName(in, 1, kConfigurationNameCapacity, edit.name)) return std::nullopt;
     edit.at = in.U64();
     edit.size = in.Varint();
-    if (!GetDay(in, edit.day) || edit.at >= at || (edit.at != 0 && edit.size < kRecordHeaderSize) || (!commit.bulletins.empty() && !(commit.bulletins.back().name < edit.name))) {
+    if (!GetDay(in, edit.day) || edit.at >= at || (edit.at != 0 && edit.size < kRecordHeaderSize) ||
+        (!commit.bulletins.empty() && !(commit.bulletins.back().name < edit.name))) {
       return std::nullopt;
     }
     commit.bulletins.push_back(std::move(edit));

@@ -139,10 +139,10 @@ struct BulletinEdit {
 };
 struct Commit {
   Day day = 0;
-  bool full = false;            // the whole directory, not the changes since the commit before
-  std::uint64_t previous = 0;   // the commit before's offset; 0 when there is none
-  std::vector<NightRecord> nights;  // every night the history keeps, days increasing
-  std::vector<ListEdit> lists;      // ids increasing
+  bool full = false;                    // the whole directory, not the changes since the commit before
+  std::uint64_t previous = 0;           // the commit before's offset; 0 when there is none
+  std::vector<NightRecord> nights;      // every night the history keeps, days increasing
+  std::vector<ListEdit> lists;          // ids increasing
   std::vector<BulletinEdit> bulletins;  // names increasing
   std::uint32_t nextId = 0;
 };

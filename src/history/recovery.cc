@@ -11,9 +11,7 @@
 #include "history/store.h"
 
 namespace zolt {
-namespace {
-
-using namespace history;
+namespace history {
 
 // A list record the walk found.
 struct FoundList {
@@ -24,7 +22,7 @@ struct FoundList {
   Day lastDay = 0;
 };
 
-struct Found {
+struct RecoveredRecords {
   std::vector<FoundList> lists;
   std::vector<std::pair<std::uint64_t, Commit>> commits;
   std::vector<std::pair<std::uint64_t, BulletinRecord>> bulletins;  // with their offsets
@@ -32,7 +30,13 @@ struct Found {
   std::uint64_t committed = 0;  // the end of the last whole commit
 };
 
-void Take(const FoundRecord& record, Found& found) {
+}  // namespace history
+
+namespace {
+
+using namespace history;
+
+void Take(const FoundRecord& record, RecoveredRecords& found) {
   const std::uint64_t bytes = kRecordHeaderSize + record.head.size;
   if (record.head.kind == Kind::kCommit) {
     if (std::optional<Commit> commit = DecodeCommit(record.payload, record.at)) {
@@ -55,9 +59,8 @@ void Take(const FoundRecord& record, Found& found) {
   if (record.head.kind == Kind::kListHistory) {
     // A whole history is checked whole here: its last day is needed anyway.
     State state;
-    if (!DecodeListHistory(in, list.head.states, list.head.day, state, [&](Day day, const State&) {
-          list.lastDay = day;
-        })) {
+    if (!DecodeListHistory(in, list.head.states, list.head.day, state,
+                           [&](Day day, const State&) { list.lastDay = day; })) {
       return;
     }
   }
@@ -67,7 +70,7 @@ void Take(const FoundRecord& record, Found& found) {
 // Each list's chain as its records make it: a whole history starts one, and
 // changes extend the one whose newest record they name; changes that name
 // another (the record before them is lost) extend nothing.
-std::map<std::uint32_t, std::pair<ListHead, std::string>> Chains(const Found& found) {
+std::map<std::uint32_t, std::pair<ListHead, std::string>> Chains(const RecoveredRecords& found) {
   std::map<std::uint32_t, std::pair<ListHead, std::string>> chains;
   for (const FoundList& list : found.lists) {
     if (list.at + list.bytes > found.committed) break;
@@ -91,16 +94,21 @@ std::map<std::uint32_t, std::pair<ListHead, std::string>> Chains(const Found& fo
 void History::Recover(std::vector<HistoryNote>& notes) {
   recovered_ = true;
   needFull_ = true;
-  const std::uint64_t size = file_.size();
   std::string header;
   headerDamaged_ = !file_.Read(0, kFileHeaderSize, header) || HeaderVersion(AsBytes(header)) != kVersion;
-  Found found;
-  const std::vector<Damage> damage =
-      Walk(file_, headerDamaged_ ? 0 : kFileHeaderSize, size, [&](const FoundRecord& record) { Take(record, found); });
+  RecoveredRecords found;
+  const std::vector<Damage> damage = Walk(file_, headerDamaged_ ? 0 : kFileHeaderSize, file_.size(),
+                                          [&](const FoundRecord& record) { Take(record, found); });
   if (found.commits.empty() && found.lists.empty() && found.bulletins.empty() && headerDamaged_) {
     return SetAside("not a history of zolt", notes);
   }
   if (headerDamaged_) notes.push_back(Note("History Damaged", "its header could not be read; it is written again"));
+  Rebuild(found, notes);
+  committedEnd_ = found.committed != 0 ? found.committed : (headerDamaged_ ? 0 : kFileHeaderSize);
+  KeepDamage(damage, notes);
+}
+
+void History::Rebuild(const RecoveredRecords& found, std::vector<HistoryNote>& notes) {
   // What the commits say, then what the records say where the commits lost it.
   for (const auto& [at, commit] : found.commits) Apply(commit);
   const auto chains = Chains(found);
@@ -132,15 +140,16 @@ void History::Recover(std::vector<HistoryNote>& notes) {
       lists_[id] = ListEntry{};
     }
   }
-  for (auto& [at, bulletin] : found.bulletins) {
+  for (const auto& [at, bulletin] : found.bulletins) {
     if (at >= found.committed) break;
     BulletinEntry& entry = bulletins_[bulletin.name];
-    if (at > entry.at) entry = BulletinEntry{at, found.bulletinSizes[at], bulletin.listed.day, false, std::nullopt};
+    if (at > entry.at) entry = BulletinEntry{at, found.bulletinSizes.at(at), bulletin.listed.day, false, std::nullopt};
   }
   DropUnknownFromNights();
   lastCommit_ = found.commits.empty() ? 0 : found.commits.back().first;
-  committedEnd_ = found.committed != 0 ? found.committed : (headerDamaged_ ? 0 : kFileHeaderSize);
+}
 
+void History::KeepDamage(const std::vector<Damage>& damage, std::vector<HistoryNote>& notes) {
   // What holds no record before the last commit is damage; after it, a
   // night that never committed.
   std::string kept;
@@ -154,16 +163,18 @@ void History::Recover(std::vector<HistoryNote>& notes) {
     damaged += end - stretch.at;
   }
   if (damaged > 0 && !(headerDamaged_ && damaged <= kFileHeaderSize && damage.size() == 1)) {
-    notes.push_back(Note("History Damaged", std::to_string(damaged) + " bytes of it could not be read" +
+    notes.push_back(Note("History Damaged", CountText(damaged) + " bytes of it could not be read" +
                                                 (saving_ ? "; kept in " + paths_.kept : std::string())));
   }
   if (!saving_) return;  // the end may be another run's night, under way
+  const std::uint64_t size = file_.size();
   std::string tail;
   if (size > committedEnd_) {
     file_.Read(committedEnd_, static_cast<std::size_t>(size - committedEnd_), tail);
-    notes.push_back(Note("History Cut Short", std::to_string(size - committedEnd_) +
+    notes.push_back(Note("History Cut Short", CountText(size - committedEnd_) +
                                                   " bytes after its last whole night, from a run that did not "
-                                                  "finish, are cut off and kept in " + paths_.kept));
+                                                  "finish, are cut off and kept in " +
+                                                  paths_.kept));
   }
   if (!kept.empty() || !tail.empty()) KeepAside(kept + tail, notes);
   if (!tail.empty()) file_.Truncate(committedEnd_);
@@ -190,9 +201,9 @@ namespace zolt {
 
 void History::TruncateChain(std::uint32_t id, const ListHead& good) {
   ListEntry& entry = lists_[id];
-  nightNotes_.push_back(Note("History Damaged", good.at == 0 ? "the list " + entry.name + " lost its history"
-                                                             : "the list " + entry.name + " lost its nights after " +
-                                                                   DayText(good.day)));
+  nightNotes_.push_back(
+      Note("History Damaged", good.at == 0 ? "the list " + entry.name + " lost its history"
+                                           : "the list " + entry.name + " lost its nights after " + DayText(good.day)));
   for (NightRecord& night : nights_) {
     if (entry.tonight && recording_ && night.day == *tonight_) continue;  // being recorded anew
     if (good.at == 0 || night.day > good.day) night.read.Erase(id);
@@ -204,14 +215,14 @@ void History::TruncateChain(std::uint32_t id, const ListHead& good) {
 
 void History::RepairChain(std::uint32_t id) {
   if (!walked_) {
-    Found found;
+    RecoveredRecords found;
     Walk(file_, kFileHeaderSize, committedEnd_, [&](const FoundRecord& record) { Take(record, found); });
     found.committed = committedEnd_;
     walked_ = std::make_unique<std::map<std::uint32_t, std::pair<ListHead, std::string>>>(Chains(found));
   }
   const auto chain = walked_->find(id);
-  const bool known = chain != walked_->end() && chain->second.second == lists_[id].name &&
-                     chain->second.first.at < lists_[id].head.at;
+  const bool known =
+      chain != walked_->end() && chain->second.second == lists_[id].name && chain->second.first.at < lists_[id].head.at;
   TruncateChain(id, known ? chain->second.first : ListHead{});
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "history/digests.h"
@@ -23,8 +23,8 @@ enum Op : unsigned { kEnd = 0, kSet = 1, kInsert = 2 };
 // their length, so their first 8 bytes and their last 4 compare as words.
 std::size_t SharedPrefix(const SeenFile& a, const SeenFile& b) {
   const std::size_t most = std::min(a.length, b.length);
-  const std::uint64_t head = GetU64(reinterpret_cast<const std::uint8_t*>(a.name)) ^
-                             GetU64(reinterpret_cast<const std::uint8_t*>(b.name));
+  const std::uint64_t head =
+      GetU64(reinterpret_cast<const std::uint8_t*>(a.name)) ^ GetU64(reinterpret_cast<const std::uint8_t*>(b.name));
   std::size_t shared = 0;
   if (head != 0) {
     shared = static_cast<std::size_t>(std::countr_zero(head)) / 8;
@@ -139,9 +139,9 @@ char* PutKeys(char* out, std::span<const SeenFile> state, bool filesOnly, std::s
 
 void PutStateOf(std::string& out, std::span<const SeenFile> state, bool filesOnly) {
   std::size_t count = state.size();
-  if (filesOnly) count = static_cast<std::size_t>(std::count_if(state.begin(), state.end(), [](const SeenFile& f) {
-    return f.downloads != 0;
-  }));
+  if (filesOnly)
+    count = static_cast<std::size_t>(
+        std::count_if(state.begin(), state.end(), [](const SeenFile& f) { return f.downloads != 0; }));
   PutVarint(out, count);
   const std::size_t at = out.size();
   out.resize(at + count * kMostKeyBytes);
@@ -199,8 +199,7 @@ void ChangeWriter::Insert(std::size_t place, const SeenFile& key) {
 
 void ChangeWriter::Finish() { PutVarint(out_, kEnd); }
 
-void PutChanges(std::string& out, std::span<const SeenFile> before, std::span<const SeenFile> after,
-                State* decoded) {
+void PutChanges(std::string& out, std::span<const SeenFile> before, std::span<const SeenFile> after, State* decoded) {
   ChangeWriter changes(out);
   if (decoded != nullptr) {
     decoded->clear();

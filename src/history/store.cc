@@ -29,14 +29,12 @@ std::string WithExtension(std::string_view path, std::string_view extension) {
   return std::string(stem) + std::string(extension);
 }
 
-// The bytes of a thousands-separated count, for the notes.
-std::string Counted(std::uint64_t count) {
-  std::string digits = std::to_string(count);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
 }  // namespace
+
+std::string SecondsText(std::chrono::milliseconds wait) {
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
 
 std::string CauseOf(const FatalError& error) {
   if (error.detail.find(": ") != std::string::npos) return error.detail;
@@ -72,10 +70,9 @@ std::unique_ptr<History> History::Open(FileSystem& files, const HistoryPaths& pa
     switch (history->lock_->Take(paths.lock, options.wait, cause)) {
       case HistoryLock::Outcome::kTaken: history->saving_ = true; break;
       case HistoryLock::Outcome::kBusy:
-        notes.push_back(history->Note("History Not Saved",
-                                      "another run of zolt held it for " +
-                                          std::to_string(options.wait.limit.count() / 1000) +
-                                          " seconds: this night is not kept"));
+        notes.push_back(history->Note("History Not Saved", "another run of zolt held it for " +
+                                                               SecondsText(options.wait.limit) +
+                                                               ": this night is not kept"));
         break;
       case HistoryLock::Outcome::kFailed: notes.push_back(history->Note("History Not Saved", cause)); break;
     }
@@ -267,8 +264,8 @@ void History::KeepAside(std::string_view bytes, std::vector<HistoryNote>& notes)
     kept.Write(bytes);
     kept.Commit();
   } catch (const FatalError& error) {
-    notes.push_back(Note("History Damage Not Kept", "the bytes cut off could not go to " + paths_.kept + ": " +
-                                                        CauseOf(error)));
+    notes.push_back(
+        Note("History Damage Not Kept", "the bytes cut off could not go to " + paths_.kept + ": " + CauseOf(error)));
   }
 }
 
@@ -288,19 +285,8 @@ void History::SetAside(std::string_view why, std::vector<HistoryNote>& notes) {
     lock_.reset();
     return;
   }
-  notes.push_back(Note("History Damaged", std::string(why) + "; kept as " + paths_.kept +
-                                              ", the history starts again with this run"));
-}
-
-void History::CutTail(std::uint64_t end, std::vector<HistoryNote>& notes) {
-  const std::uint64_t size = file_.size();
-  if (end >= size || !saving_) return;  // a run that does not keep its night leaves another run's night be
-  std::string tail;
-  file_.Read(end, static_cast<std::size_t>(size - end), tail);
-  notes.push_back(Note("History Cut Short", Counted(size - end) + " bytes after its last whole night (a run that " +
-                                                "did not finish) are cut off and kept in " + paths_.kept));
-  KeepAside(tail, notes);
-  file_.Truncate(end);
+  notes.push_back(Note("History Damaged",
+                       std::string(why) + "; kept as " + paths_.kept + ", the history starts again with this run"));
 }
 
 }  // namespace zolt

@@ -13,6 +13,7 @@
 // in notes for the screen and never stops a bulletin that does not need it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,6 +33,9 @@
 #include "history/types.h"
 
 namespace zolt {
+namespace history {
+struct RecoveredRecords;
+}  // namespace history
 
 // Where the history lies: its file, and beside it its lock and the place
 // where what could not be read is kept (the file's name with .LCK and .BAD
@@ -56,6 +60,8 @@ struct HistoryNote {
 // ("opening ZOLT.HST: File access denied"), or the failure's own words when
 // it has them ("opening ZOLT.BAD: not a regular file").
 std::string CauseOf(const FatalError& error);
+// A wait as the notes say it: "60 seconds", "1 second".
+std::string SecondsText(std::chrono::milliseconds wait);
 
 struct HistoryOptions {
   bool keepNight = true;  // take the lock to add tonight; false: only read it
@@ -173,12 +179,16 @@ class History : public ListSink {
   void OpenFile(bool forUpdate, std::vector<HistoryNote>& notes);
   bool LoadFromCommits();
   void Recover(std::vector<HistoryNote>& notes);
+  // The directory as the commits and the records found make it.
+  void Rebuild(const history::RecoveredRecords& found, std::vector<HistoryNote>& notes);
+  // Keeps aside the stretches that held no record and what followed the
+  // last commit, and cuts that off.
+  void KeepDamage(const std::vector<history::Damage>& damage, std::vector<HistoryNote>& notes);
   void Apply(const history::Commit& commit);
   void LoadOld(std::uint64_t size, std::vector<HistoryNote>& notes);
   void DropUnknownFromNights();
   void KeepAside(std::string_view bytes, std::vector<HistoryNote>& notes);
   void SetAside(std::string_view why, std::vector<HistoryNote>& notes);
-  void CutTail(std::uint64_t end, std::vector<HistoryNote>& notes);
   HistoryNote Note(std::string headline, std::string detail) const;
 
   // Reading lists' chains (queries.cc).
@@ -233,23 +243,23 @@ class History : public ListSink {
   bool converted_ = false;  // read from an older format: written whole at Commit
   bool created_ = false;    // made tonight: removed again when tonight is not kept
   std::vector<std::string> oldSegments_;
-  std::uint64_t committedEnd_ = 0;  // the end of the last whole commit
-  std::uint64_t lastCommit_ = 0;    // its offset; 0: none
-  std::uint64_t liveCommitBytes_ = 0;   // of the commits from the last whole directory on
+  std::uint64_t committedEnd_ = 0;     // the end of the last whole commit
+  std::uint64_t lastCommit_ = 0;       // its offset; 0: none
+  std::uint64_t liveCommitBytes_ = 0;  // of the commits from the last whole directory on
   std::uint32_t commitsSinceFull_ = 0;
-  bool needFull_ = false;  // the next commit names every list (after a recovery)
-  bool recovered_ = false;  // the file was walked record by record
+  bool needFull_ = false;       // the next commit names every list (after a recovery)
+  bool recovered_ = false;      // the file was walked record by record
   bool headerDamaged_ = false;  // written again before tonight's records
   std::uint64_t rewriteSlack_ = 0;
 
-  std::vector<ListEntry> lists_;  // by id
+  std::vector<ListEntry> lists_;                        // by id
   std::unordered_map<std::string, std::uint32_t> ids_;  // the live lists' ids by name
   std::vector<history::NightRecord> nights_;
   std::map<std::string, BulletinEntry, std::less<>> bulletins_;
 
   std::optional<Day> tonight_;
   bool recording_ = false;
-  std::int64_t trustBefore_ = 0;  // a file changed at or after this (ns since 1970) may change again unseen
+  std::int64_t trustBefore_ = 0;       // a file changed at or after this (ns since 1970) may change again unseen
   std::optional<FatalError> failure_;  // what stopped tonight's recording
   std::vector<HistoryNote> nightNotes_;
   std::map<std::string, std::uint32_t, std::less<>> expected_;  // bases still to come, of lists of several

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "history/digests.h"
-#include "memory_file_system.h"
 #include "history_fixture.h"
+#include "memory_file_system.h"
 
 namespace zolt {
 namespace {
@@ -47,7 +47,8 @@ TEST(HistoryNightsTest, DailyForTwoWeeksThenWeeklyThenNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HistoryNights nights;
-    for (Day day = c.first; day <= c.last; ++day) nights.Night(day, {{"A", {Seen("X.ZIP", static_cast<std::uint32_t>(day))}}});
+    for (Day day = c.first; day <= c.last; ++day)
+      nights.Night(day, {{"A", {Seen("X.ZIP", static_cast<std::uint32_t>(day))}}});
     EXPECT_EQ(nights.Open()->Days(), c.kept);
   }
 }
@@ -194,7 +195,8 @@ TEST(HistoryNightsTest, AWrongClockLosesNothing) {
     SCOPED_TRACE("back by a day");
     const std::vector<HistoryNote> notes = nights.Night(719, {{"A", {Seen("X.ZIP", 1)}}});
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].detail, "the date is before the newest night in the history, 1971-12-22: this night is not kept");
+    EXPECT_EQ(notes[0].detail,
+              "the date is before the newest night in the history, 1971-12-22: this night is not kept");
     EXPECT_EQ(nights.Open()->Days(), before);
   }
   // Ahead by three years (a mistyped year), for two nights.

@@ -14,6 +14,16 @@ std::string DayText(Day day) {
   return text;
 }
 
+std::string CountText(std::uint64_t count) {
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
 bool operator<(const SeenFile& a, const SeenFile& b) {
   if (const int order = a.view().compare(b.view()); order != 0) return order < 0;
   return a.ordinal < b.ordinal;

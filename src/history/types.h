@@ -16,6 +16,8 @@ namespace zolt {
 using Day = std::int32_t;
 // The day as YYYY-MM-DD.
 std::string DayText(Day day);
+// A count with a comma between each group of three digits ("5,120").
+std::string CountText(std::uint64_t count);
 
 // One file of a list as a night saw it: its name as stored (at most 12
 // bytes, zero-filled after its length), its ordinal among the files of that

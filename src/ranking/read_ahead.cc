@@ -1,10 +1,10 @@
 #include "ranking/read_ahead.h"
 
-#include "ranking/key_order.h"
-
 #include <algorithm>
 #include <new>
 #include <utility>
+
+#include "ranking/key_order.h"
 
 namespace zolt {
 

@@ -204,6 +204,39 @@ std::vector<SeenFile> ReadSeenFiles(FileSystem& files, const std::string& path, 
   return seen;
 }
 
+// What the reading of one list gathered beyond the offers: its files (when
+// they are wanted), their descriptions (for hot targets), and the digests.
+struct ListRead {
+  FileInfo file;
+  bool names = false;  // its files were gathered
+  std::vector<SeenFile> seen;
+  std::vector<std::uint32_t> order;  // KeyOrderOf(seen) where the reading made it
+  Descriptions descriptions;
+  std::uint64_t countsDigest = 0;
+  std::uint64_t recordsDigest = 0;
+};
+
+// The list read for the targets and the history: what the read-ahead
+// gathered beside the reading, or what the history needs of it, gathered
+// here, and its ordinals and gains (FinishBase).
+void FinishList(ListRead& read, std::uint32_t base, std::string_view listName, const std::string& path,
+                FileSystem& files, const FileRecordLayout& layout, std::span<BaseTarget> hot,
+                const BaseHistory& history) {
+  if (!read.names && history.sink != nullptr) {
+    if (history.sink->AddUnchanged(listName, read.file, read.countsDigest)) {
+      // As it was, so no name is twice in it: every ordinal is 0.
+      if (history.origins != nullptr) history.origins->AddBase(base, listName);
+      return;
+    }
+    read.seen = ReadSeenFiles(files, path, layout);
+    read.recordsDigest = DigestOfRecords(read.seen);
+  }
+  if (read.names || history.sink != nullptr || history.origins != nullptr) {
+    FinishBase(base, listName, read.seen, std::move(read.order), read.descriptions, hot, history, read.file,
+               read.recordsDigest, read.countsDigest);
+  }
+}
+
 // Reads every record of the base's open file list, offering the downloaded
 // ones and telling the read-ahead how far it has come; returns the number of
 // records. `gathered`, when given, is what the read-ahead gathered of the
@@ -213,21 +246,20 @@ std::uint64_t ScanFileList(RecordReader& list, FileSystem& files, const FileReco
                            std::string_view listName, const BaseHistory& history, ListReadAhead& readAhead,
                            GatheredFiles* gathered, Console& console) {
   std::uint64_t filesInBase = 0;
-  const FileInfo file = gathered != nullptr ? gathered->info : list.InfoAtOpen();
+  ListRead read;
+  read.file = gathered != nullptr ? gathered->info : list.InfoAtOpen();
   // The history needs a list's files only when its file is not as it saw it
   // last; the origins alone, for every list (its ordinals).
-  const bool names =
+  read.names =
       !hot.empty() ||
-      (history.sink != nullptr ? (gathered != nullptr ? gathered->names : history.sink->NeedsFiles(listName, file))
+      (history.sink != nullptr ? (gathered != nullptr ? gathered->names : history.sink->NeedsFiles(listName, read.file))
                                : history.origins != nullptr);
   const bool here = gathered == nullptr;  // gathered beside the reading where the list is read ahead
-  const bool collect = names && here;
-  std::vector<SeenFile> seen;
+  const bool collect = read.names && here;
   CountsDigest counts;
-  Descriptions descriptions;
   // Room for the files the list holds now (it may grow while it is read).
   if (collect)
-    seen.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(list.SizeAtOpen() / layout.size, 1 << 20)));
+    read.seen.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(list.SizeAtOpen() / layout.size, 1 << 20)));
   auto nextPulse = std::chrono::steady_clock::now() + kPulseInterval;
   // A block at a time: a few hundred records, and no system call, allocation
   // or console work between them. Work due every so often in a long list
@@ -239,9 +271,10 @@ std::uint64_t ScanFileList(RecordReader& list, FileSystem& files, const FileReco
       narrow ? OfferBlock<CountField::Width::kUnsigned16>(records, layout, targets, first)
              : OfferBlock<CountField::Width::kSigned32>(records, layout, targets, first);
     }
-    if (collect) AppendSeenFiles(records, layout, seen);
-    if (here && history.sink != nullptr) counts.Add(records, layout.size, layout.downloads.offset, CountWidthOf(layout));
-    if (!hot.empty()) CollectDescriptions(records, layout, descriptions);
+    if (collect) AppendSeenFiles(records, layout, read.seen);
+    if (here && history.sink != nullptr)
+      counts.Add(records, layout.size, layout.downloads.offset, CountWidthOf(layout));
+    if (!hot.empty()) CollectDescriptions(records, layout, read.descriptions);
     filesInBase += records.size() / layout.size;
     readAhead.Read(records.size());
     if (const auto now = std::chrono::steady_clock::now(); now >= nextPulse) {
@@ -251,30 +284,16 @@ std::uint64_t ScanFileList(RecordReader& list, FileSystem& files, const FileReco
   }
   list.Close();
   // Every block is visited once the list has ended.
-  std::uint64_t countsDigest = counts.Value();
-  std::uint64_t recordsDigest = 0;
-  std::vector<std::uint32_t> order;
+  read.countsDigest = counts.Value();
   if (gathered != nullptr) {
-    seen = std::move(gathered->seen);
-    order = std::move(gathered->order);
-    countsDigest = gathered->counts.Value();
-    recordsDigest = names ? gathered->records.Value() : 0;
-  } else if (names) {
-    recordsDigest = DigestOfRecords(seen);
+    read.seen = std::move(gathered->seen);
+    read.order = std::move(gathered->order);
+    read.countsDigest = gathered->counts.Value();
+    read.recordsDigest = read.names ? gathered->records.Value() : 0;
+  } else if (read.names) {
+    read.recordsDigest = DigestOfRecords(read.seen);
   }
-  if (!names && history.sink != nullptr) {
-    if (history.sink->AddUnchanged(listName, file, countsDigest)) {
-      // As it was, so no name is twice in it: every ordinal is 0.
-      if (history.origins != nullptr) history.origins->AddBase(base, listName);
-      return filesInBase;
-    }
-    seen = ReadSeenFiles(files, list.path(), layout);
-    recordsDigest = DigestOfRecords(seen);
-  }
-  if (names || history.sink != nullptr || history.origins != nullptr) {
-    FinishBase(base, listName, seen, std::move(order), descriptions, hot, history, file, recordsDigest,
-               countsDigest);
-  }
+  FinishList(read, base, listName, list.path(), files, layout, hot, history);
   return filesInBase;
 }
 
@@ -374,131 +393,181 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
   return table;
 }
 
+namespace {
+
+// One scan of the base list: the bases in turn, each offered to the targets
+// that include it, then the totals.
+class Scan {
+ public:
+  Scan(const RunSettings& settings, std::span<const ScanTarget> targets, Console& console, FileSystem& files,
+       ListSink* sink, FileOrigins* origins)
+      : settings_(settings),
+        targets_(targets),
+        console_(console),
+        files_(files),
+        sink_(sink),
+        origins_(origins),
+        layout_(LayoutOf(settings.layout)),
+        buffer_(layout_.file.size) {
+    reports_.reserve(targets.size());
+    for (const ScanTarget& target : targets) {
+      hotTargets_ += target.since != nullptr ? 1 : 0;
+      reports_.emplace_back(*target.exclusions);
+      exclusions_.push_back(target.exclusions);
+    }
+  }
+
+  void Run() {
+    console_.NewLine();
+    LearnListNames();
+    RecordReader bases(files_, BaseListPath(settings_.dataDir), layout_.fileBase.size);
+    // A hot run gathers its lists here, with their descriptions: none beside.
+    ListReadAhead readAhead(files_, settings_, layout_, BaseListPath(settings_.dataDir), exclusions_,
+                            hotTargets_ == 0 ? sink_ : nullptr);
+    while (const auto record = bases.Next()) {
+      ++basesRead_;
+      const FileBaseRecord base = DecodeFileBaseRecord(*record, layout_.fileBase);
+      // The name is the board's data: written as glyphs, never read for line ends.
+      WriteColoured(console_, {{Colour::kCyan, "Processing: "}});
+      console_.SetColour(Colour::kLightGreen);
+      console_.Write(CutOrPadded(base.listName, kListNameColumns));
+      WriteColoured(console_, {{Colour::kCyan, "Files: "}});
+      console_.SetColour(Colour::kLightRed);
+      ChooseTargets(base);
+      ReadBase(base, readAhead);
+      if (!noHistory_.empty()) {
+        std::string names;
+        for (const std::string_view name : noHistory_) names += (names.empty() ? ": " : ", ") + std::string(name);
+        WriteColoured(console_, {{Colour::kWhite, " (no history yet" + (hotTargets_ > 1 ? names : "") + ")"}});
+      }
+      console_.NewLine();
+    }
+    bases.Close();
+    if (sink_ != nullptr) sink_->Finish();
+    WriteTotals();
+  }
+
+ private:
+  // A list of several bases is numbered, and recorded, once across them
+  // all: which lists have several is learnt first.
+  void LearnListNames() {
+    if (sink_ == nullptr && origins_ == nullptr) return;
+    std::vector<std::string> listNames;
+    RecordReader all(files_, BaseListPath(settings_.dataDir), layout_.fileBase.size);
+    while (const auto record = all.Next())
+      listNames.emplace_back(DecodeFileBaseRecord(*record, layout_.fileBase).listName.view());
+    all.Close();
+    numbering_ = ListNumbering(listNames);
+    if (sink_ != nullptr) sink_->ExpectBases(listNames);
+    if (origins_ != nullptr) origins_->Reserve(listNames.size());
+  }
+
+  // The targets that include the base, and the hot ones that cannot rank it.
+  void ChooseTargets(const FileBaseRecord& base) {
+    feeding_.clear();
+    hot_.clear();
+    noHistory_.clear();
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+      // Every report notes every base, so that each tells what its own lines did.
+      if (reports_[i].LeftOut(base)) continue;
+      const ScanTarget& target = targets_[i];
+      if (target.since == nullptr) {
+        feeding_.push_back({i, target.table, PatternsFor(*target.leftOut, base.listName), nullptr});
+      } else {
+        hot_.push_back(
+            {i, target.table, PatternsFor(*target.leftOut, base.listName), target.since->Find(base.listName)});
+        if (hot_.back().since == nullptr) noHistory_.push_back(target.name);
+      }
+    }
+  }
+
+  // The rest of the base's line: its list read, or why not.
+  void ReadBase(const FileBaseRecord& base, ListReadAhead& readAhead) {
+    if (feeding_.empty() && hot_.empty()) {
+      WriteColoured(console_, {{Colour::kWhite, "Not Processed"}});
+      ++basesSkipped_;
+      return;
+    }
+    const std::string path = FileListPath(settings_.dataDir, base);
+    if (!FileExists(files_, path)) {
+      WriteColoured(console_, {{Colour::kWhite, "None"}});
+      noHistory_.clear();  // nothing to rank
+      // Read, and holds no file.
+      if (sink_ != nullptr) sink_->AddBase(base.listName.view(), {}, nullptr, DigestOfRecords({}), 0);
+      return;
+    }
+    std::optional<RecordReader> list;
+    GatheredFiles* gathered = nullptr;
+    if (const auto opened = readAhead.Take(basesRead_ - 1, path); opened && opened->source != nullptr) {
+      list.emplace(files_, path, opened->handle, layout_.file.size, *opened->source);
+      gathered = opened->gathered;
+    } else if (opened) {
+      list.emplace(files_, path, opened->handle, layout_.file.size, buffer_.bytes());
+    } else {
+      list.emplace(files_, path, layout_.file.size, buffer_.bytes());
+    }
+    const ListsRead::Reading* earlier = listsRead_.Find(list->identity());
+    if (earlier != nullptr) {
+      DropFed(feeding_, *earlier);
+      DropFed(hot_, *earlier);
+    }
+    if (earlier != nullptr && feeding_.empty() && hot_.empty()) {
+      list->Close();
+      noHistory_.clear();  // its files are ranked as the earlier base's
+      WriteColoured(console_, {{Colour::kWhite, "Same list as " + earlier->baseName.substr(0, kSharerColumns)}});
+      return;
+    }
+    // A list an earlier base read under the same name is in tonight's night already.
+    const bool recordFiles = earlier == nullptr || !earlier->Recorded(base.listName);
+    const BaseHistory history{recordFiles ? sink_ : nullptr, &numbering_, origins_};
+    listsRead_.Note(list->identity(), Called(base), feeding_);
+    listsRead_.Note(list->identity(), Called(base), hot_);
+    listsRead_.NoteRecorded(list->identity(), base.listName);
+    console_.WriteNumber(
+        static_cast<std::int64_t>(ScanFileList(*list, files_, layout_.file, feeding_, hot_, basesRead_ - 1,
+                                               base.listName, history, readAhead, gathered, console_)));
+  }
+
+  void WriteTotals() {
+    console_.NewLine();
+    WriteColoured(console_, {{Colour::kLightBlue, "Total of "},
+                             {Colour::kYellow, Counted(basesRead_ - basesSkipped_)},
+                             {Colour::kLightBlue, " file bases.\n"}});
+    if (basesSkipped_ > 0) {
+      WriteColoured(console_, {{Colour::kYellow, Counted(basesSkipped_)},
+                               {Colour::kLightBlue, " file bases were not included in your file list.\n"}});
+    }
+    for (std::size_t i = 0; i < targets_.size(); ++i) reports_[i].Write(console_, targets_[i].exclusionFileName);
+    console_.SetColour(Colour::kLightGrey);
+  }
+
+  const RunSettings& settings_;
+  std::span<const ScanTarget> targets_;
+  Console& console_;
+  FileSystem& files_;
+  ListSink* sink_;
+  FileOrigins* origins_;
+  const BoardLayout& layout_;
+  RecordBlock buffer_;  // one for every file list of the run
+  // Wide enough for any board: a count of bases never wraps.
+  std::uint32_t basesRead_ = 0;
+  std::uint32_t basesSkipped_ = 0;
+  std::size_t hotTargets_ = 0;
+  std::vector<ExclusionReport> reports_;
+  std::vector<const ExclusionList*> exclusions_;
+  ListsRead listsRead_;
+  ListNumbering numbering_;
+  // The base's: the targets it feeds, the hot ones, and those that cannot rank it.
+  std::vector<BaseTarget> feeding_;
+  std::vector<BaseTarget> hot_;
+  std::vector<std::string_view> noHistory_;
+};
+
+}  // namespace
+
 void ScanFileBasesFor(const RunSettings& settings, std::span<const ScanTarget> targets, Console& console,
                       FileSystem& files, ListSink* sink, FileOrigins* origins) {
-  const BoardLayout& layout = LayoutOf(settings.layout);
-  // One buffer for every file list of the run.
-  RecordBlock buffer(layout.file.size);
-  console.NewLine();
-
-  // Wide enough for any board: a count of bases never wraps.
-  std::uint32_t basesRead = 0;
-  std::uint32_t basesSkipped = 0;
-  std::vector<BaseTarget> feeding;
-  std::vector<BaseTarget> hot;
-  std::vector<std::string_view> noHistory;  // the hot targets that cannot rank the base
-  std::size_t hotTargets = 0;
-  std::vector<ExclusionReport> reports;
-  std::vector<const ExclusionList*> exclusions;
-  reports.reserve(targets.size());
-  for (const ScanTarget& target : targets) {
-    hotTargets += target.since != nullptr ? 1 : 0;
-    reports.emplace_back(*target.exclusions);
-    exclusions.push_back(target.exclusions);
-  }
-  ListsRead listsRead;
-  ListNumbering numbering;
-  if (sink != nullptr || origins != nullptr) {
-    // A list of several bases is numbered, and recorded, once across them
-    // all: which lists have several is learnt first.
-    std::vector<std::string> listNames;
-    RecordReader all(files, BaseListPath(settings.dataDir), layout.fileBase.size);
-    while (const auto record = all.Next())
-      listNames.emplace_back(DecodeFileBaseRecord(*record, layout.fileBase).listName.view());
-    all.Close();
-    numbering = ListNumbering(listNames);
-    if (sink != nullptr) sink->ExpectBases(listNames);
-    if (origins != nullptr) origins->Reserve(listNames.size());
-  }
-  RecordReader bases(files, BaseListPath(settings.dataDir), layout.fileBase.size);
-  // A hot run gathers its lists here, with their descriptions: none beside.
-  ListReadAhead readAhead(files, settings, layout, BaseListPath(settings.dataDir), exclusions,
-                          hotTargets == 0 ? sink : nullptr);
-  while (const auto record = bases.Next()) {
-    ++basesRead;
-    const FileBaseRecord base = DecodeFileBaseRecord(*record, layout.fileBase);
-    // The name is the board's data: written as glyphs, never read for line ends.
-    WriteColoured(console, {{Colour::kCyan, "Processing: "}});
-    console.SetColour(Colour::kLightGreen);
-    console.Write(CutOrPadded(base.listName, kListNameColumns));
-    WriteColoured(console, {{Colour::kCyan, "Files: "}});
-    console.SetColour(Colour::kLightRed);
-
-    feeding.clear();
-    hot.clear();
-    noHistory.clear();
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-      // Every report notes every base, so that each tells what its own lines did.
-      if (reports[i].LeftOut(base)) continue;
-      const ScanTarget& target = targets[i];
-      if (target.since == nullptr) {
-        feeding.push_back({i, target.table, PatternsFor(*target.leftOut, base.listName), nullptr});
-      } else {
-        hot.push_back(
-            {i, target.table, PatternsFor(*target.leftOut, base.listName), target.since->Find(base.listName)});
-        if (hot.back().since == nullptr) noHistory.push_back(target.name);
-      }
-    }
-    if (feeding.empty() && hot.empty()) {
-      WriteColoured(console, {{Colour::kWhite, "Not Processed"}});
-      ++basesSkipped;
-    } else if (const std::string path = FileListPath(settings.dataDir, base); !FileExists(files, path)) {
-      WriteColoured(console, {{Colour::kWhite, "None"}});
-      noHistory.clear();  // nothing to rank
-      // Read, and holds no file.
-      if (sink != nullptr) sink->AddBase(base.listName.view(), {}, nullptr, DigestOfRecords({}), 0);
-    } else {
-      std::optional<RecordReader> list;
-      GatheredFiles* gathered = nullptr;
-      if (const auto opened = readAhead.Take(basesRead - 1, path); opened && opened->source != nullptr) {
-        list.emplace(files, path, opened->handle, layout.file.size, *opened->source);
-        gathered = opened->gathered;
-      } else if (opened) {
-        list.emplace(files, path, opened->handle, layout.file.size, buffer.bytes());
-      } else {
-        list.emplace(files, path, layout.file.size, buffer.bytes());
-      }
-      const ListsRead::Reading* earlier = listsRead.Find(list->identity());
-      if (earlier != nullptr) {
-        DropFed(feeding, *earlier);
-        DropFed(hot, *earlier);
-      }
-      if (earlier != nullptr && feeding.empty() && hot.empty()) {
-        list->Close();
-        noHistory.clear();  // its files are ranked as the earlier base's
-        WriteColoured(console, {{Colour::kWhite, "Same list as " + earlier->baseName.substr(0, kSharerColumns)}});
-      } else {
-        // A list an earlier base read under the same name is in tonight's night already.
-        const bool recordFiles = earlier == nullptr || !earlier->Recorded(base.listName);
-        const BaseHistory history{recordFiles ? sink : nullptr, &numbering, origins};
-        listsRead.Note(list->identity(), Called(base), feeding);
-        listsRead.Note(list->identity(), Called(base), hot);
-        listsRead.NoteRecorded(list->identity(), base.listName);
-        console.WriteNumber(
-            static_cast<std::int64_t>(ScanFileList(*list, files, layout.file, feeding, hot, basesRead - 1,
-                                                   base.listName, history, readAhead, gathered, console)));
-      }
-    }
-    if (!noHistory.empty()) {
-      std::string names;
-      for (const std::string_view name : noHistory) names += (names.empty() ? ": " : ", ") + std::string(name);
-      WriteColoured(console, {{Colour::kWhite, " (no history yet" + (hotTargets > 1 ? names : "") + ")"}});
-    }
-    console.NewLine();
-  }
-  bases.Close();
-  if (sink != nullptr) sink->Finish();
-
-  console.NewLine();
-  WriteColoured(console, {{Colour::kLightBlue, "Total of "},
-                          {Colour::kYellow, Counted(basesRead - basesSkipped)},
-                          {Colour::kLightBlue, " file bases.\n"}});
-  if (basesSkipped > 0) {
-    WriteColoured(console, {{Colour::kYellow, Counted(basesSkipped)},
-                            {Colour::kLightBlue, " file bases were not included in your file list.\n"}});
-  }
-  for (std::size_t i = 0; i < targets.size(); ++i) reports[i].Write(console, targets[i].exclusionFileName);
-  console.SetColour(Colour::kLightGrey);
+  Scan(settings, targets, console, files, sink, origins).Run();
 }
 
 }  // namespace zolt

@@ -12,9 +12,9 @@
 #include "console/break_signal.h"
 #include "core/run_end.h"
 #include "files/file_system.h"
+#include "history/store.h"
 #include "memory_console.h"
 #include "memory_file_system.h"
-#include "history/store.h"
 #include "ranking/file_origins.h"
 #include "screen_checks.h"
 #include "test_platform.h"
@@ -343,8 +343,8 @@ TEST_F(ScanOnDiskTest, ReadingAheadOnAThreadChangesNothing) {
       const RankingTable table = ScanFileBases(settings_, console, files, nullptr, history.get(), &origins);
       history->Commit(notes);
       EXPECT_TRUE(notes.empty());
-      result.push_back({console.transcript(), Listing(table), RankedKeys(table, origins),
-                        historyFiles.Bytes("ZOLT.HST")});
+      result.push_back(
+          {console.transcript(), Listing(table), RankedKeys(table, origins), historyFiles.Bytes("ZOLT.HST")});
     }
     return result;
   };

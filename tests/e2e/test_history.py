@@ -53,13 +53,13 @@ def bulletin_rows(root, name):
 
 
 class NightsTest(harness.BoardTest):
-    def night(self, date, files, history, *arguments, name=None, configurations=(), env=None):
+    def night(self, date, files, history, *arguments, name=None, configurations=()):
         """One night: a fresh board of `files` holding the history's files `history` (None: none), zolt
         run with `arguments` on `date`; returns (the run, the board's directory)."""
         root = self.board(nights_board(files, *configurations), name or "night-" + date)
         if history is not None:
             harness.put_history(root, history)
-        run = self.zolt(root, *arguments, env=harness.environment(ZOLT_TODAY=date, **(env or {})))
+        run = self.zolt(root, *arguments, env=harness.environment(ZOLT_TODAY=date))
         return run, root
 
     def assertHistoryLeftAlone(self, root):
@@ -169,7 +169,8 @@ class WhereItIsKeptTest(NightsTest):
             f.write(b"no history at all")
         run = self.zolt(board, option, env=harness.environment(ZOLT_TODAY="2026-01-10"))
         self.assertEqual(run.status, 0, run)
-        self.assertIn(b"History Damaged: keep/NIGHTS.DAT (not a history of zolt; kept as ", run.stdout)
+        self.assertIn(b"History Damaged: keep/NIGHTS.DAT (not a history of zolt; kept as keep/NIGHTS.BAD, the "
+                      b"history starts again with this run)\n", run.stdout)
         self.assertEqual(harness.read(os.path.join(keep, "NIGHTS.BAD")), b"no history at all")
         self.assertEqual(days_of(history_of(keep, "NIGHTS.DAT")), [day("2026-01-10")])
         self.assertEqual(sorted(os.listdir(keep)), ["NIGHTS.BAD", "NIGHTS.DAT"])
@@ -220,7 +221,8 @@ class UnreadableHistoryTest(NightsTest):
                   b"Not Written: BULL/HOTWEEK.ASC\n",
                   b"A hot bulletin ranks by the history, and it cannot be read (see above).\n"]),
                 ("of a later version", {HISTORY: later}, [], 0,
-                 [b"History Not Read: ZOLT.HST (of version 5, written by a later zolt; this one reads version 4)\n",
+                 [b"History Not Read: ZOLT.HST (of version 5, written by a later zolt; this one reads version "
+                  b"4)\n",
                   b"Writing output file: BULL/TOPTEN.ASC\n"])]):
             with self.subTest(label):
                 root = self.board(nights_board(files), "board%d" % number)

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""The history and the machine's clock (the date from ZOLT_TODAY): a date
+"""The history and the machine's clock (the date from ZOLT_TODAY): the
+nights kept thin out (every night of the last 14 days, then the newest of
+each week up to 91 days, then the newest at least 90 days old); a date
 before the history's newest night keeps nothing and writes no hot bulletin;
 a night more than 7 days after the one before is kept, flagged as a clock
 that may be wrong, and the nights before it are not thinned away until it is
@@ -60,7 +62,8 @@ class ClockTest(harness.BoardTest):
         history = harness.history_files(root)
         not_saved = (b"History Not Saved: ZOLT.HST (the date is before the newest night in the history, "
                      b"2026-01-05: this night is not kept)\n")
-        not_hot = b"A hot bulletin ranks by the history, and tonight's date is before its newest night (see above).\n"
+        not_hot = (b"A hot bulletin ranks by the history, and tonight's date is before its newest night (see "
+                   b"above).\n")
         for number, (label, date, arguments, status, bulletin, lines) in enumerate([
                 ("a day back, a total bulletin", "2026-01-04", [], 0, "TOPTEN.asc",
                  [b"Writing output file: BULL/TOPTEN.ASC\n"]),
@@ -79,7 +82,8 @@ class ClockTest(harness.BoardTest):
                 for line in [not_saved, *lines]:
                     self.assertIn(line, run.stdout)
                 self.assertEqual(harness.history_files(root), history)
-                self.assertEqual([name for name in os.listdir(root) if harness.HISTORY_FILE.match(name)], [HISTORY])
+                self.assertEqual([name for name in os.listdir(root) if harness.HISTORY_FILE.match(name)],
+                                 [HISTORY])
                 written = harness.read(old)
                 if status == 0:
                     self.assertEqual(rows(written), [("A.ZIP", 20), ("B.ZIP", 10), ("D.ZIP", 9)])
@@ -117,6 +121,23 @@ class ClockTest(harness.BoardTest):
                          {("A.ZIP", 0): 20, ("B.ZIP", 0): 10})
         self.assertEqual(history_format.counts_at(kept, "GEN", day("2026-01-05")),
                          {("A.ZIP", 0): 12, ("B.ZIP", 0): 9})
+
+    def test_thinning_keeps_two_weeks_then_a_night_a_week_then_one(self):
+        # Every Thursday from 1 Jan to 23 Apr (weeks are counted from 1970-01-01, a Thursday, so each is
+        # the first night of its week), and Mondays 9 Mar and 27 Apr, then 2 May. Ages on 2 May: 27 Apr 5
+        # and 23 Apr 9, both of the last 14 days; 16 Apr 16 to 5 Feb 86, the newest of each week: not
+        # 5 Mar (58), of the week of 9 Mar (54); 29 Jan 93, the newest at least 90 old; 22 Jan (100) and
+        # older go.
+        thursdays = ["2026-01-01", "2026-01-08", "2026-01-15", "2026-01-22", "2026-01-29", "2026-02-05",
+                     "2026-02-12", "2026-02-19", "2026-02-26", "2026-03-05", "2026-03-12", "2026-03-19",
+                     "2026-03-26", "2026-04-02", "2026-04-09", "2026-04-16", "2026-04-23"]
+        dates = sorted(thursdays + ["2026-03-09", "2026-04-27", "2026-05-02"])
+        run, root = self.nights(None, *[(date, counts(1, 1, 1), []) for date in dates])
+        self.assertEqual(run.status, 0, run)
+        kept = ["2026-01-29", "2026-02-05", "2026-02-12", "2026-02-19", "2026-02-26", "2026-03-09", "2026-03-12",
+                "2026-03-19", "2026-03-26", "2026-04-02", "2026-04-09", "2026-04-16", "2026-04-23", "2026-04-27",
+                "2026-05-02"]
+        self.assertEqual([night[:2] for night in history_of(root).nights], [(day(date), False) for date in kept])
 
     def test_the_nights_before_a_jump_stay_until_it_is_14_days_old(self):
         # 1 Jun comes 147 days after 5 Jan: a jump. Thinning alone would drop 1 Jan (more than 91 days old,

@@ -69,8 +69,8 @@ def days_of(history):
 
 
 def read_until(reader, shown, text):
-    """Reads the output of a run from `reader` until what was read after `shown` holds `text`; returns all
-    that was read. Fails when it does not within the harness's deadline."""
+    """Reads on from `reader`, a run's output of which `shown` was read already, until what was read holds
+    `text`; returns all that was read. Fails when it does not within the harness's deadline."""
     deadline = time.monotonic() + harness.DEADLINE
     while text not in shown:
         left = deadline - time.monotonic()
@@ -89,7 +89,7 @@ class LockTest(harness.BoardTest):
         """The history's files after `nights`, (date, files) each, run one after the other."""
         history = None
         for date, files in nights:
-            root = self.board(nights_board(files), "night-" + date)
+            root = self.board(nights_board(files), "night-%d" % len(os.listdir(self.scratch)))
             if history is not None:
                 harness.put_history(root, history)
             run = self.zolt(root, env=harness.environment(ZOLT_TODAY=date))

@@ -13,6 +13,7 @@
 #include "core/run_end.h"
 #include "files/file_system.h"
 #include "history/store.h"
+#include "history_fixture.h"
 #include "memory_console.h"
 #include "memory_file_system.h"
 #include "ranking/file_origins.h"
@@ -607,12 +608,7 @@ TEST_F(ScanTest, RankedFilesFindTheirKeysWhereTheScanNotedThem) {
     EXPECT_EQ(RankedKeys(table, origins), expected);
   }
   auto seen = [](std::string_view name, std::uint32_t ordinal, std::uint32_t downloads) {
-    SeenFile file;
-    std::copy(name.begin(), name.end(), file.name);
-    file.length = static_cast<std::uint8_t>(name.size());
-    file.ordinal = ordinal;
-    file.downloads = downloads;
-    return file;
+    return testing::Seen(name, downloads, ordinal);
   };
   // A night that held both lists, GEN with every X.ZIP and Y.ZIP once downloaded.
   auto firstNight = [&](testing::MemoryFileSystem& historyFiles, std::vector<SeenFile> gen,

@@ -80,3 +80,13 @@ COOL_BOARD_BULLETIN = bulletin(top(5), COOL_BBS,
                                 b"|14BETA.ZIP |12[  12] |03tie b",
                                 b"|14ALPHA.ZIP |12[  12] |03tie a",
                                 b"|14NEW.ZIP |12[   3] |03New things"])
+
+
+def rows(bulletin):
+    """(name, count) of a bulletin's rows, in order."""
+    found = []
+    for line in bulletin.split(b"\r\n"):
+        if line.startswith(b"|14"):
+            name, rest = line[3:].split(b" |12[", 1)
+            found.append((name.decode(), int(rest.split(b"]", 1)[0])))
+    return found

@@ -16,8 +16,10 @@ import os
 import struct
 import sys
 
+from bulletins import rows
 import harness
 import history_format
+import old_history
 from history_format import day
 
 HISTORY = "ZOLT.HST"
@@ -28,16 +30,6 @@ def nights_board(files, *configurations):
     return harness.nights_board(files, [["text", "ZOLT.CFG", "TOPTEN", "10"], ["text", "ZOLT.OFF"],
                                         ["text", "HOT7.CFG", "HOTWEEK", "10", "HOT=7"], ["text", "HOT7.OFF"],
                                         *configurations])
-
-
-def rows(bulletin):
-    """(name, count) of a bulletin's rows, in order."""
-    found = []
-    for line in bulletin.split(b"\r\n"):
-        if line.startswith(b"|14"):
-            name, rest = line[3:].split(b" |12[", 1)
-            found.append((name.decode(), int(rest.split(b"]", 1)[0])))
-    return found
 
 
 def history_of(root, name=HISTORY):
@@ -359,77 +351,20 @@ class DamagedHistoryTest(NightsTest):
         self.assertEqual(history_format.counts_at(kept, "NEW", day("2026-01-04")), {("D.ZIP", 0): 3})
 
 
-# The histories of 2.0.0 to 2.0.2, written as src/ranking/history.h and history_store.h of 2.0.2 laid them out:
-# a header of the mark, the version, 0, the body's size and Checksum() of the body, then the body.
-
-def varint(value):
-    out = b""
-    while value >= 0x80:
-        out += bytes([value & 0x7F | 0x80])
-        value >>= 7
-    return out + bytes([value])
-
-
-def old_file(version, body):
-    return b"ZOLTHIST" + struct.pack("<IIQQ", version, 0, len(body), history_format.checksum(body)) + body
-
-
-def old_history(lists, snapshots):
-    """A whole history of version 2, with no bulletins: `lists` of (list name, [(file name, ordinal)]) in
-    increasing order, `snapshots` of (day, [index of a list read], [count of each key, the lists' in turn]),
-    each snapshot's counts written against the one before's."""
-    body = varint(len(lists))
-    for name, keys in lists:
-        body += varint(len(name)) + name + varint(len(keys))
-    for _, keys in lists:
-        for name, ordinal in keys:
-            body += varint(len(name)) + name + varint(ordinal)
-    body += varint(len(snapshots))
-    before = [0] * sum(len(keys) for _, keys in lists)
-    for snapshot_day, read, counts in snapshots:
-        encoded, same = b"", 0
-        for old, new in zip(before, counts):
-            if old == new:
-                same += 1
-            else:
-                encoded += varint(same) + varint(new)
-                same = 0
-        if same:
-            encoded += varint(same)
-        body += varint(snapshot_day) + varint(len(read)) + b"".join(varint(i) for i in read)
-        body += varint(len(encoded)) + encoded
-        before = counts
-    return old_file(2, body + varint(0))
-
-
-def old_index(days, lists):
-    """The index of version 3, with no bulletins: the snapshots' `days`, and `lists` of (list name, segment,
-    offset and size of its block, the day of the block's last snapshot, [index into the days of a snapshot
-    that read it]); the digests 0, not known."""
-    body = varint(len(days)) + b"".join(varint(d) for d in days)
-    segments = sorted({entry[1] for entry in lists})
-    body += varint(len(segments)) + b"".join(varint(s) for s in segments)
-    body += varint(len(lists))
-    for name, segment, offset, size, last, read in lists:
-        body += varint(len(name)) + name + varint(segment) + varint(offset) + varint(size)
-        body += struct.pack("<Q", 0) + bytes([0]) + varint(last) + varint(len(read))
-        body += b"".join(varint(i) for i in read)
-    return old_file(3, body + varint(0))
-
-
 class OldHistoryTest(NightsTest):
     def test_a_history_of_2_0_0_to_2_0_2_is_converted_on_its_first_night(self):
         d1, d2, d4 = day("2026-01-01"), day("2026-01-02"), day("2026-01-04")
         # Version 2: 1 Jan read GEN (A 10, B 5), 4 Jan GEN and NEW (A 12, B 9, C 3 uploaded, D 50).
         gen_keys = [(b"A.ZIP", 0), (b"B.ZIP", 0), (b"C.ZIP", 0)]
-        one_file = old_history([(b"GEN", gen_keys), (b"NEW", [(b"D.ZIP", 0)])],
-                               [(d1, [0], [10, 5, 0, 0]), (d4, [0, 1], [12, 9, 3, 50])])
+        one_file = old_history.history([(b"GEN", gen_keys), (b"NEW", [(b"D.ZIP", 0)])],
+                                       [(d1, [0], [10, 5, 0, 0]), (d4, [0, 1], [12, 9, 3, 50])], [])
         # Version 3, the same nights and one more, 2 Jan, when GEN was read unchanged: GEN's block holds
         # its snapshots of 1 and 4 Jan, NEW's that of 4 Jan, one after the other in ZOLT.H00.
-        gen_block = old_history([(b"GEN", gen_keys)], [(d1, [0], [10, 5, 0]), (d4, [0], [12, 9, 3])])
-        new_block = old_history([(b"NEW", [(b"D.ZIP", 0)])], [(d4, [0], [50])])
-        index = old_index([d1, d2, d4], [(b"GEN", 0, 0, len(gen_block), d4, [0, 1, 2]),
-                                         (b"NEW", 0, len(gen_block), len(new_block), d4, [2])])
+        gen_block = old_history.history([(b"GEN", gen_keys)], [(d1, [0], [10, 5, 0]), (d4, [0], [12, 9, 3])], [])
+        new_block = old_history.history([(b"NEW", [(b"D.ZIP", 0)])], [(d4, [0], [50])], [])
+        # The digests 0: not known.
+        index = old_history.index([d1, d2, d4], [(b"GEN", 0, 0, len(gen_block), 0, 0, d4, [0, 1, 2]),
+                                                 (b"NEW", 0, len(gen_block), len(new_block), 0, 0, d4, [2])], [])
         week = {"GEN": [("A.ZIP", 20), ("B.ZIP", 2), ("C.ZIP", 7)], "NEW": [("D.ZIP", 60)]}
         for label, history, date, nights in [
                 ("version 2", {HISTORY: one_file}, "2026-01-08", [(d1, ["GEN"]), (d4, ["GEN", "NEW"])]),

@@ -14,6 +14,7 @@ by hand from the dates below.
 import os
 import sys
 
+from bulletins import rows
 import harness
 import history_format
 from history_format import day
@@ -25,16 +26,6 @@ def nights_board(files):
     """ZOLT.CFG lists ten files; HOT7.CFG the same over seven days, by its HOT= line."""
     return harness.nights_board(files, [["text", "ZOLT.CFG", "TOPTEN", "10"], ["text", "ZOLT.OFF"],
                                         ["text", "HOT7.CFG", "HOTWEEK", "10", "HOT=7"], ["text", "HOT7.OFF"]])
-
-
-def rows(bulletin):
-    """(name, count) of a bulletin's rows, in order."""
-    found = []
-    for line in bulletin.split(b"\r\n"):
-        if line.startswith(b"|14"):
-            name, rest = line[3:].split(b" |12[", 1)
-            found.append((name.decode(), int(rest.split(b"]", 1)[0])))
-    return found
 
 
 def history_of(root):

@@ -18,6 +18,7 @@ import subprocess
 import sys
 import time
 
+from bulletins import rows
 import harness
 import history_format
 from history_format import day
@@ -44,16 +45,6 @@ def nights_board(files):
     return harness.nights_board(files, [["text", "ZOLT.CFG", "TOPTEN", "10"], ["text", "ZOLT.OFF"],
                                         ["text", "HOT7.CFG", "HOTWEEK", "10", "HOT=7"], ["text", "HOT7.OFF"],
                                         ["text", "HOT3.CFG", "HOTDAYS", "10", "HOT=3"], ["text", "HOT3.OFF"]])
-
-
-def rows(bulletin):
-    """(name, count) of a bulletin's rows, in order."""
-    found = []
-    for line in bulletin.split(b"\r\n"):
-        if line.startswith(b"|14"):
-            name, rest = line[3:].split(b" |12[", 1)
-            found.append((name.decode(), int(rest.split(b"]", 1)[0])))
-    return found
 
 
 def bulletin_rows(root, name):

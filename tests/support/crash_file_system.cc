@@ -298,16 +298,7 @@ int CrashFileSystem::Remove(const std::string& path) {
 
 int CrashFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
   if (const int error = Died(false)) return error;
-  const std::string name = NormalPath(directory);
-  if (!directories_.contains(name)) return kPathNotFound;
-  names.clear();
-  const auto inside = [&](const std::string& path) {
-    if (path.empty() || DirectoryOf(path) != name) return;
-    names.push_back(path.substr(name.empty() ? 0 : name.size() + 1));
-  };
-  for (const auto& [path, inode] : names_) inside(path);
-  for (const std::string& path : directories_) inside(path);
-  return 0;
+  return NamesIn(directory, names_, directories_, names) ? 0 : kPathNotFound;
 }
 
 int CrashFileSystem::CurrentDirectory(std::string& path) {

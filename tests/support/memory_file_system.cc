@@ -202,16 +202,7 @@ int MemoryFileSystem::Remove(const std::string& path) {
 }
 
 int MemoryFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
-  const std::string name = NormalPath(directory);
-  if (!directories_.contains(name)) return kPathNotFound;
-  names.clear();
-  const auto inside = [&](const std::string& path) {
-    if (path.empty() || DirectoryOf(path) != name) return;
-    names.push_back(path.substr(name.empty() ? 0 : name.size() + 1));
-  };
-  for (const auto& [path, bytes] : files_) inside(path);
-  for (const std::string& path : directories_) inside(path);
-  return 0;
+  return NamesIn(directory, files_, directories_, names) ? 0 : kPathNotFound;
 }
 
 int MemoryFileSystem::CurrentDirectory(std::string& path) {

@@ -22,6 +22,22 @@ namespace zolt::testing {
 std::string NormalPath(std::string_view path);
 // The path's directory: everything before its last "/", or "".
 std::string DirectoryOf(std::string_view path);
+// The names in `directory` of the files (the keys of `files`) and the
+// directories there, for List. False when there is no such directory.
+template <typename Files>
+bool NamesIn(const std::string& directory, const Files& files, const std::set<std::string, std::less<>>& directories,
+             std::vector<std::string>& names) {
+  const std::string name = NormalPath(directory);
+  if (!directories.contains(name)) return false;
+  names.clear();
+  const auto inside = [&](const std::string& path) {
+    if (path.empty() || DirectoryOf(path) != name) return;
+    names.push_back(path.substr(name.empty() ? 0 : name.size() + 1));
+  };
+  for (const auto& [path, file] : files) inside(path);
+  for (const std::string& path : directories) inside(path);
+  return true;
+}
 
 class MemoryFileSystem : public FileSystem {
  public:

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets into fuzz/corpus/TARGET/:
 small well-formed boards and files, from which the fuzzer mutates. The
-regression inputs kept beside them come from findings, not from here.
+regression inputs kept beside them come from findings, not from here, and
+so does corpus/history/seed-v4-two-nights: a history of this version, as
+zolt wrote it over two nights of the sample board.
 
 Usage: fuzz/make_seeds.py
 """

@@ -58,12 +58,13 @@ std::vector<Record> RecordsOf(const std::string& bytes) {
   std::vector<Record> records;
   std::size_t night = 0;
   for (std::uint64_t at = history::kFileHeaderSize; at < bytes.size();) {
-    const auto head = history::ParseRecordHeader(history::AsBytes(bytes).subspan(at));
+    const auto head = history::ParseRecordHeader(history::AsBytes(bytes).subspan(static_cast<std::size_t>(at)));
     EXPECT_TRUE(head);
     if (!head) break;
     Record record{at, at + history::kRecordHeaderSize + head->size, head->kind, night, {}};
     if (head->kind == history::Kind::kListHistory || head->kind == history::Kind::kListChanges) {
-      history::Reader in(history::AsBytes(bytes).subspan(at + history::kRecordHeaderSize, head->size));
+      history::Reader in(
+          history::AsBytes(bytes).subspan(static_cast<std::size_t>(at) + history::kRecordHeaderSize, head->size));
       history::ListRecordHead list;
       EXPECT_TRUE(history::GetListHead(in, head->kind, list));
       record.list = list.name;

@@ -31,11 +31,11 @@ HistoryLock::Outcome HistoryLock::TryOnce(const std::string& path, bool& taken, 
   }
   if (handle_ < 0) {
     FileInfo there;
-    const bool existed = files_.GetPathInfo(resolved_, there) == 0 && there.kind != FileKind::kMissing;
+    const bool existed = files_.GetPathInfo(resolved_, there) != 0 || there.kind != FileKind::kMissing;
     if (const int error = files_.OpenUpdate(resolved_, true, handle_); error != 0) {
       handle_ = -1;
-      // A lock file being removed by the run that held it cannot be opened
-      // for a moment on some systems: busy, not failed.
+      // A lock file being removed by the run that held it can be neither
+      // looked up nor opened for a moment on Windows: busy, not failed.
       if (existed) return Outcome::kBusy;
       cause = Cause(files_, error, "creating", path);
       return Outcome::kFailed;

@@ -119,7 +119,9 @@ std::vector<std::vector<std::uint32_t>> History::SeriesOf(std::span<const FileKe
     if (keys[k].fileName.size() > kNameCapacity) continue;
     if (const std::optional<std::uint32_t> id = IdOf(keys[k].listName)) byList[*id].push_back(k);
   }
-  for (const auto& [id, wanted] : byList) {
+  for (const auto& list : byList) {
+    const std::uint32_t id = list.first;
+    const std::vector<std::size_t>& wanted = list.second;
     // The wanted keys' counts at each of the list's states, then at each night.
     std::vector<Day> days;
     std::vector<std::vector<std::uint32_t>> counts;

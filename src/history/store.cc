@@ -70,9 +70,9 @@ std::unique_ptr<History> History::Open(FileSystem& files, const HistoryPaths& pa
     switch (history->lock_->Take(paths.lock, options.wait, cause)) {
       case HistoryLock::Outcome::kTaken: history->saving_ = true; break;
       case HistoryLock::Outcome::kBusy:
-        notes.push_back(history->Note("History Not Saved", "another run of zolt held it for " +
-                                                               SecondsText(options.wait.limit) +
-                                                               ": this night is not kept"));
+        notes.push_back(history->Note(
+            "History Not Saved",
+            "another run of zolt held it for " + SecondsText(options.wait.limit) + ": this night is not kept"));
         break;
       case HistoryLock::Outcome::kFailed: notes.push_back(history->Note("History Not Saved", cause)); break;
     }

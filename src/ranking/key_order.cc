@@ -31,11 +31,11 @@ void SortByBuckets(std::vector<Sortable>& items) {
   constexpr int kShift = 52;
   constexpr std::size_t kBuckets = std::size_t{1} << (64 - kShift);
   std::vector<std::uint32_t> starts(kBuckets + 1, 0);
-  for (const Sortable& item : items) ++starts[(item.high >> kShift) + 1];
+  for (const Sortable& item : items) ++starts[static_cast<std::size_t>(item.high >> kShift) + 1];
   for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
   std::vector<Sortable> bucketed(items.size());
   std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-  for (const Sortable& item : items) bucketed[next[item.high >> kShift]++] = item;
+  for (const Sortable& item : items) bucketed[next[static_cast<std::size_t>(item.high >> kShift)]++] = item;
   for (std::size_t b = 0; b < kBuckets; ++b) {
     const auto first = bucketed.begin() + static_cast<std::ptrdiff_t>(starts[b]);
     const auto last = bucketed.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]);

@@ -48,7 +48,8 @@ TEST(KeyOrderTest, ManyNamesAlikeAtTheirStart) {
   for (int i = 0; i < 300; ++i) names.push_back("SAME" + std::to_string((i * 7919) % 97) + ".ZIP");
   std::vector<std::uint32_t> expected(names.size());
   std::iota(expected.begin(), expected.end(), 0u);
-  std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
   EXPECT_EQ(KeyOrderOf(Named(names)), expected);
 }
 

@@ -339,11 +339,11 @@ int WindowsFileSystem::OpenUpdate(const std::string& path, bool create, FileHand
   if (file == INVALID_HANDLE_VALUE) return LastError();
   int error = 0;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (::GetFileType(file) != FILE_TYPE_DISK) {
-    error = ERROR_ACCESS_DENIED;  // a device (NUL, CON, COM1...) or a pipe
-  } else if (!::GetFileInformationByHandle(file, &information)) {
+  // A device (NUL, CON, COM1...), a pipe, a directory or a link is no file to update.
+  const bool disk = ::GetFileType(file) == FILE_TYPE_DISK;
+  if (disk && !::GetFileInformationByHandle(file, &information)) {
     error = LastError();
-  } else if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+  } else if (!disk || (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     error = ERROR_ACCESS_DENIED;
   }
   if (error != 0) {

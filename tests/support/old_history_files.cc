@@ -163,7 +163,7 @@ std::optional<NewHistory> ReadImage(const std::string& image) {
   const auto bytes = AsBytes(image);
   std::map<std::uint64_t, std::span<const std::uint8_t>> payloads;
   std::optional<Commit> commit;
-  for (std::uint64_t at = kFileHeaderSize; at < bytes.size();) {
+  for (std::size_t at = kFileHeaderSize; at < bytes.size();) {
     const std::optional<RecordHead> head = ParseRecordHeader(bytes.subspan(at));
     if (!head || commit || at + kRecordHeaderSize + head->size > bytes.size()) return std::nullopt;
     const auto payload = bytes.subspan(at + kRecordHeaderSize, head->size);

@@ -140,7 +140,13 @@ void History::Thin(Day today, bool jump) {
 }
 
 void History::EnsureFile(std::vector<HistoryNote>& notes) {
-  if (!saving_ || converted_) return;
+  if (converted_) return;
+  if (!saving_) {
+    // Tonight's records go to memory, after a header as in a file: an
+    // offset of 0 names no record.
+    if (file_.size() == 0) file_.AttachImage(FileHeader());
+    return;
+  }
   try {
     if (!file_.onDisk()) {
       std::string resolved;

@@ -221,6 +221,9 @@ class History : public ListSink {
   // the states in force at them, into `builder`; false when its chain
   // turned out damaged. `last` is the newest day kept.
   bool KeepStates(std::uint32_t id, const std::vector<Day>& nights, history::ListHistoryBuilder& builder, Day& last);
+  // The file tonight's records go to: made, with its header, where there is
+  // none; its damaged header written again; in memory when tonight is not
+  // kept.
   void EnsureFile(std::vector<HistoryNote>& notes);
   void WriteImage();
   std::uint32_t EntryFor(std::string_view listName);

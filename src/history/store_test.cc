@@ -184,6 +184,26 @@ TEST(HistoryNightsTest, ASecondRunWaitsForTheLockThenKeepsNothing) {
   EXPECT_FALSE(nights.files().HasFile("ZOLT.LCK"));
 }
 
+// A run that keeps nothing (here: another holds the lock of a history not
+// made yet) still has tonight's counts for its pictures, and leaves no file.
+TEST(HistoryNightsTest, ANightNotKeptIsStillTonightsForThePictures) {
+  HistoryNights nights;
+  auto holder = nights.Open(true);
+  std::vector<HistoryNote> notes;
+  HistoryOptions options;
+  options.wait.limit = std::chrono::milliseconds(0);
+  auto history = History::Open(nights.files(), HistoryPathsFor("ZOLT.HST"), options, notes);
+  ASSERT_TRUE(history->BeginNight(100, notes));
+  const std::vector<std::string> names = {"A"};
+  history->ExpectBases(names);
+  history->AddBase("A", {Seen("X.ZIP", 4)}, nullptr, 1, 0);
+  history->Finish();
+  EXPECT_EQ(history->Days(), (std::vector<Day>{100}));
+  EXPECT_EQ(history->SeriesOf(std::vector<FileKey>{{"A", "X.ZIP", 0}}), (std::vector<std::vector<std::uint32_t>>{{4}}));
+  history->Commit(notes);
+  EXPECT_FALSE(nights.files().HasFile("ZOLT.HST"));
+}
+
 // A wrong clock loses nothing: a date before the newest night keeps
 // nothing; a night far ahead is kept but thins nothing, and once the clock
 // is right again it is dropped, as if it had never run.

@@ -368,12 +368,23 @@ void History::WriteWhole(std::uint32_t id, std::span<const SeenFile> files) {
 }
 
 void History::RecordBulletin(std::string_view configuration, ListedBulletin listed) {
+  if (recording_) (void)LastBulletin(configuration);  // its rows, to be named again when they are the same
   BulletinEntry& entry = bulletins_[std::string(configuration)];
   if (recording_ && !failure_) {
     try {
-      const std::string payload = BulletinPayload({std::string(configuration), listed});
+      // A bulletin of the same files as the last one names that one's rows
+      // rather than writing them again.
+      BulletinRecord record{std::string(configuration), listed, 0};
+      std::uint32_t rowsSize = 0;
+      if (entry.listed && entry.rowsAt != 0 && entry.listed->rowDigests == listed.rowDigests) {
+        record.rowsAt = entry.rowsAt;
+        rowsSize = entry.rowsAt == entry.at ? entry.size : entry.rowsSize;
+      }
+      const std::string payload = BulletinPayload(record);
       entry.at = file_.Append(Kind::kBulletin, payload);
       entry.size = static_cast<std::uint32_t>(kRecordHeaderSize + payload.size());
+      entry.rowsAt = record.rowsAt != 0 ? record.rowsAt : entry.at;
+      entry.rowsSize = record.rowsAt != 0 ? rowsSize : 0;
       entry.day = listed.day;
       entry.changed = true;
     } catch (const FatalError& error) {
@@ -404,7 +415,7 @@ bool History::NeedsRewrite() const {
     if (entry.live) live += entry.head.chainBytes;
   }
   for (const auto& [name, bulletin] : bulletins_) {
-    if (bulletin.at != 0) live += bulletin.size;
+    if (bulletin.at != 0) live += bulletin.size + bulletin.rowsSize;
   }
   const std::uint64_t size = file_.size();
   return size > live && size - live > 2 * live + rewriteSlack_;
@@ -431,7 +442,7 @@ void History::AppendCommit() {
   }
   for (const auto& [name, bulletin] : bulletins_) {
     if (commit.full ? bulletin.at != 0 : bulletin.changed) {
-      commit.bulletins.push_back({name, bulletin.at, bulletin.size, bulletin.day});
+      commit.bulletins.push_back({name, bulletin.at, bulletin.size + bulletin.rowsSize, bulletin.day});
     }
   }
   const std::uint64_t at = file_.size();

@@ -154,12 +154,33 @@ std::optional<ListedBulletin> History::LastBulletin(std::string_view configurati
   BulletinEntry& entry = found->second;
   if (!entry.listed) {
     if (entry.at == 0) return std::nullopt;
-    std::string payload;
-    const std::optional<RecordHead> record = file_.ReadRecord(entry.at, file_.size(), payload);
-    std::optional<BulletinRecord> bulletin;
-    if (record && record->kind == Kind::kBulletin) bulletin = DecodeBulletin(AsBytes(payload));
-    if (!bulletin || bulletin->name != configuration) return std::nullopt;
+    // Its record, and the one that holds its rows when they are another's.
+    auto read = [&](std::uint64_t at, std::uint32_t& size) -> std::optional<BulletinRecord> {
+      std::string payload;
+      const std::optional<RecordHead> record = file_.ReadRecord(at, file_.size(), payload);
+      if (!record || record->kind != Kind::kBulletin) return std::nullopt;
+      size = static_cast<std::uint32_t>(kRecordHeaderSize + record->size);
+      std::optional<BulletinRecord> bulletin = DecodeBulletin(AsBytes(payload));
+      if (!bulletin || bulletin->name != configuration) return std::nullopt;
+      return bulletin;
+    };
+    std::uint32_t size = 0;
+    std::optional<BulletinRecord> bulletin = read(entry.at, size);
+    if (!bulletin) return std::nullopt;
+    std::uint32_t rowsSize = 0;
+    const std::uint64_t rowsAt = bulletin->rowsAt != 0 ? bulletin->rowsAt : entry.at;
+    if (bulletin->rowsAt != 0) {
+      const std::optional<BulletinRecord> rows = read(bulletin->rowsAt, rowsSize);
+      if (!rows || rows->rowsAt != 0 || bulletin->listed.isNew.size() > rows->listed.rowDigests.size()) {
+        return std::nullopt;
+      }
+      bulletin->listed.rowDigests = rows->listed.rowDigests;
+      bulletin->listed.isNew.resize(rows->listed.rowDigests.size(), false);
+    }
     entry.listed = std::move(bulletin->listed);
+    entry.rowsAt = rowsAt;
+    entry.size = size;
+    entry.rowsSize = rowsSize;
   }
   return entry.listed;
 }

@@ -230,14 +230,18 @@ std::string BulletinPayload(const BulletinRecord& bulletin) {
   const ListedBulletin& listed = bulletin.listed;
   PutVarint(payload, static_cast<std::uint32_t>(listed.day));
   PutU64(payload, listed.fingerprint);
-  payload += static_cast<char>(listed.compared ? 1 : 0);
-  PutVarint(payload, listed.rowDigests.size());
-  for (const std::uint64_t digest : listed.rowDigests) PutU64(payload, digest);
+  payload += static_cast<char>((listed.compared ? 1 : 0) | (bulletin.rowsAt != 0 ? 2 : 0));
+  if (bulletin.rowsAt != 0) {
+    PutU64(payload, bulletin.rowsAt);
+  } else {
+    PutVarint(payload, listed.rowDigests.size());
+    for (const std::uint64_t digest : listed.rowDigests) PutU64(payload, digest);
+  }
   // The new rows by their places, each after the one before.
   std::string news;
   std::size_t count = 0;
   std::size_t next = 0;
-  for (std::size_t r = 0; r < listed.isNew.size() && r < listed.rowDigests.size(); ++r) {
+  for (std::size_t r = 0; r < listed.isNew.size(); ++r) {
     if (!listed.isNew[r]) continue;
     PutVarint(news, r - next);
     next = r + 1;
@@ -254,22 +258,33 @@ std::optional<BulletinRecord> DecodeBulletin(std::span<const std::uint8_t> paylo
   ListedBulletin& listed = bulletin.listed;
   if (!GetName(in, 1, kConfigurationNameCapacity, bulletin.name) || !GetDay(in, listed.day)) return std::nullopt;
   listed.fingerprint = in.U64();
-  if (!GetFlag(in, listed.compared)) return std::nullopt;
-  const std::uint32_t rows = in.Varint();
-  if (in.bad() || rows > in.left() / 8) return std::nullopt;
-  listed.rowDigests.resize(rows);
-  for (std::uint64_t& digest : listed.rowDigests) digest = in.U64();
-  listed.isNew.assign(rows, false);
+  const std::uint8_t flags = in.Byte();
+  if (in.bad() || flags > 3) return std::nullopt;
+  listed.compared = (flags & 1) != 0;
+  // Rows named elsewhere are at most as many as the bytes there: the places
+  // of new ones are checked against them once they are read.
+  std::uint64_t rows = std::numeric_limits<std::uint32_t>::max();
+  if ((flags & 2) != 0) {
+    bulletin.rowsAt = in.U64();
+    if (in.bad() || bulletin.rowsAt == 0) return std::nullopt;
+  } else {
+    rows = in.Varint();
+    if (in.bad() || rows > in.left() / 8) return std::nullopt;
+    listed.rowDigests.resize(static_cast<std::size_t>(rows));
+    for (std::uint64_t& digest : listed.rowDigests) digest = in.U64();
+  }
   const std::uint32_t news = in.Varint();
-  if (in.bad() || news > rows) return std::nullopt;
+  if (in.bad() || news > in.left()) return std::nullopt;
   std::uint64_t next = 0;
   for (std::uint32_t n = 0; n < news; ++n) {
     const std::uint64_t row = next + in.Varint();
     if (in.bad() || row >= rows) return std::nullopt;
+    if (listed.isNew.size() <= row) listed.isNew.resize(static_cast<std::size_t>(row) + 1, false);
     listed.isNew[static_cast<std::size_t>(row)] = true;
     next = row + 1;
   }
   if (in.left() != 0) return std::nullopt;
+  if (bulletin.rowsAt == 0) listed.isNew.resize(listed.rowDigests.size(), false);
   return bulletin;
 }
 

@@ -67,10 +67,13 @@ bool GetListHead(Reader& in, Kind kind, ListRecordHead& head);
 // The payload of one night's changes of a list.
 std::string ListChangesPayload(const ListRecordHead& head, std::string_view changes, std::uint64_t digest);
 
-// A configuration's bulletin record.
+// A configuration's bulletin record. Its rows are written out, or, when
+// they are those of an earlier record of the configuration's (a bulletin
+// whose files stayed as they were), named by that record's offset.
 struct BulletinRecord {
   std::string name;
   ListedBulletin listed;
+  std::uint64_t rowsAt = 0;  // 0: the rows are listed.rowDigests; else the record that holds them
 };
 std::string BulletinPayload(const BulletinRecord& bulletin);
 std::optional<BulletinRecord> DecodeBulletin(std::span<const std::uint8_t> payload);

@@ -61,12 +61,23 @@ bool GetKeyAfter(Reader& in, const SeenFile* previous, SeenFile& key) {
   if (in.bad() || shared > before || shared + suffix > kNameCapacity) return false;
   const auto bytes = in.Bytes(suffix);
   if (in.bad()) return false;
-  key = SeenFile{};
-  if (shared > 0) std::memcpy(key.name, previous->name, shared);
+  if (previous != nullptr) {
+    std::memcpy(key.name, previous->name, sizeof key.name);
+  } else {
+    std::memset(key.name, 0, sizeof key.name);
+  }
   if (suffix > 0) std::memcpy(key.name + shared, bytes.data(), suffix);
+  std::memset(key.name + shared + suffix, 0, sizeof key.name - shared - suffix);
   key.length = static_cast<std::uint8_t>(shared + suffix);
   key.ordinal = explicitOrdinal ? in.Varint() : ImpliedOrdinal(previous, shared, suffix);
-  return !in.bad() && (previous == nullptr || *previous < key);
+  key.downloads = 0;
+  if (in.bad()) return false;
+  // After the key before, told at the first byte where the two differ (the
+  // writer shares all the bytes it can): a longer name it begins, the same
+  // name of a greater ordinal, or a greater byte there.
+  if (previous == nullptr) return true;
+  if (shared == before) return suffix > 0 || key.ordinal > previous->ordinal;
+  return suffix > 0 && static_cast<std::uint8_t>(key.name[shared]) > static_cast<std::uint8_t>(previous->name[shared]);
 }
 
 void PutPlainKey(std::string& out, const SeenFile& key) {

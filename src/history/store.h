@@ -160,11 +160,13 @@ class History : public ListSink {
     bool tonight = false;  // recorded tonight
   };
   struct BulletinEntry {
-    std::uint64_t at = 0;  // 0: gone
-    std::uint32_t size = 0;
+    std::uint64_t at = 0;    // 0: gone
+    std::uint32_t size = 0;  // its bytes, and those of the record its rows are in when another
     Day day = 0;
     bool changed = false;
     std::optional<ListedBulletin> listed;  // once read or recorded
+    std::uint64_t rowsAt = 0;              // once read or recorded: the record its rows are written out in
+    std::uint32_t rowsSize = 0;            // that record's bytes, when it is another
   };
   struct Waiting {
     std::vector<SeenFile> files;

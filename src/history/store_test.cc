@@ -259,5 +259,35 @@ TEST(HistoryNightsTest, EachConfigurationsLastBulletinIsKeptUntilTooOld) {
   EXPECT_TRUE(history->LastBulletin("HOT7"));
 }
 
+// A bulletin of the files the last one listed names that one's rows: the
+// night adds a few bytes, and the rows read back whole, new marks and all.
+TEST(HistoryNightsTest, ABulletinOfTheSameFilesIsNotWrittenAgain) {
+  HistoryNights nights;
+  std::vector<std::uint64_t> rows(1000);
+  for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = 1000 + r;
+  std::vector<bool> isNew(rows.size(), false);
+  isNew[3] = true;
+  nights.Night(100, {{"A", {}}}, nullptr, 0, {{"TOP10", {100, 5, false, rows, isNew}}});
+  const std::size_t first = nights.bytes().size();
+  for (Day day = 101; day <= 103; ++day) {
+    nights.Night(day, {{"A", {}}}, nullptr, 0, {{"TOP10", {day, 6, true, rows, std::vector<bool>(rows.size())}}});
+  }
+  EXPECT_LT(nights.bytes().size() - first, 3 * 400u);  // three nights, no 8,000 bytes of rows among them
+  const std::optional<ListedBulletin> last = nights.Open()->LastBulletin("TOP10");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->day, 103);
+  EXPECT_EQ(last->rowDigests, rows);
+  EXPECT_EQ(last->isNew, std::vector<bool>(rows.size(), false));
+  // Other files, written out again; marks read with them.
+  rows[7] = 7;
+  std::vector<bool> seven(rows.size(), false);
+  seven[7] = true;
+  nights.Night(104, {{"A", {}}}, nullptr, 0, {{"TOP10", {104, 7, true, rows, seven}}});
+  const std::optional<ListedBulletin> changed = nights.Open()->LastBulletin("TOP10");
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->rowDigests, rows);
+  EXPECT_EQ(changed->isNew, seven);
+}
+
 }  // namespace
 }  // namespace zolt

@@ -182,16 +182,18 @@ def decode_commit(payload, at):
 
 
 def decode_bulletin(payload):
+    """(name, bulletin, offset of the record that holds its rows or None when they are its own)."""
     r = Reader(payload)
     name = r.take(r.varint()).decode("latin-1")
-    day, fingerprint, compared = r.varint(), r.u64(), r.byte() == 1
-    rows = [r.u64() for _ in range(r.varint())]
+    day, fingerprint, flags = r.varint(), r.u64(), r.byte()
+    rows_at = r.u64() if flags & 2 else None
+    rows = [] if rows_at is not None else [r.u64() for _ in range(r.varint())]
     new, at = set(), 0
     for _ in range(r.varint()):
         at += r.varint()
         new.add(at)
         at += 1
-    return name, {"day": day, "fingerprint": fingerprint, "compared": compared, "rows": rows, "new": new}
+    return name, {"day": day, "fingerprint": fingerprint, "compared": bool(flags & 1), "rows": rows, "new": new}, rows_at
 
 
 class History:
@@ -259,7 +261,10 @@ def read(data):
     by_offset = {at: payload for at, kind, payload in found if kind == 3}
     for name, offset in bulletins.items():
         if offset in by_offset:
-            history.bulletins[name] = decode_bulletin(by_offset[offset])[1]
+            _, bulletin, rows_at = decode_bulletin(by_offset[offset])
+            if rows_at is not None:
+                bulletin["rows"] = decode_bulletin(by_offset[rows_at])[1]["rows"]
+            history.bulletins[name] = bulletin
     return history
 
 

@@ -119,6 +119,10 @@ class Reader {
   bool bad() const { return bad_; }
   std::size_t left() const { return bytes_.size() - at_; }
   std::size_t at() const { return at_; }
+  // The bytes not read yet, for a decoder of its own; Advance moves past
+  // those it took. REQUIRES: `count` <= left().
+  std::span<const std::uint8_t> rest() const { return bytes_.subspan(at_); }
+  void Advance(std::size_t count) { at_ += count; }
 
   std::uint64_t Varint64() {
     if (at_ < bytes_.size() && bytes_[at_] < 0x80) return bytes_[at_++];  // the common case

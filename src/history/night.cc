@@ -368,10 +368,10 @@ void History::WriteWhole(std::uint32_t id, std::span<const SeenFile> files) {
 }
 
 void History::RecordBulletin(std::string_view configuration, ListedBulletin listed) {
-  if (recording_) (void)LastBulletin(configuration);  // its rows, to be named again when they are the same
   BulletinEntry& entry = bulletins_[std::string(configuration)];
   if (recording_ && !failure_) {
     try {
+      (void)LastBulletin(configuration);  // its rows, to be named again when they are the same
       // A bulletin of the same files as the last one names that one's rows
       // rather than writing them again.
       BulletinRecord record{std::string(configuration), listed, 0};

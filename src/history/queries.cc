@@ -98,6 +98,13 @@ Baseline History::BaselineFor(Day today, int days) {
   return baseline;
 }
 
+bool Baseline::Settled(std::string_view listName) const {
+  const auto night = nights_.find(std::string(listName));
+  if (night == nights_.end() || history_ == nullptr) return false;
+  const std::optional<std::uint32_t> id = history_->IdOf(listName);
+  return id && history_->lists_[*id].head.day <= night->second;
+}
+
 const std::vector<SeenFile>* Baseline::Find(std::string_view listName) const {
   const auto night = nights_.find(std::string(listName));
   if (night == nights_.end() || history_ == nullptr) return nullptr;

@@ -43,14 +43,41 @@ std::uint32_t ImpliedOrdinal(const SeenFile* previous, std::size_t shared, std::
   return sameName ? previous->ordinal + 1 : 0;
 }
 
-bool GetKeyAfter(Reader& in, const SeenFile* previous, SeenFile& key) {
-  const std::uint8_t first = in.Byte();
+// A varint at `at`, before `end`; false when it does not end there or runs
+// over 32 bits.
+bool GetVarintAt(const std::uint8_t*& at, const std::uint8_t* end, std::uint32_t& value) {
+  if (at < end && *at < 0x80) {
+    value = *at++;  // the common case
+    return true;
+  }
+  std::uint64_t wide = 0;
+  for (int shift = 0; shift < 35; shift += 7) {
+    if (at == end) return false;
+    const std::uint8_t byte = *at++;
+    wide |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) {
+      value = static_cast<std::uint32_t>(wide);
+      return wide <= std::numeric_limits<std::uint32_t>::max();
+    }
+  }
+  return false;
+}
+
+// A key written against the one before (none for the first), and its count,
+// from `at`; false when it does not hold together or is not after the one
+// before. A hot run reads a board's millions of keys: by pointers, and the
+// order told at the first byte where the two keys differ.
+bool GetKeyAt(const std::uint8_t*& at, const std::uint8_t* end, const SeenFile* previous, SeenFile& key) {
+  if (at == end) return false;
+  const std::uint8_t first = *at++;
   std::size_t shared = 0;
   std::size_t suffix = 0;
   const bool explicitOrdinal = first == kExplicit;
   if (explicitOrdinal) {
-    shared = in.Byte();
-    suffix = in.Byte();
+    if (end - at < 2) return false;
+    shared = at[0];
+    suffix = at[1];
+    at += 2;
   } else if (first < kExplicit) {
     shared = first / kNameSizes;
     suffix = first % kNameSizes;
@@ -58,20 +85,16 @@ bool GetKeyAfter(Reader& in, const SeenFile* previous, SeenFile& key) {
     return false;
   }
   const std::size_t before = previous == nullptr ? 0 : previous->length;
-  if (in.bad() || shared > before || shared + suffix > kNameCapacity) return false;
-  const auto bytes = in.Bytes(suffix);
-  if (in.bad()) return false;
-  if (previous != nullptr) {
-    std::memcpy(key.name, previous->name, sizeof key.name);
-  } else {
-    std::memset(key.name, 0, sizeof key.name);
-  }
-  if (suffix > 0) std::memcpy(key.name + shared, bytes.data(), suffix);
-  std::memset(key.name + shared + suffix, 0, sizeof key.name - shared - suffix);
+  if (shared > before || shared + suffix > kNameCapacity || static_cast<std::size_t>(end - at) < suffix) return false;
+  char name[kNameCapacity + 4] = {};
+  if (previous != nullptr) std::memcpy(name, previous->name, shared);
+  std::memcpy(name + shared, at, suffix);
+  at += suffix;
+  std::memcpy(key.name, name, sizeof key.name);
   key.length = static_cast<std::uint8_t>(shared + suffix);
-  key.ordinal = explicitOrdinal ? in.Varint() : ImpliedOrdinal(previous, shared, suffix);
-  key.downloads = 0;
-  if (in.bad()) return false;
+  key.ordinal = ImpliedOrdinal(previous, shared, suffix);
+  if (explicitOrdinal && !GetVarintAt(at, end, key.ordinal)) return false;
+  if (!GetVarintAt(at, end, key.downloads)) return false;
   // After the key before, told at the first byte where the two differ (the
   // writer shares all the bytes it can): a longer name it begins, the same
   // name of a greater ordinal, or a greater byte there.
@@ -182,12 +205,16 @@ bool GetState(Reader& in, State& state) {
   const std::uint32_t count = in.Varint();
   if (in.bad() || count > in.left() / 2) return false;  // a key and its count take two bytes at least
   state.resize(count);
+  const std::span<const std::uint8_t> rest = in.rest();
+  const std::uint8_t* at = rest.data();
+  const std::uint8_t* const end = at + rest.size();
   for (std::uint32_t i = 0; i < count; ++i) {
-    SeenFile& key = state[i];
-    if (!GetKeyAfter(in, i == 0 ? nullptr : &state[i - 1], key)) return false;
-    key.downloads = in.Varint();
-    if (in.bad()) return false;
+    if (!GetKeyAt(at, end, i == 0 ? nullptr : &state[i - 1], state[i])) {
+      in.Fail();
+      return false;
+    }
   }
+  in.Advance(static_cast<std::size_t>(at - rest.data()));
   return true;
 }
 
@@ -297,8 +324,10 @@ bool DecodeListHistory(Reader& in, std::uint32_t states, Day firstDay, State& st
     state.swap(next);
     visit(day, state);
   }
+  // A state written whole is checked by its record's checksum alone; one
+  // made by changes, by its digest too.
   const std::uint64_t digest = in.U64();
-  return !in.bad() && in.left() == 0 && digest == StateDigest(state);
+  return !in.bad() && in.left() == 0 && (states == 1 || digest == StateDigest(state));
 }
 
 bool DecodeListChanges(Reader& in, State& state) {

@@ -79,6 +79,11 @@ class Baseline {
  public:
   // No list has such a night: the history is not old enough yet.
   bool empty() const { return nights_.empty(); }
+  // The list has such a night.
+  bool Holds(std::string_view listName) const { return nights_.contains(std::string(listName)); }
+  // The list has such a night and has not changed since: its files then
+  // are its files as the history last saw them.
+  bool Settled(std::string_view listName) const;
   // The list's files at that night (key order; a key that counts 0 is no
   // file), or nothing when no such night read it. What it gives lasts until
   // the next call.

@@ -1,6 +1,7 @@
 #include "history/types.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 
@@ -23,13 +24,6 @@ std::string CountText(std::uint64_t count) {
   }
   return text;
 }
-
-bool operator<(const SeenFile& a, const SeenFile& b) {
-  if (const int order = a.view().compare(b.view()); order != 0) return order < 0;
-  return a.ordinal < b.ordinal;
-}
-
-bool SameKey(const SeenFile& a, const SeenFile& b) { return a.ordinal == b.ordinal && a.view() == b.view(); }
 
 void OrderSeenFiles(std::vector<SeenFile>& files) {
   std::stable_sort(files.begin(), files.end(),

@@ -3,6 +3,7 @@
 // bulletin, and what tells a list's file unchanged without reading it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,14 +31,36 @@ struct SeenFile {
 
   std::string_view view() const { return {name, length}; }
 };
-// The order of keys: the name's bytes, then the ordinal.
-bool operator<(const SeenFile& a, const SeenFile& b);
-// The same key (name and ordinal), whatever the counts.
-bool SameKey(const SeenFile& a, const SeenFile& b);
+// The order of keys: the name's bytes, then the ordinal. Compared as the
+// name's first eight bytes and its next four, big-endian (names are
+// zero-filled after their length, so a name and a longer one that goes on
+// with zero bytes are then told apart by their lengths).
+inline bool operator<(const SeenFile& a, const SeenFile& b) {
+  std::uint64_t highA = 0;
+  std::uint64_t highB = 0;
+  std::uint32_t lowA = 0;
+  std::uint32_t lowB = 0;
+  std::memcpy(&highA, a.name, sizeof highA);
+  std::memcpy(&highB, b.name, sizeof highB);
+  std::memcpy(&lowA, a.name + 8, sizeof lowA);
+  std::memcpy(&lowB, b.name + 8, sizeof lowB);
+  if constexpr (std::endian::native == std::endian::little) {
+    highA = __builtin_bswap64(highA);
+    highB = __builtin_bswap64(highB);
+    lowA = __builtin_bswap32(lowA);
+    lowB = __builtin_bswap32(lowB);
+  }
+  if (highA != highB) return highA < highB;
+  if (lowA != lowB) return lowA < lowB;
+  if (a.length != b.length) return a.length < b.length;
+  return a.ordinal < b.ordinal;
+}
 // The same name, at one comparison of the whole field.
 inline bool SameName(const SeenFile& a, const SeenFile& b) {
   return a.length == b.length && std::memcmp(a.name, b.name, sizeof a.name) == 0;
 }
+// The same key (name and ordinal), whatever the counts.
+inline bool SameKey(const SeenFile& a, const SeenFile& b) { return a.ordinal == b.ordinal && SameName(a, b); }
 
 // Gives a list's files their ordinals and puts them in key order (stable,
 // so the n-th of a name in the list is ordinal n).

@@ -1,6 +1,8 @@
 #include "ranking/key_order.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace zolt {
 namespace {
@@ -8,11 +10,16 @@ namespace {
 // A name's bytes as two big-endian words: the first eight, and the last
 // four. Names are zero-filled after their length.
 void WordsOf(const SeenFile& file, std::uint64_t& high, std::uint64_t& low) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.name);
-  high = std::uint64_t{bytes[0]} << 56 | std::uint64_t{bytes[1]} << 48 | std::uint64_t{bytes[2]} << 40 |
-         std::uint64_t{bytes[3]} << 32 | std::uint64_t{bytes[4]} << 24 | std::uint64_t{bytes[5]} << 16 |
-         std::uint64_t{bytes[6]} << 8 | bytes[7];
-  low = std::uint64_t{bytes[8]} << 24 | std::uint64_t{bytes[9]} << 16 | std::uint64_t{bytes[10]} << 8 | bytes[11];
+  std::uint64_t first = 0;
+  std::uint32_t last = 0;
+  std::memcpy(&first, file.name, sizeof first);
+  std::memcpy(&last, file.name + 8, sizeof last);
+  if constexpr (std::endian::native == std::endian::little) {
+    first = __builtin_bswap64(first);
+    last = __builtin_bswap32(last);
+  }
+  high = first;
+  low = last;
 }
 
 // A key in the order of keys, at integer comparisons: the name's first

@@ -24,6 +24,15 @@ void AppendSeen(std::span<const std::uint8_t> records, const FileRecordLayout& l
 
 }  // namespace
 
+void CollectDescriptions(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
+                         Descriptions& descriptions) {
+  descriptions.ends.reserve(descriptions.ends.size() + records.size() / layout.size);
+  for (std::size_t at = 0; at + layout.size <= records.size(); at += layout.size) {
+    descriptions.bytes += DecodeText(records.subspan(at, layout.size), layout.description);
+    descriptions.ends.push_back(descriptions.bytes.size());
+  }
+}
+
 std::size_t CountWidthOf(const FileRecordLayout& layout) {
   return layout.downloads.width == CountField::Width::kUnsigned16 ? 2 : 4;
 }
@@ -35,8 +44,9 @@ void AppendSeenFiles(std::span<const std::uint8_t> records, const FileRecordLayo
       : AppendSeen<CountField::Width::kSigned32>(records, layout, seen);
 }
 
-ListReadAhead::Gatherer::Gatherer(const FileRecordLayout& recordLayout, const FileInfo& info, bool names)
-    : layout(recordLayout) {
+ListReadAhead::Gatherer::Gatherer(const FileRecordLayout& recordLayout, const FileInfo& info, bool names,
+                                  bool countsWanted, bool descriptionsWanted)
+    : layout(recordLayout), counts(countsWanted), descriptions(descriptionsWanted) {
   files.info = info;
   files.names = names;
   // Room for the files the list holds now, as the scan makes it.
@@ -44,7 +54,8 @@ ListReadAhead::Gatherer::Gatherer(const FileRecordLayout& recordLayout, const Fi
 }
 
 void ListReadAhead::Gatherer::Visit(std::span<const std::uint8_t> records) {
-  files.counts.Add(records, layout.size, layout.downloads.offset, CountWidthOf(layout));
+  if (counts) files.counts.Add(records, layout.size, layout.downloads.offset, CountWidthOf(layout));
+  if (descriptions) CollectDescriptions(records, layout, files.descriptions);
   if (!files.names) return;
   const std::size_t before = files.seen.size();
   AppendSeenFiles(records, layout, files.seen);
@@ -58,8 +69,13 @@ void ListReadAhead::Gatherer::End() {
 
 ListReadAhead::ListReadAhead(FileSystem& files, const RunSettings& settings, const BoardLayout& layout,
                              const std::string& baseListPath, std::vector<const ExclusionList*> exclusions,
-                             ListSink* sink)
-    : files_(files), settings_(settings), exclusions_(std::move(exclusions)), layout_(layout), sink_(sink) {
+                             ListSink* sink, std::vector<const Baseline*> hot)
+    : files_(files),
+      settings_(settings),
+      exclusions_(std::move(exclusions)),
+      layout_(layout),
+      sink_(sink),
+      hot_(std::move(hot)) {
   if (exclusions_.empty()) exclusions_.push_back(&settings_.exclusions);
   reader_ = BackgroundReader::Start(files_, layout_.file.size);
   try {
@@ -101,6 +117,11 @@ void ListReadAhead::Read(std::uint64_t bytes) {
     unread_ -= std::min(list.read, list.asked) - before;
   }
   TopUp();
+}
+
+bool ListReadAhead::Settled(std::string_view listName) const {
+  return std::all_of(hot_.begin(), hot_.end(),
+                     [&](const Baseline* since) { return !since->Holds(listName) || since->Settled(listName); });
 }
 
 void ListReadAhead::LetGoBefore(std::uint64_t base) {
@@ -163,8 +184,12 @@ bool ListReadAhead::OpenNext() {
       }
       list.size = info.size;
       if (reader_) {
-        if (sink_ != nullptr) {
-          list.gatherer = std::make_unique<Gatherer>(layout_.file, info, sink_->NeedsFiles(base.listName.view(), info));
+        if (sink_ != nullptr || !hot_.empty()) {
+          const bool hotFiles = !hot_.empty() && (sink_ == nullptr || !Settled(base.listName.view()));
+          const bool names = hotFiles || sink_->NeedsFiles(base.listName.view(), info);
+          // A list read for the history is ranked against the hot nights too.
+          list.gatherer =
+              std::make_unique<Gatherer>(layout_.file, info, names, sink_ != nullptr, names && !hot_.empty());
         }
         list.stream.emplace(*reader_, reader_->Add(list.handle, list.gatherer.get()));
       }

@@ -34,6 +34,7 @@
 #include "files/record_reader.h"
 #include "history/digests.h"
 #include "history/list_sink.h"
+#include "history/store.h"
 #include "history/types.h"
 
 namespace zolt {
@@ -52,6 +53,21 @@ inline constexpr std::uint64_t kPrefetchPiece = 512 * 1024;
 void AppendSeenFiles(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
                      std::vector<SeenFile>& seen);
 
+// The descriptions of a list's files, for its hot targets: one buffer, and
+// where each ends.
+struct Descriptions {
+  std::string bytes;
+  std::vector<std::size_t> ends;
+
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(begin, ends[i] - begin);
+  }
+};
+// Appends the descriptions of the whole records of `records`.
+void CollectDescriptions(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
+                         Descriptions& descriptions);
+
 // The width in bytes of the layout's download count, as CountsDigest takes it.
 std::size_t CountWidthOf(const FileRecordLayout& layout);
 
@@ -59,8 +75,9 @@ std::size_t CountWidthOf(const FileRecordLayout& layout);
 // counts, and, when the history wants them, its files and their digest.
 struct GatheredFiles {
   FileInfo info;       // the list's file when it was opened
-  bool names = false;  // the history wanted its files (ListSink::NeedsFiles)
+  bool names = false;  // its files were wanted: by the history (ListSink::NeedsFiles), or a hot run
   std::vector<SeenFile> seen;
+  Descriptions descriptions;         // for a hot run
   std::vector<std::uint32_t> order;  // with the files: their places in key order (KeyOrderOf), made at the end
   RecordsDigest records;
   CountsDigest counts;
@@ -73,11 +90,14 @@ class ListReadAhead {
   // out (the one of `settings` when none is given). Opens and asks for the
   // first lists at once. With `sink`, the lists read ahead have what the
   // history wants of them gathered on the reading thread too: their counts'
-  // digest, and their files (AppendSeenFiles) when the sink needs them.
-  // REQUIRES: the lists and the sink outlive this.
+  // digest, and their files (AppendSeenFiles) when the sink needs them;
+  // with `hot` (what each hot target ranks against), every list's files and
+  // descriptions, for the gains, but for one that gained nothing since
+  // (Baseline::Settled) where the sink says it is as it was.
+  // REQUIRES: the lists, the sink and the baselines outlive this.
   ListReadAhead(FileSystem& files, const RunSettings& settings, const BoardLayout& layout,
                 const std::string& baseListPath, std::vector<const ExclusionList*> exclusions = {},
-                ListSink* sink = nullptr);
+                ListSink* sink = nullptr, std::vector<const Baseline*> hot = {});
   ListReadAhead(const ListReadAhead&) = delete;
   ListReadAhead& operator=(const ListReadAhead&) = delete;
   ~ListReadAhead();  // closes every list it holds that the scan did not take
@@ -105,10 +125,12 @@ class ListReadAhead {
  private:
   // A list's files, gathered on the reading thread.
   struct Gatherer : BlockVisitor {
-    Gatherer(const FileRecordLayout& layout, const FileInfo& info, bool names);
+    Gatherer(const FileRecordLayout& layout, const FileInfo& info, bool names, bool counts, bool descriptions);
     void Visit(std::span<const std::uint8_t> records) override;
     void End() override;
     const FileRecordLayout& layout;
+    bool counts;
+    bool descriptions;
     GatheredFiles files;
   };
   struct List {
@@ -122,6 +144,8 @@ class ListReadAhead {
     std::optional<BackgroundReader::Stream> stream;  // with a background reader
     std::unique_ptr<Gatherer> gatherer;              // with it and a sink
   };
+  // Whether the list gained nothing since every hot target's night.
+  bool Settled(std::string_view listName) const;
   // Drops the lists of bases before `base`.
   void LetGoBefore(std::uint64_t base);
   // Asks for more until kBytesAhead are asked and unread, or kListsAhead
@@ -142,6 +166,7 @@ class ListReadAhead {
   std::size_t frontier_ = 0;           // the first list not wholly asked for
   std::uint64_t unread_ = 0;           // bytes asked for and not read, over all lists
   ListSink* sink_;
+  std::vector<const Baseline*> hot_;
   std::unique_ptr<BackgroundReader> reader_;  // none where the file system is read on one thread
 };
 

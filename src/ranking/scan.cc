@@ -69,7 +69,7 @@ struct BaseTarget {
   std::size_t target = 0;  // its place among the scan's targets
   RankingTable* table = nullptr;
   std::vector<std::string_view> leftOut;
-  const std::vector<SeenFile>* since = nullptr;  // a hot target's counts of the list
+  const Baseline* since = nullptr;  // a hot target's: what it ranks against
 };
 
 // OfferRecords for several tables, or for files left out: a record's name
@@ -114,27 +114,6 @@ std::size_t OfferBlock(std::span<const std::uint8_t> records, const FileRecordLa
   return OfferRecordsToEach<Width>(records, layout, targets, first);
 }
 
-// The descriptions of a base's files, for its hot targets: one buffer, and
-// where each ends.
-struct Descriptions {
-  std::string bytes;
-  std::vector<std::size_t> ends;
-
-  std::string_view operator[](std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(bytes).substr(begin, ends[i] - begin);
-  }
-};
-
-// The descriptions of the block's records, after those gathered so far.
-void CollectDescriptions(std::span<const std::uint8_t> records, const FileRecordLayout& layout,
-                         Descriptions& descriptions) {
-  for (std::size_t at = 0; at < records.size(); at += layout.size) {
-    descriptions.bytes += DecodeText(records.subspan(at, layout.size), layout.description);
-    descriptions.ends.push_back(descriptions.bytes.size());
-  }
-}
-
 // What the history gets of a base: where its list goes (none when an
 // earlier base under the same list name gave it already), the numbering of
 // lists of several bases, and where the files offered lie.
@@ -163,8 +142,9 @@ void FinishBase(std::uint32_t base, std::string_view listName, std::vector<SeenF
   if (history.numbering != nullptr) history.numbering->Continue(listName, ordered);
   std::vector<std::uint32_t> gains(hot.empty() ? 0 : seen.size());
   for (BaseTarget& target : hot) {
-    if (target.since == nullptr) continue;
-    const std::vector<SeenFile>& keys = *target.since;
+    const std::vector<SeenFile>* counts = target.since != nullptr ? target.since->Find(listName) : nullptr;
+    if (counts == nullptr) continue;
+    const std::vector<SeenFile>& keys = *counts;
     std::size_t k = 0;
     for (std::size_t o = 0; o < ordered.size(); ++o) {
       while (k < keys.size() && keys[k] < ordered[o]) ++k;
@@ -192,16 +172,29 @@ void FinishBase(std::uint32_t base, std::string_view listName, std::vector<SeenF
 // pending and act on a break: well within the 100 ms that a user waits.
 constexpr auto kPulseInterval = std::chrono::milliseconds(50);
 
-// The files of the list at `path`, read again whole: a list whose file
-// looked as the history last saw it, and whose counts say otherwise.
-std::vector<SeenFile> ReadSeenFiles(FileSystem& files, const std::string& path, const FileRecordLayout& layout) {
+// The files of the list at `path` (and their descriptions, when given),
+// read again whole: a list whose file looked as the history last saw it,
+// and whose counts say otherwise.
+std::vector<SeenFile> ReadSeenFiles(FileSystem& files, const std::string& path, const FileRecordLayout& layout,
+                                    Descriptions* descriptions) {
   std::vector<SeenFile> seen;
   RecordReader list(files, path, layout.size);
   for (auto records = list.NextRecords(); !records.empty(); records = list.NextRecords()) {
     AppendSeenFiles(records, layout, seen);
+    if (descriptions != nullptr) CollectDescriptions(records, layout, *descriptions);
   }
   list.Close();
   return seen;
+}
+
+// Whether the base's list can have gained nothing for its hot targets: each
+// ranks against a night of the history since which the list has not changed
+// (or holds no night of it), so the list as the history saw it last gains
+// nothing, and only the digest of its counts must tell that it is so.
+bool HotSettled(std::span<const BaseTarget> hot, std::string_view listName) {
+  return std::all_of(hot.begin(), hot.end(), [&](const BaseTarget& target) {
+    return !target.since->Holds(listName) || target.since->Settled(listName);
+  });
 }
 
 // What the reading of one list gathered beyond the offers: its files (when
@@ -224,12 +217,15 @@ void FinishList(ListRead& read, std::uint32_t base, std::string_view listName, c
                 const BaseHistory& history) {
   if (!read.names && history.sink != nullptr) {
     if (history.sink->AddUnchanged(listName, read.file, read.countsDigest)) {
-      // As it was, so no name is twice in it: every ordinal is 0.
+      // As it was, so no name is twice in it: every ordinal is 0; and it
+      // gained nothing since its hot targets' nights.
       if (history.origins != nullptr) history.origins->AddBase(base, listName);
       return;
     }
-    read.seen = ReadSeenFiles(files, path, layout);
+    read.descriptions = Descriptions{};
+    read.seen = ReadSeenFiles(files, path, layout, hot.empty() ? nullptr : &read.descriptions);
     read.recordsDigest = DigestOfRecords(read.seen);
+    read.names = true;
   }
   if (read.names || history.sink != nullptr || history.origins != nullptr) {
     FinishBase(base, listName, read.seen, std::move(read.order), read.descriptions, hot, history, read.file,
@@ -249,11 +245,14 @@ std::uint64_t ScanFileList(RecordReader& list, FileSystem& files, const FileReco
   ListRead read;
   read.file = gathered != nullptr ? gathered->info : list.InfoAtOpen();
   // The history needs a list's files only when its file is not as it saw it
-  // last; the origins alone, for every list (its ordinals).
-  read.names =
-      !hot.empty() ||
-      (history.sink != nullptr ? (gathered != nullptr ? gathered->names : history.sink->NeedsFiles(listName, read.file))
-                               : history.origins != nullptr);
+  // last; the origins alone, for every list (its ordinals); hot targets,
+  // unless the list gained nothing for them.
+  // A list read ahead had that asked when it was opened.
+  const bool hotFiles = !hot.empty() && (history.sink == nullptr || !HotSettled(hot, listName));
+  read.names = gathered != nullptr
+                   ? gathered->names
+                   : hotFiles || (history.sink != nullptr ? history.sink->NeedsFiles(listName, read.file)
+                                                          : history.origins != nullptr);
   const bool here = gathered == nullptr;  // gathered beside the reading where the list is read ahead
   const bool collect = read.names && here;
   CountsDigest counts;
@@ -274,7 +273,7 @@ std::uint64_t ScanFileList(RecordReader& list, FileSystem& files, const FileReco
     if (collect) AppendSeenFiles(records, layout, read.seen);
     if (here && history.sink != nullptr)
       counts.Add(records, layout.size, layout.downloads.offset, CountWidthOf(layout));
-    if (!hot.empty()) CollectDescriptions(records, layout, read.descriptions);
+    if (here && read.names && !hot.empty()) CollectDescriptions(records, layout, read.descriptions);
     filesInBase += records.size() / layout.size;
     readAhead.Read(records.size());
     if (const auto now = std::chrono::steady_clock::now(); now >= nextPulse) {
@@ -288,6 +287,7 @@ std::uint64_t ScanFileList(RecordReader& list, FileSystem& files, const FileReco
   if (gathered != nullptr) {
     read.seen = std::move(gathered->seen);
     read.order = std::move(gathered->order);
+    read.descriptions = std::move(gathered->descriptions);
     read.countsDigest = gathered->counts.Value();
     read.recordsDigest = read.names ? gathered->records.Value() : 0;
   } else if (read.names) {
@@ -421,9 +421,14 @@ class Scan {
     console_.NewLine();
     LearnListNames();
     RecordReader bases(files_, BaseListPath(settings_.dataDir), layout_.fileBase.size);
-    // A hot run gathers its lists here, with their descriptions: none beside.
-    ListReadAhead readAhead(files_, settings_, layout_, BaseListPath(settings_.dataDir), exclusions_,
-                            hotTargets_ == 0 ? sink_ : nullptr);
+    // A hot run has the files and descriptions of the lists that may have
+    // gained gathered beside the scan.
+    std::vector<const Baseline*> hot;
+    for (const ScanTarget& target : targets_) {
+      if (target.since != nullptr) hot.push_back(target.since);
+    }
+    ListReadAhead readAhead(files_, settings_, layout_, BaseListPath(settings_.dataDir), exclusions_, sink_,
+                            std::move(hot));
     while (const auto record = bases.Next()) {
       ++basesRead_;
       const FileBaseRecord base = DecodeFileBaseRecord(*record, layout_.fileBase);
@@ -474,9 +479,8 @@ class Scan {
       if (target.since == nullptr) {
         feeding_.push_back({i, target.table, PatternsFor(*target.leftOut, base.listName), nullptr});
       } else {
-        hot_.push_back(
-            {i, target.table, PatternsFor(*target.leftOut, base.listName), target.since->Find(base.listName)});
-        if (hot_.back().since == nullptr) noHistory_.push_back(target.name);
+        hot_.push_back({i, target.table, PatternsFor(*target.leftOut, base.listName), target.since});
+        if (!target.since->Holds(base.listName)) noHistory_.push_back(target.name);
       }
     }
   }

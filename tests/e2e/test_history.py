@@ -13,6 +13,7 @@ nights below.
 """
 
 import os
+import shutil
 import struct
 import sys
 
@@ -102,6 +103,30 @@ class HotTest(NightsTest):
         self.assertEqual(harness.read(os.path.join(together, "BULL", "HOTWEEK.asc")), bulletin)
         self.assertEqual(bulletin_rows(together, "TOPTEN.asc"),
                          [("D.ZIP", 60), ("A.ZIP", 20), ("C.ZIP", 7), ("B.ZIP", 2)])
+
+    def test_lists_as_the_history_saw_them_are_ranked_from_their_counts(self):
+        # One board over two nights. By 8 Jan GEN was rewritten (A 10 to 15, B uploaded); SAME's count
+        # changed in place, its size and time as they were; OLD was not touched. Gains: S 6, A 5, B 2; X
+        # none.
+        board = nights_board({"GEN": [("A.ZIP", 10)], "OLD": [("X.ZIP", 5)], "SAME": [("S.ZIP", 3)]})
+        root = self.board(board, "board")
+        listed = lambda directory, name: os.path.join(directory, "DATA", name + ".DIR")
+        then = 1700000000
+        for name in ("GEN", "OLD", "SAME"):
+            os.utime(listed(root, name), (then, then))
+        run = self.zolt(root, env=harness.environment(ZOLT_TODAY="2026-01-01"))
+        self.assertEqual(run.status, 0, run)
+        later = self.board(nights_board({"GEN": [("A.ZIP", 15), ("B.ZIP", 2)], "OLD": [("X.ZIP", 5)],
+                                         "SAME": [("S.ZIP", 9)]}), "later")
+        for name, when in (("GEN", then + 3600), ("SAME", then)):
+            shutil.copyfile(listed(later, name), listed(root, name))
+            os.utime(listed(root, name), (when, when))
+        run = self.zolt(root, "HOT7", env=harness.environment(ZOLT_TODAY="2026-01-08"))
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(bulletin_rows(root, "HOTWEEK.asc"), [("S.ZIP", 6), ("A.ZIP", 5), ("B.ZIP", 2)])
+        kept = history_of(root)
+        self.assertEqual(history_format.counts_at(kept, "SAME", day("2026-01-08")), {("S.ZIP", 0): 9})
+        self.assertEqual(history_format.counts_at(kept, "OLD", day("2026-01-08")), {("X.ZIP", 0): 5})
 
     def test_until_the_history_is_old_enough_nothing_is_written(self):
         run, root = self.night("2026-01-01", {"GEN": [("A.ZIP", 10)]}, None, "HOT7")

@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   zolt::PrepareStandardStreams();
+  zolt::PrepareMemory();
   const std::vector<std::string> arguments = zolt::SystemArguments(argc, argv);
   return zolt::Program(
       arguments, std::cout, std::cerr, zolt::SystemFileSystem(), [] { return zolt::MakeSystemConsole(); },

@@ -31,4 +31,10 @@ std::vector<std::string> SystemArguments(int argc, char** argv);
 // alone (on POSIX there is nothing to do).
 void PrepareStandardStreams();
 
+// Readies the allocator for a run, which takes and gives back buffers of
+// tens of kilobytes for each of thousands of lists: the memory given back
+// stays the process's until it ends, rather than going back to the system
+// and being asked for again each time.
+void PrepareMemory();
+
 }  // namespace zolt

@@ -31,6 +31,18 @@ inline char* PutVarintAt(char* out, std::uint64_t value) {
   *out++ = static_cast<char>(value);
   return out;
 }
+// The same for 32 bits without a branch on the value (counts of every size
+// lie side by side in a state, so a loop's branch is mispredicted at each
+// change of size). Stores 8 bytes at `out`, of which the varint's first.
+// REQUIRES: 8 bytes of room at `out`.
+inline char* PutVarint32At(char* out, std::uint32_t value) {
+  const auto bytes = static_cast<unsigned>(std::bit_width(value | 1) + 6) / 7;  // 1 to 5
+  std::uint64_t spread = 0;
+  for (int i = 0; i < 5; ++i) spread |= std::uint64_t{(value >> (7 * i)) & 0x7F} << (8 * i);
+  spread |= 0x0000008080808080ULL & ((std::uint64_t{1} << (8 * (bytes - 1))) - 1);
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(spread >> (8 * i));
+  return out + bytes;
+}
 inline void PutVarint(std::string& out, std::uint64_t value) {
   char bytes[10];
   out.append(bytes, static_cast<std::size_t>(PutVarintAt(bytes, value) - bytes));

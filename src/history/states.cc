@@ -143,9 +143,10 @@ std::uint64_t StateDigest(std::span<const SeenFile> state) {
 namespace {
 
 // Writes a whole state's keys at `out`, which has room for them (kMostKeyBytes
-// each), and returns the end; with `filesOnly`, the keys that count 0 are
+// each, and kKeySlack after), and returns the end; with `filesOnly`, the keys that count 0 are
 // left out. `count` receives how many were written.
 constexpr std::size_t kMostKeyBytes = 1 + 2 + kNameCapacity + 5 + 5;
+constexpr std::size_t kKeySlack = 8;  // PutVarint32At stores 8 bytes
 char* PutKeys(char* out, std::span<const SeenFile> state, bool filesOnly, std::size_t& count) {
   const SeenFile* previous = nullptr;
   count = 0;
@@ -161,10 +162,13 @@ char* PutKeys(char* out, std::span<const SeenFile> state, bool filesOnly, std::s
       *out++ = static_cast<char>(shared);
       *out++ = static_cast<char>(suffix);
     }
-    std::memcpy(out, key.name + shared, suffix);
+    // Twelve bytes, of which the suffix the first: a copy of a fixed size.
+    char padded[2 * kNameCapacity] = {};
+    std::memcpy(padded, key.name, kNameCapacity);
+    std::memcpy(out, padded + shared, kNameCapacity);
     out += suffix;
-    if (!implied) out = PutVarintAt(out, key.ordinal);
-    out = PutVarintAt(out, key.downloads);
+    if (!implied) out = PutVarint32At(out, key.ordinal);
+    out = PutVarint32At(out, key.downloads);
     previous = &key;
     ++count;
   }
@@ -178,7 +182,7 @@ void PutStateOf(std::string& out, std::span<const SeenFile> state, bool filesOnl
         std::count_if(state.begin(), state.end(), [](const SeenFile& f) { return f.downloads != 0; }));
   PutVarint(out, count);
   const std::size_t at = out.size();
-  out.resize(at + count * kMostKeyBytes);
+  out.resize(at + count * kMostKeyBytes + kKeySlack);
   std::size_t written = 0;
   char* const end = PutKeys(out.data() + at, state, filesOnly, written);
   out.resize(static_cast<std::size_t>(end - out.data()));

@@ -32,4 +32,7 @@ void PrepareStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+// The heap of Windows keeps what is freed for the next allocation itself.
+void PrepareMemory() {}
+
 }  // namespace zolt

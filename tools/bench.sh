@@ -130,6 +130,7 @@ run_case() {  # bases label order count target-ratio cold-target-ratio
     generated="$case_bases $order"
   fi
   printf 'TOPTEN\r\n%s\r\n' "$count" >"$board/ZOLT.CFG"
+  rm -f "$board/ZOLT.OFF" "$board/ZOLT.SKP"  # a board of --dir keeps those of the --all case
   local lists=("$board"/DATA/*.DIR)
   cat "${lists[@]}" >/dev/null  # warm the page cache
   : >"$work/cat.txt"
@@ -332,6 +333,7 @@ run_history_cases() {  # bases
   local count
   for count in 10 65535; do
     printf 'TOPTEN\r\n%s\r\n' "$count" >"$board/ZOLT.CFG"
+    rm -f "$board/ZOLT.OFF" "$board/ZOLT.SKP"
     touch -d '-1 minute' "${lists[@]}"
     cat "${lists[@]}" >/dev/null  # warm the page cache
     rm -f "$history"

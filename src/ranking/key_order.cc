@@ -1,6 +1,7 @@
 #include "ranking/key_order.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -31,30 +32,50 @@ struct Sortable {
 };
 bool operator<(const Sortable& a, const Sortable& b) { return a.high != b.high ? a.high < b.high : a.rest < b.rest; }
 
-// Puts `items` in order: into buckets by the names' first 12 bits (few
-// files share one), in the order of the list, then each bucket alone. No
-// two keys are alike (their places differ), so no sort need keep any order.
+// Puts `items` in order: into buckets by the names' first two bytes, in
+// the order of the list, then each bucket alone. A bucket is the pair of
+// the two bytes' ranks among those the list uses at each (names use few
+// of the 256), so that buckets are in the order of keys and each holds few
+// files; where the pairs would far outnumber the files, by the first byte
+// alone. No two keys are alike (their places differ), so no sort need keep
+// any order.
 void SortByBuckets(std::vector<Sortable>& items) {
-  constexpr int kShift = 52;
-  constexpr std::size_t kBuckets = std::size_t{1} << (64 - kShift);
-  std::vector<std::uint32_t> starts(kBuckets + 1, 0);
-  for (const Sortable& item : items) ++starts[static_cast<std::size_t>(item.high >> kShift) + 1];
+  std::array<std::uint32_t, 256> first{};
+  std::array<std::uint32_t, 256> second{};
+  for (const Sortable& item : items) {
+    first[item.high >> 56] = 1;
+    second[(item.high >> 48) & 0xFF] = 1;
+  }
+  std::uint32_t firsts = 0;
+  std::uint32_t seconds = 0;
+  for (std::uint32_t& rank : first) rank = rank != 0 ? firsts++ : 0;
+  for (std::uint32_t& rank : second) rank = rank != 0 ? seconds++ : 0;
+  if (std::size_t{firsts} * seconds > 4 * items.size() + 256) {
+    second.fill(0);
+    seconds = 1;
+  }
+  auto bucketOf = [&](const Sortable& item) {
+    return std::size_t{first[item.high >> 56]} * seconds + second[(item.high >> 48) & 0xFF];
+  };
+  const std::size_t buckets = std::size_t{firsts} * seconds;
+  std::vector<std::uint32_t> starts(buckets + 1, 0);
+  for (const Sortable& item : items) ++starts[bucketOf(item) + 1];
   for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
   std::vector<Sortable> bucketed(items.size());
   std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-  for (const Sortable& item : items) bucketed[next[static_cast<std::size_t>(item.high >> kShift)]++] = item;
-  for (std::size_t b = 0; b < kBuckets; ++b) {
-    const auto first = bucketed.begin() + static_cast<std::ptrdiff_t>(starts[b]);
-    const auto last = bucketed.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]);
-    if (last - first > 16) {
-      std::sort(first, last);
+  for (const Sortable& item : items) bucketed[next[bucketOf(item)]++] = item;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const auto from = bucketed.begin() + static_cast<std::ptrdiff_t>(starts[b]);
+    const auto to = bucketed.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]);
+    if (to - from > 16) {
+      std::sort(from, to);
       continue;
     }
-    for (auto at = first + (first == last ? 0 : 1); at < last; ++at) {
+    for (auto at = from + (from == to ? 0 : 1); at < to; ++at) {
       const Sortable item = *at;
-      auto to = at;
-      for (; to != first && item < *(to - 1); --to) *to = *(to - 1);
-      *to = item;
+      auto place = at;
+      for (; place != from && item < *(place - 1); --place) *place = *(place - 1);
+      *place = item;
     }
   }
   items.swap(bucketed);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -41,16 +43,43 @@ TEST(KeyOrderTest, ByNameThenPlace) {
   }
 }
 
-// Many names that share their first bytes (one bucket of many) come in the
-// order a stable sort by name gives.
-TEST(KeyOrderTest, ManyNamesAlikeAtTheirStart) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 300; ++i) names.push_back("SAME" + std::to_string((i * 7919) % 97) + ".ZIP");
-  std::vector<std::uint32_t> expected(names.size());
-  std::iota(expected.begin(), expected.end(), 0u);
-  std::stable_sort(expected.begin(), expected.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
-  EXPECT_EQ(KeyOrderOf(Named(names)), expected);
+// Many names come in the order a stable sort by name gives: names alike at
+// their start (one bucket of many), names of letters and digits (many
+// buckets of few), and names of any bytes (more pairs of first bytes than
+// files, bucketed by the first alone).
+TEST(KeyOrderTest, ManyNamesAsAStableSortByNameGives) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  const std::string alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  struct Case {
+    const char* what;
+    std::function<std::string(int)> name;
+  };
+  const std::vector<Case> cases = {
+      {"alike at their start", [](int i) { return "SAME" + std::to_string((i * 7919) % 97) + ".ZIP"; }},
+      {"letters and digits",
+       [&](int) {
+         std::string name;
+         for (int k = 0; k < 8; ++k) name += alphabet[next() % alphabet.size()];
+         return name + (next() % 5 == 0 ? ".ZIP" : "");
+       }},
+      {"any bytes",
+       [&](int) {
+         std::string name;
+         for (std::uint32_t k = 0, length = next() % 13; k < length; ++k) name += static_cast<char>(next() % 256);
+         return name;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) names.push_back(i % 10 == 9 ? names[next() % names.size()] : c.name(i));
+    std::vector<std::uint32_t> expected(names.size());
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+    EXPECT_EQ(KeyOrderOf(Named(names)), expected);
+  }
 }
 
 }  // namespace

@@ -31,6 +31,12 @@ inline char* PutVarintAt(char* out, std::uint64_t value) {
   *out++ = static_cast<char>(value);
   return out;
 }
+// Stores `value` at `out`, little-endian: one store, where a loop by bytes
+// is left a loop.
+inline void StoreU64(char* out, std::uint64_t value) {
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  std::memcpy(out, &value, sizeof value);
+}
 // The same for 32 bits without a branch on the value (counts of every size
 // lie side by side in a state, so a loop's branch is mispredicted at each
 // change of size). Stores 8 bytes at `out`, of which the varint's first.
@@ -40,7 +46,7 @@ inline char* PutVarint32At(char* out, std::uint32_t value) {
   std::uint64_t spread = 0;
   for (int i = 0; i < 5; ++i) spread |= std::uint64_t{(value >> (7 * i)) & 0x7F} << (8 * i);
   spread |= 0x0000008080808080ULL & ((std::uint64_t{1} << (8 * (bytes - 1))) - 1);
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(spread >> (8 * i));
+  StoreU64(out, spread);
   return out + bytes;
 }
 inline void PutVarint(std::string& out, std::uint64_t value) {

@@ -146,7 +146,26 @@ namespace {
 // each, and kKeySlack after), and returns the end; with `filesOnly`, the keys that count 0 are
 // left out. `count` receives how many were written.
 constexpr std::size_t kMostKeyBytes = 1 + 2 + kNameCapacity + 5 + 5;
-constexpr std::size_t kKeySlack = 8;  // PutVarint32At stores 8 bytes
+constexpr std::size_t kKeySlack = 16;  // PutNameFrom stores 16 bytes, PutVarint32At 8
+
+// The key's name from byte `shared` on, stored at `out` as 16 bytes, of
+// which the name's the first: shifted in two words, not copied by bytes
+// (a copy of a length known only here is a call, and one through a
+// buffer waits on the stores it reads).
+void PutNameFrom(char* out, const SeenFile& key, std::size_t shared) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(key.name);
+  std::uint64_t first = GetU64(bytes);
+  std::uint64_t last = GetU32(bytes + 8);
+  if (shared >= 8) {
+    first = last >> (8 * (shared - 8));
+    last = 0;
+  } else if (shared > 0) {
+    first = first >> (8 * shared) | last << (64 - 8 * shared);
+    last >>= 8 * shared;
+  }
+  StoreU64(out, first);
+  StoreU64(out + 8, last);
+}
 char* PutKeys(char* out, std::span<const SeenFile> state, bool filesOnly, std::size_t& count) {
   const SeenFile* previous = nullptr;
   count = 0;
@@ -162,10 +181,7 @@ char* PutKeys(char* out, std::span<const SeenFile> state, bool filesOnly, std::s
       *out++ = static_cast<char>(shared);
       *out++ = static_cast<char>(suffix);
     }
-    // Twelve bytes, of which the suffix the first: a copy of a fixed size.
-    char padded[2 * kNameCapacity] = {};
-    std::memcpy(padded, key.name, kNameCapacity);
-    std::memcpy(out, padded + shared, kNameCapacity);
+    PutNameFrom(out, key, shared);
     out += suffix;
     if (!implied) out = PutVarint32At(out, key.ordinal);
     out = PutVarint32At(out, key.downloads);

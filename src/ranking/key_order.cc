@@ -42,9 +42,12 @@ bool operator<(const Sortable& a, const Sortable& b) { return a.high != b.high ?
 void SortByBuckets(std::vector<Sortable>& items) {
   std::array<std::uint32_t, 256> first{};
   std::array<std::uint32_t, 256> second{};
+  // The name's first and second bytes.
+  auto firstOf = [](const Sortable& item) { return static_cast<std::size_t>(item.high >> 56); };
+  auto secondOf = [](const Sortable& item) { return static_cast<std::size_t>((item.high >> 48) & 0xFF); };
   for (const Sortable& item : items) {
-    first[item.high >> 56] = 1;
-    second[(item.high >> 48) & 0xFF] = 1;
+    first[firstOf(item)] = 1;
+    second[secondOf(item)] = 1;
   }
   std::uint32_t firsts = 0;
   std::uint32_t seconds = 0;
@@ -55,7 +58,7 @@ void SortByBuckets(std::vector<Sortable>& items) {
     seconds = 1;
   }
   auto bucketOf = [&](const Sortable& item) {
-    return std::size_t{first[item.high >> 56]} * seconds + second[(item.high >> 48) & 0xFF];
+    return std::size_t{first[firstOf(item)]} * seconds + second[secondOf(item)];
   };
   const std::size_t buckets = std::size_t{firsts} * seconds;
   std::vector<std::uint32_t> starts(buckets + 1, 0);

@@ -9,6 +9,7 @@
 #include "core/run_end.h"
 #include "files/file_system.h"
 #include "files/record_reader.h"
+#include "history/store.h"
 #include "text/text.h"
 
 namespace zolt {
@@ -46,12 +47,16 @@ bool SamePlace(const Place& a, const Place& b) {
 }
 
 struct RunFile {
-  std::string path;  // as the board or the configuration names it
-  const char* use;   // "reads" or "writes"
+  std::string path;   // as the board, the configuration or the command line names it
+  const char* use;    // "reads", "writes" or "keeps"
+  bool board = true;  // a path as the board stores it; else one of this machine (the history's)
 };
 
-// Every file of the run but the --ansi and --html files.
-std::vector<RunFile> FilesOfTheRun(const RunSettings& settings, FileSystem& files) {
+// Every file of the run but the --ansi and --html files: the board's, the
+// configuration's, the bulletin, and the history's (unless --no-history),
+// with the segment files of 2.0.1 and 2.0.2 that a run converts and
+// removes.
+std::vector<RunFile> FilesOfTheRun(const CommandLine& line, const RunSettings& settings, FileSystem& files) {
   std::vector<RunFile> run = {{SystemRecordPath(), "reads"}, {BaseListPath(settings.dataDir), "reads"}};
   const FileBaseRecordLayout& layout = LayoutOf(settings.layout).fileBase;
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.size);
@@ -61,7 +66,15 @@ std::vector<RunFile> FilesOfTheRun(const RunSettings& settings, FileSystem& file
   bases.Close();
   run.push_back({settings.configFileName, "reads"});
   run.push_back({settings.exclusionFileName, "reads"});
+  run.push_back({settings.leftOutFileName, "reads"});
   run.push_back({settings.bulletinDir + settings.bulletinFileName, "writes"});
+  if (!line.noHistory) {
+    const HistoryPaths history = HistoryPathsFor(line.historyFile.empty() ? kHistoryFileName : line.historyFile);
+    for (const std::string* path : {&history.file, &history.lock, &history.kept}) {
+      run.push_back({*path, "keeps", false});
+    }
+    for (std::string& segment : OldSegmentsBeside(history.file)) run.push_back({std::move(segment), "reads", false});
+  }
   return run;
 }
 
@@ -79,8 +92,8 @@ void RequireOutputsOfTheirOwn(const CommandLine& line, const RunSettings& settin
   if (outputs.empty()) return;
 
   std::vector<std::pair<RunFile, Place>> taken;
-  for (RunFile& file : FilesOfTheRun(settings, files)) {
-    Place place = PlaceOf(files, system, file.path);
+  for (RunFile& file : FilesOfTheRun(line, settings, files)) {
+    Place place = PlaceOf(file.board ? files : system, system, file.path);
     taken.emplace_back(std::move(file), std::move(place));
   }
   for (const Output& output : outputs) {

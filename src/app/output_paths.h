@@ -1,7 +1,9 @@
 // The --ansi and --html files are paths of this machine, written after the
-// bulletin. Neither may be a file that the run reads or writes otherwise (the
-// board's own files, the configuration, the exclusions, the bulletin, or the
-// other of the two): written there, it would destroy it.
+// bulletin. Neither may be a file that the run reads, writes or keeps
+// otherwise (the board's own files, the configuration, the exclusions and
+// the single files left out, the bulletin, the history with its lock, its
+// kept-aside bytes and the old segment files it converts, or the other of
+// the two): written there, it would destroy it.
 #pragma once
 
 #include "config/options.h"

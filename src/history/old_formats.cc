@@ -354,6 +354,10 @@ std::string DirectoryPrefix(const std::string& path) {
 
 }  // namespace
 
+std::string OldSegmentPath(const std::string& historyFile, std::uint32_t number) {
+  return DirectoryPrefix(historyFile) + SegmentName(number);
+}
+
 std::variant<Converted, std::string> ConvertOldHistory(FileSystem& files, const std::string& path, FileHandle handle,
                                                        std::uint64_t size) {
   if (size > kMaxSize) return std::string("larger than a history can be");

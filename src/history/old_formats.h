@@ -71,6 +71,11 @@ struct Converted {
   std::vector<std::string> damage;
 };
 
+// The segment files of 2.0.1 and 2.0.2 beside the history `historyFile`:
+// ZOLT.H00 (`number` 0) to ZOLT.H99 in its directory.
+inline constexpr std::uint32_t kOldSegments = 100;
+std::string OldSegmentPath(const std::string& historyFile, std::uint32_t number);
+
 // Reads the older history open as `handle` at `path` (`size` bytes, its
 // first 16 bytes already seen to be "ZOLTHIST" and a version 1, 2 or 3), and
 // for version 3 its segment files, which lie beside `path` (same directory

@@ -41,6 +41,14 @@ std::string CauseOf(const FatalError& error) {
   return error.detail + (error.detail.empty() ? "" : ": ") + std::string(DescribeRuntimeError(error.code));
 }
 
+std::vector<std::string> OldSegmentsBeside(const std::string& file) {
+  std::vector<std::string> segments;
+  for (std::uint32_t number = 0; number < history::kOldSegments; ++number) {
+    segments.push_back(history::OldSegmentPath(file, number));
+  }
+  return segments;
+}
+
 HistoryPaths HistoryPathsFor(std::string_view file) {
   return {std::string(file), WithExtension(file, ".LCK"), WithExtension(file, ".BAD")};
 }

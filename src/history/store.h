@@ -46,6 +46,10 @@ struct HistoryPaths {
   std::string kept;
 };
 HistoryPaths HistoryPathsFor(std::string_view file);
+// The segment files of 2.0.1 and 2.0.2 that may lie beside the history
+// `file` (ZOLT.H00 to ZOLT.H99 in its directory), which a run converts and
+// removes.
+std::vector<std::string> OldSegmentsBeside(const std::string& file);
 inline constexpr std::string_view kHistoryFileName = "ZOLT.HST";
 
 // A line for the screen about the history: a headline ("History Not

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """--ansi and --html never replace a file of the run: the board's own files,
-the configuration, the exclusions or the bulletin, reached through links,
+the configuration, the exclusions, the single files left out, the bulletin or
+the history's files (wherever --history puts them), reached through links,
 letter case, ".." or a DOS drive, are refused with status 2, naming both,
 before anything is written.
 """
@@ -18,13 +19,14 @@ BOARD = [
     ["base", "Files", "FILES"],
     ["file", "DATA/FILES.DIR", "A.ZIP", "3", "a"],
     ["bytes", "BULL/TOPTEN.asc", "the old bulletin"],
+    ["text", "ZOLT.SKP", "*.NFO"],
 ]
 
 
 class OutputPathsTest(harness.BoardTest):
-    def assertRefused(self, root, option, path, named, use):
+    def assertRefused(self, root, option, path, named, use, *arguments):
         before = harness.file_states(root)
-        run = self.zolt(root, "%s=%s" % (option, path))
+        run = self.zolt(root, "%s=%s" % (option, path), *arguments)
         self.assertEqual(run.status, 2, run)
         self.assertIn(("zolt: %s=%s is %s, which the run %s\n" % (option, path, named, use)).encode(), run.stdout)
         self.assertEqual(harness.file_states(root), before, "a file changed")
@@ -42,6 +44,27 @@ class OutputPathsTest(harness.BoardTest):
         for option, path, named, use in cases:
             with self.subTest(path):
                 self.assertRefused(root, option, path, named, use)
+
+    def test_files_the_run_keeps(self):
+        # The history, its lock and what it keeps aside, there or not yet, and a segment of 2.0.2's
+        # beside it; with --history, those beside that file instead.
+        cases = [("--html", "ZOLT.SKP", "ZOLT.SKP", "reads", ()),
+                 ("--html", "ZOLT.HST", "ZOLT.HST", "keeps", ()),
+                 ("--ansi", "./ZOLT.LCK", "ZOLT.LCK", "keeps", ()),
+                 ("--html", "ZOLT.BAD", "ZOLT.BAD", "keeps", ()),
+                 ("--ansi", "ZOLT.H07", "ZOLT.H07", "reads", ()),
+                 ("--html", "KEEP/NIGHTS.BAD", "KEEP/NIGHTS.BAD", "keeps", ("--history=KEEP/NIGHTS.HST",)),
+                 ("--html", "KEEP/ZOLT.H00", "KEEP/ZOLT.H00", "reads", ("--history=KEEP/NIGHTS.HST",))]
+        root = self.board(BOARD + [["bytes", "ZOLT.HST", "a history"], ["bytes", "ZOLT.H07", "a segment"],
+                                   ["dir", "KEEP"]])
+        for option, path, named, use, arguments in cases:
+            with self.subTest(path):
+                self.assertRefused(root, option, path, named, use, *arguments)
+        # Kept elsewhere, or not at all, ZOLT.HST is no file of the run.
+        for arguments in (("--history=KEEP/NIGHTS.HST",), ("--no-history",)):
+            with self.subTest(arguments):
+                run = self.zolt(self.copy(root, "elsewhere" + str(len(arguments[0]))), "--html=ZOLT.HST", *arguments)
+                self.assertEqual(run.status, 0, run)
 
     @harness.posix_only("symbolic links and DOS drive mapping are POSIX cases")
     def test_through_links_and_drives(self):

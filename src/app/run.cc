@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -276,10 +277,57 @@ std::optional<std::string> HotFault(const CommandLine& line, const History& hist
              {{Colour::kCyan, "A hot bulletin ranks by the history, and " + fault + "\n"}});
 }
 
+// How many new bulletins --all has open at once. Each holds two descriptors
+// until it is in place (its file, and the lock that keeps other runs'
+// clean-up off it), so a run of any number of configurations needs a few
+// dozen, well within the usual limits of open files.
+constexpr std::size_t kBulletinsAtOnce = 16;
+
+// Writes bulletins[i] for each i of `batch`, each step for all of them before
+// the next, so that the disk takes them together; one that fails drops out
+// with its failure. The first batch's go in place only once breaks are shut
+// out, so that a break up to then leaves every old bulletin; from then on the
+// run ends as a complete one, and a failure of any kind, even of memory, is
+// the bulletin's own.
+void WriteBatch(std::vector<Tonight>& bulletins, std::span<const std::size_t> batch, bool first, Console& console,
+                FileSystem& files) {
+  std::vector<std::unique_ptr<ReplacementFile>> written(batch.size());
+  bool placing = !first;
+  const auto drop = [&](std::size_t k, const FatalError& failure) {
+    written[k].reset();
+    bulletins[batch[k]].failure = failure.message;
+    bulletins[batch[k]].status = failure.status;
+  };
+  const auto each = [&](const std::function<void(std::size_t)>& step) {
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      if (!bulletins[batch[k]].failure.empty()) continue;
+      try {
+        step(k);
+      } catch (const FatalError& failure) {
+        drop(k, failure);
+      } catch (const std::bad_alloc&) {
+        if (!placing) throw;
+        drop(k, FatalError{dos::kOutOfMemory, {}});
+      }
+    }
+  };
+  each([&](std::size_t k) {
+    const Tonight& bulletin = bulletins[batch[k]];
+    written[k] = ComposeBulletin(bulletin.settings, *bulletin.table, files);
+  });
+  each([&](std::size_t k) { written[k]->Flush(); });
+  each([&](std::size_t k) { written[k]->Seal(); });
+  if (first) {
+    console.ShutOutBreaks();
+    placing = true;
+  }
+  each([&](std::size_t k) { written[k]->Commit(); });
+}
+
 // The bulletins of one run, written as a single run writes its one or as
-// --all writes several: each step for every bulletin before the next, so
-// that the disk takes them together; one that fails drops out with its line.
-// Returns the worst status among them.
+// --all writes several: kBulletinsAtOnce at a time (WriteBatch), then a line
+// for each, in their order, with the failure of one that could not be
+// written. Returns the worst status among them.
 int WriteEach(std::vector<Tonight>& bulletins, bool single, Console& console, FileSystem& files) {
   if (single) {
     Tonight& only = bulletins.front();
@@ -287,27 +335,18 @@ int WriteEach(std::vector<Tonight>& bulletins, bool single, Console& console, Fi
     WriteBulletin(only.settings, *only.table, console, files);
     return kExitSuccess;
   }
-  std::vector<std::unique_ptr<ReplacementFile>> written(bulletins.size());
+  std::vector<std::size_t> pending;
+  for (std::size_t i = 0; i < bulletins.size(); ++i) {
+    if (bulletins[i].failure.empty()) pending.push_back(i);
+  }
+  // With none to write, a break still ends the run here, as it would before the first went in place.
+  if (pending.empty()) console.ShutOutBreaks();
+  for (std::size_t from = 0; from < pending.size(); from += kBulletinsAtOnce) {
+    const std::span<const std::size_t> batch =
+        std::span<const std::size_t>(pending).subspan(from, std::min(kBulletinsAtOnce, pending.size() - from));
+    WriteBatch(bulletins, batch, from == 0, console, files);
+  }
   int worst = kExitSuccess;
-  auto each = [&](const std::function<void(std::size_t)>& step) {
-    for (std::size_t i = 0; i < bulletins.size(); ++i) {
-      if (!bulletins[i].failure.empty()) continue;
-      try {
-        step(i);
-      } catch (const FatalError& failure) {
-        written[i].reset();
-        bulletins[i].failure = failure.message;
-        bulletins[i].status = failure.status;
-      }
-    }
-  };
-  each([&](std::size_t i) { written[i] = ComposeBulletin(bulletins[i].settings, *bulletins[i].table, files); });
-  each([&](std::size_t i) { written[i]->Flush(); });
-  each([&](std::size_t i) { written[i]->Seal(); });
-  // A break up to here leaves every old bulletin; from here on they go in
-  // place, and the run ends as a complete one.
-  console.ShutOutBreaks();
-  each([&](std::size_t i) { written[i]->Commit(); });
   console.NewLine();
   for (const Tonight& bulletin : bulletins) {
     AnnounceBulletin(bulletin.settings, console);

@@ -7,6 +7,7 @@ files left out by NAME.SKP never reach a bulletin.
 """
 
 import os
+import resource
 import sys
 
 import harness
@@ -95,6 +96,31 @@ class AllConfigurationsTest(harness.BoardTest):
         for _, reason in OTHERS:
             if reason:
                 self.assertIn(b"Passed over: " + reason + b"\n", run.stdout)
+
+    def test_many_configurations_under_a_low_limit_of_open_files(self):
+        # 120 bulletins, each of its own count (up to the most a bulletin holds) and bases left out, under a
+        # limit of 64 descriptors: more than the run could have open if each bulletin stayed open to the end.
+        counts = [1, 2, 3, 5, 10, 65535]
+        bases = ["GENERAL", "GAMES", "PRIVATE", "UTILS"]
+        configurations = []
+        for i in range(120):
+            left_out = [base for bit, base in enumerate(bases[:3]) if (i // len(counts)) >> bit & 1]
+            configurations += [["text", f"C{i:03}.CFG", f"B{i:03}", str(counts[i % len(counts)])],
+                               ["text", f"C{i:03}.OFF"] + left_out]
+        together = self.board(BASES + configurations, "together")
+        apart = self.board(BASES + configurations, "apart")
+        limit = lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64))
+        run = self.zolt(together, "--all", before_exec=limit)
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.stdout.count(b"Writing output file: "), 120, run.stdout)
+        written = sorted(os.listdir(os.path.join(together, "BULL")))
+        self.assertEqual(written, [f"B{i:03}.asc" for i in range(120)])  # no temporary file left
+        for i in range(120):
+            single = self.zolt(apart, f"C{i:03}")
+            self.assertEqual(single.status, 0, single)
+            bulletin = f"B{i:03}.asc"
+            self.assertEqual(harness.read(os.path.join(together, "BULL", bulletin)),
+                             harness.read(os.path.join(apart, "BULL", bulletin)), bulletin)
 
     def test_a_base_every_configuration_excludes_is_not_read(self):
         # A cut-short list: reading it would be "Runtime error 100".

@@ -256,9 +256,12 @@ struct Tonight {
   RunSettings settings;
   std::optional<Baseline> since;
   std::optional<RankingTable> table;
-  std::string name;     // the configuration's, for the base lines of a run with several hot ones
-  std::string failure;  // "Not written: ..."; empty: written
+  std::string name;        // the configuration's, for the base lines of a run with several hot ones
+  std::string notWritten;  // why it is not written at all; empty: it is to be written
+  std::string failure;     // why writing it failed; empty: written, or not to be written
   int status = kExitSuccess;
+
+  bool Written() const { return notWritten.empty() && failure.empty(); }
 };
 
 // Why a hot bulletin cannot be ranked tonight, or nothing: the end of "a
@@ -300,7 +303,7 @@ void WriteBatch(std::vector<Tonight>& bulletins, std::span<const std::size_t> ba
   };
   const auto each = [&](const std::function<void(std::size_t)>& step) {
     for (std::size_t k = 0; k < batch.size(); ++k) {
-      if (!bulletins[batch[k]].failure.empty()) continue;
+      if (!bulletins[batch[k]].Written()) continue;
       try {
         step(k);
       } catch (const FatalError& failure) {
@@ -337,7 +340,7 @@ int WriteEach(std::vector<Tonight>& bulletins, bool single, Console& console, Fi
   }
   std::vector<std::size_t> pending;
   for (std::size_t i = 0; i < bulletins.size(); ++i) {
-    if (bulletins[i].failure.empty()) pending.push_back(i);
+    if (bulletins[i].Written()) pending.push_back(i);
   }
   // With none to write, a break still ends the run here, as it would before the first went in place.
   if (pending.empty()) console.ShutOutBreaks();
@@ -349,6 +352,13 @@ int WriteEach(std::vector<Tonight>& bulletins, bool single, Console& console, Fi
   int worst = kExitSuccess;
   console.NewLine();
   for (const Tonight& bulletin : bulletins) {
+    if (!bulletin.notWritten.empty()) {
+      WriteColoured(console, {{Colour::kCyan, "Not written: "},
+                              {Colour::kLightRed, UpperAscii(bulletin.settings.bulletinDir + bulletin.settings.bulletinFileName)},
+                              {Colour::kCyan, " - " + bulletin.notWritten + "\n"}});
+      worst = std::max(worst, bulletin.status);
+      continue;
+    }
     AnnounceBulletin(bulletin.settings, console);
     console.NewLine();
     if (!bulletin.failure.empty()) {
@@ -376,7 +386,7 @@ struct Written {
 // is a reported stop; --all tells it on the bulletin's line.
 void RefuseHot(Tonight& bulletin, const std::string& fault, bool single, Console& console) {
   if (single) ReportHotFault(bulletin.settings, fault, console);
-  bulletin.failure = "Not written: a hot bulletin ranks by the history, and " + fault;
+  bulletin.notWritten = "a hot bulletin ranks by the history, and " + fault;
   bulletin.status = kExitReportedStop;
 }
 
@@ -400,7 +410,7 @@ std::vector<ScanTarget> TargetsOf(std::vector<Tonight>& bulletins, const Command
   std::vector<ScanTarget> targets;
   for (Tonight& bulletin : bulletins) {
     if (bulletin.since && !night) RefuseHot(bulletin, *HotFault(line, history, night), single, console);
-    if (!bulletin.failure.empty()) continue;
+    if (!bulletin.notWritten.empty()) continue;
     bulletin.table = CreateRankingTable(bulletin.settings.requestedCount);
     targets.push_back({&bulletin.settings.exclusions, &bulletin.settings.leftOut, &*bulletin.table,
                        bulletin.since ? &*bulletin.since : nullptr, bulletin.name,
@@ -414,13 +424,12 @@ std::vector<ScanTarget> TargetsOf(std::vector<Tonight>& bulletins, const Command
 // returns true, as its night is then the run's whole result.
 bool NoHistoryYet(std::vector<Tonight>& bulletins, bool single, Console& console) {
   for (Tonight& bulletin : bulletins) {
-    if (!bulletin.failure.empty() || !bulletin.since || !bulletin.since->empty()) continue;
+    if (!bulletin.notWritten.empty() || !bulletin.since || !bulletin.since->empty()) continue;
     if (single) {
       ReportNoHistoryYet(bulletin.settings, console);
       return true;
     }
-    bulletin.failure =
-        "Not written: the history holds no night " + std::to_string(bulletin.settings.hotDays) + " days ago yet.";
+    bulletin.notWritten = "No History Yet";
   }
   return false;
 }
@@ -466,7 +475,7 @@ int RunNight(const CommandLine& line, const RunSettings& host, std::vector<Tonig
     WriteRenditions(line, only.settings, *only.table, *history, origins, console, files, system);
   }
   for (Tonight& bulletin : bulletins) {
-    if (night && bulletin.failure.empty()) {
+    if (night && bulletin.Written()) {
       RecordListed(*history, bulletin.settings, today, RankedDigests(*bulletin.table, origins), files);
     }
   }
@@ -479,9 +488,14 @@ int RunNight(const CommandLine& line, const RunSettings& host, std::vector<Tonig
   return worst;
 }
 
-// Every configuration of the board, as --all finds them.
-std::vector<Tonight> EveryConfiguration(const RunSettings& host, Console& console, FileSystem& files) {
-  const std::vector<RunSettings> configurations = FindConfigurations(host, console, files);
+// Every configuration of the board, as --all finds them; `refused` tells
+// whether one was refused (its report shown). None to write ends the run:
+// with status 1 after a refusal, quietly otherwise.
+std::vector<Tonight> EveryConfiguration(const RunSettings& host, Console& console, FileSystem& files, bool& refused) {
+  const FoundConfigurations found = FindConfigurations(host, console, files);
+  const std::vector<RunSettings>& configurations = found.configurations;
+  refused = found.refused;
+  if (configurations.empty() && refused) throw RunStop{};
   if (configurations.empty()) {
     if (console.CursorColumn() != 1) console.NewLine();
     WriteColoured(console,
@@ -496,7 +510,7 @@ std::vector<Tonight> EveryConfiguration(const RunSettings& host, Console& consol
   bulletins.reserve(configurations.size());
   for (const RunSettings& configuration : configurations) {
     const std::string& config = configuration.configFileName;
-    bulletins.push_back({configuration, std::nullopt, std::nullopt, config.substr(0, config.size() - 4), {}, 0});
+    bulletins.push_back({configuration, std::nullopt, std::nullopt, config.substr(0, config.size() - 4), {}, {}, 0});
   }
   return bulletins;
 }
@@ -560,10 +574,12 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
       } else if (line.all) {
         resolver.RequireDrive(settings.dataDir);
         resolver.RequireDrive(settings.bulletinDir);
-        const int status =
-            RunNight(line, settings, EveryConfiguration(settings, console, files), console, files, system);
+        bool refused = false;
+        std::vector<Tonight> bulletins = EveryConfiguration(settings, console, files, refused);
+        const int status = RunNight(line, settings, std::move(bulletins), console, files, system);
         console.ReopenToBreaks();
-        return status;
+        // A configuration refused ends the run as it would end a single run of it.
+        return std::max(status, refused ? kExitReportedStop : kExitSuccess);
       } else {
         // A drive that nothing maps is told before the set-up asks anything.
         resolver.RequireDrive(settings.dataDir);
@@ -572,7 +588,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         RequireOutputsOfTheirOwn(line, settings, files, system);
         Written written;
         std::vector<Tonight> one;
-        one.push_back(Tonight{settings, std::nullopt, std::nullopt, {}, {}, 0});
+        one.push_back(Tonight{settings, std::nullopt, std::nullopt, {}, {}, {}, 0});
         const int status = RunNight(line, settings, std::move(one), console, files, system, &written);
         resolver.Forget();  // the files just written may lie in a directory it has listed
         if (line.preview && preview != nullptr && written.bulletin) {

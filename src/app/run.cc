@@ -353,9 +353,10 @@ int WriteEach(std::vector<Tonight>& bulletins, bool single, Console& console, Fi
   console.NewLine();
   for (const Tonight& bulletin : bulletins) {
     if (!bulletin.notWritten.empty()) {
-      WriteColoured(console, {{Colour::kCyan, "Not written: "},
-                              {Colour::kLightRed, UpperAscii(bulletin.settings.bulletinDir + bulletin.settings.bulletinFileName)},
-                              {Colour::kCyan, " - " + bulletin.notWritten + "\n"}});
+      WriteColoured(
+          console, {{Colour::kCyan, "Not written: "},
+                    {Colour::kLightRed, UpperAscii(bulletin.settings.bulletinDir + bulletin.settings.bulletinFileName)},
+                    {Colour::kCyan, " - " + bulletin.notWritten + "\n"}});
       worst = std::max(worst, bulletin.status);
       continue;
     }

@@ -156,10 +156,10 @@ std::optional<ConfigurationFault> ReadConfiguration(RunSettings& settings, FileS
   const std::vector<std::string> lines = ReadTextLines(files, settings.configFileName);
   const std::string_view bulletinName = lines.empty() ? std::string_view() : std::string_view(lines.front());
   if (const std::optional<std::string_view> fault = BulletinNameFault(bulletinName)) {
-    return ConfigurationFault{"Invalid Bulletin Name In File: ",
-                              {"Line 1 names the bulletin \"" + std::string(bulletinName) + "\".\n",
-                               std::string(*fault) + "\n",
-                               "Please run the set-up again with -C to enter a new name.\n"}};
+    return ConfigurationFault{
+        "Invalid Bulletin Name In File: ",
+        {"Line 1 names the bulletin \"" + std::string(bulletinName) + "\".\n", std::string(*fault) + "\n",
+         "Please run the set-up again with -C to enter a new name.\n"}};
   }
 
   // A count line that is missing or empty is no count: a configuration that
@@ -182,9 +182,9 @@ std::optional<ConfigurationFault> ReadConfiguration(RunSettings& settings, FileS
 }
 
 void ShowConfigurationFault(Console& console, const RunSettings& settings, const ConfigurationFault& fault) {
-  WriteColoured(console, {{Colour::kWhite, fault.headline},
-                          {Colour::kLightRed, settings.configFileName},
-                          {Colour::kLightRed, "\n\n"}});
+  WriteColoured(
+      console,
+      {{Colour::kWhite, fault.headline}, {Colour::kLightRed, settings.configFileName}, {Colour::kLightRed, "\n\n"}});
   for (const std::string& line : fault.lines) WriteColoured(console, {{Colour::kCyan, line}});
   console.SetColour(Colour::kLightGrey);
 }

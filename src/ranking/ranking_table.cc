@@ -156,7 +156,8 @@ void RankingTable::Consider(std::uint32_t downloads, std::string_view fileName, 
   if (!kAbove(Key{high, middle, low}, floor_)) return;
   // Grown before the key lands, so that a growth that fails leaves the
   // table as it was, the offer not taken.
-  if (held_ == allocated_) [[unlikely]] Grow();
+  if (held_ == allocated_) [[unlikely]]
+    Grow();
   ++nextOfferNumber_;
 
   // The key lands on the first free place, and its description in the room

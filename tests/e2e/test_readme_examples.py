@@ -106,8 +106,9 @@ def ansi_and_web_page(test, root, run):
 
 
 def every_configuration(test, root, run):
-    # ZOLT.CFG and TOP10.CFG both name TOPTEN, each with PRIVATE left out; one scan writes it for both.
-    test.assertEqual(run.stdout.count(b"Writing output file: BULL/TOPTEN.ASC\n"), 2, run.stdout)
+    # The sample board's one configuration, ZOLT.CFG: TOPTEN with PRIVATE left out. (A second one that
+    # names TOPTEN too, as TOP10.CFG of the set-up example does, would be refused with it.)
+    test.assertEqual(run.stdout.count(b"Writing output file: BULL/TOPTEN.ASC\n"), 1, run.stdout)
     test.assertEqual(run.stdout.count(b"Processing: GENERAL"), 1, run.stdout)
     listed_without_private(test, root, run)
 
@@ -138,7 +139,7 @@ EXAMPLES = {
     "30 4 * * * zolt --board=/srv/dosbox/c/RENEGADE --drive C=/srv/dosbox/c TOP10 >> /var/log/zolt.log 2>&1":
         Example(check=logged, before=[SETUP], elsewhere=True),
     "zolt --ansi=BULL/TOPTEN.ans --html=/srv/www/top.html": Example(check=ansi_and_web_page),
-    "zolt --all": Example(check=every_configuration, before=[SETUP]),
+    "zolt --all": Example(check=every_configuration),
     # Its first run sets it up, answered through standard input.
     "zolt HOT7 --hot=7": Example(check=first_hot_night, answers=b"HOTWEEK\n10\nYYNYYY\n"),
     # A board whose system record has the size the Y2K-fixed releases give it: the sample written so.

@@ -46,7 +46,7 @@ ZOLT_BUILD_DIR="$build/windows" tools/build_windows.sh -DCMAKE_BUILD_TYPE=RelWit
   -DZOLT_WERROR=ON -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
 docs=$build/windows-docs
 mkdir -p "$docs"
-python3 tools/readme_text.py README.md "$docs/README.txt" "zolt $version for Windows" \
+python3 tools/readme_text.py doc/manual.md "$docs/README.txt" "zolt $version for Windows" \
   "Windows" "On Windows" "Options" "Exit statuses" "Licence"
 sed 's/$/\r/' LICENSE >"$docs/LICENSE.txt"
 sed 's/$/\r/' CHANGELOG.md >"$docs/CHANGELOG.txt"

@@ -87,7 +87,7 @@ class OptionsTest(harness.BoardTest):
         usage = self.usage(self.board(BOARD)).decode("latin-1")
         options = sorted(set(re.findall(r"^  (--[a-z-]+)", usage, re.M)))
         self.assertGreaterEqual(len(options), 5, options)  # the usage lists the options as this reads them
-        for name in ("doc/zolt.1", "README.md"):
+        for name in ("doc/zolt.1", "doc/manual.md"):
             with open(os.path.join(SOURCE, name), encoding="utf-8") as f:
                 text = f.read().replace("\\-", "-")
             for option in options:

@@ -158,9 +158,14 @@ class WindowsZipTest(unittest.TestCase):
                     self.assertIsNone(re.search(rb"(?<!\r)\n", text), f"{name}: a line end without CR")
                     self.assertTrue(text.endswith(b"\r\n"), name)
                 readme = archive.read("README.txt").decode("utf-8-sig")
-                for part in ("On Windows\r\n", "Options\r\n", "--board=DIR\r\n", "MIT License"):
-                    self.assertIn(part, readme)
-                self.assertNotIn("`", readme)
+                # The manual as it holds for Windows: the set-up and nightly event, every option, the single
+                # files left out, the hot lists and their history; no build command, nothing of Linux's own.
+                for part in ("On Windows\r\n", "Options\r\n", "--board=DIR\r\n", "--no-history\r\n",
+                             "schtasks /create", "ZOLT.SKP", "HOT=DAYS", "ZOLT.HST", "Exit statuses\r\n",
+                             "MIT License"):
+                    self.assertTrue(part in readme, part)
+                for part in ("`", "tools/", "cmake", "crontab", "doc/"):
+                    self.assertFalse(part in readme, part)
                 self.assertIn(b"Copyright (c) 2026 the zolt authors", archive.read("LICENSE.txt"))
                 self.assertIn(f"## {VERSION} (".encode(), archive.read("CHANGELOG.txt"))
                 exe = self.scratch / kind / "zolt.exe"

@@ -94,6 +94,7 @@ class DebianPackageTest(unittest.TestCase):
         files = sorted(line.split()[-1] for line in listing if not line.startswith("d"))
         self.assertEqual(files, ["./usr/bin/zolt", "./usr/share/doc/zolt/README.md",
                                  "./usr/share/doc/zolt/changelog.gz", "./usr/share/doc/zolt/copyright",
+                                 "./usr/share/doc/zolt/manual.md",
                                  "./usr/share/man/man1/zolt.1.gz"])
         for line in listing:
             self.assertIn("root/root", line)

@@ -1,0 +1,22 @@
+#include "app/board_owner.h"
+
+#include <string>
+
+#include "console/coloured_text.h"
+#include "console/console.h"
+#include "files/file_system.h"
+
+namespace zolt {
+
+void KeepRunToBoardOwner(Console& console, FileSystem& system) {
+  BoardOwner owner;
+  if (system.KeepToBoardOwner(owner) == 0) return;
+  if (console.CursorColumn() != 1) console.NewLine();
+  const std::string who = owner.who.empty() ? "the board's main directory" : owner.who;
+  ReportStop(console, "Cannot Run As The Board's Owner: ", who,
+             {{Colour::kCyan, "zolt runs as root, and takes the identity of the owner of the board's main\n"},
+              {Colour::kCyan, "directory before it reads the board. That failed (" + owner.failure + ").\n"},
+              {Colour::kCyan, "Run zolt as the board's owner instead.\n"}});
+}
+
+}  // namespace zolt

@@ -14,8 +14,9 @@ void KeepRunToBoardOwner(Console& console, FileSystem& system) {
   if (console.CursorColumn() != 1) console.NewLine();
   const std::string who = owner.who.empty() ? "the board's main directory" : owner.who;
   ReportStop(console, "Cannot Run As The Board's Owner: ", who,
-             {{Colour::kCyan, "zolt runs as root, and takes the identity of the owner of the board's main\n"},
-              {Colour::kCyan, "directory before it reads the board. That failed (" + owner.failure + ").\n"},
+             {{Colour::kCyan, "zolt runs as root, and takes on the identity of the board's main directory's\n"},
+              {Colour::kCyan, "owner before it reads the board. That failed:\n"},
+              {Colour::kCyan, owner.failure + ".\n"},
               {Colour::kCyan, "Run zolt as the board's owner instead.\n"}});
 }
 

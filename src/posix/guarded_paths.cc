@@ -143,9 +143,8 @@ int RenameGuarded(const std::string& from, const std::string& to) {
   GuardedPlace target;
   if (const int error = ReachGuarded(from, false, source); error != 0) return error;
   if (const int error = ReachGuarded(to, false, target); error != 0) return error;
-  return ::renameat(source.directory(), source.name().c_str(), target.directory(), target.name().c_str()) == 0
-             ? 0
-             : errno;
+  return ::renameat(source.directory(), source.name().c_str(), target.directory(), target.name().c_str()) == 0 ? 0
+                                                                                                               : errno;
 }
 
 }  // namespace zolt

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/board_owner.h"
 #include "app/output_paths.h"
 #include "board/host_settings.h"
 #include "bulletin/bulletin.h"
@@ -567,6 +568,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
   try {
     try {
       PrepareScreen(console);
+      KeepRunToBoardOwner(console, system);
       LoadHostSettings(settings, console, files);
       resolver.LearnBoardPaths(settings.dataDir, settings.bulletinDir);
       if (PreviewAlone(line)) {

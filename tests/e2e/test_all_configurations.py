@@ -50,6 +50,9 @@ OTHERS = [
     (["text", "ZERO.OFF"], None),
     (["text", "WORDS.CFG", "TITLE", "many"], b"WORDS.CFG - no count from 1 to 65535 after the bulletin name"),
     (["text", "WORDS.OFF"], None),
+    (["text", "HOTTWICE.CFG", "HOTTEST", "5", "HOT=7", "hot: 3"],
+     b"HOTTWICE.CFG - line 4: a second hot line; line 3 is the first"),
+    (["text", "HOTTWICE.OFF"], None),
 ]
 
 BULLETINS = {"TOP10": "TOPTEN.asc", "GAMES": "GAMES.asc", "NOGAMES": "NOGAMES.asc", "ZOLT": "ALLTIME.asc"}

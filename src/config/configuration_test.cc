@@ -145,8 +145,8 @@ TEST_F(ConfigFiles, TheHotLineIsReadTheWayItLooks) {
       {"  Hot \t=  90 \r\n", 90, "", ""},
       {"HOT:\t1\r\n", 1, "", ""},
       {"HOT=007", 7, "", ""},
-      {"\r\nnot hot\r\n", 0, "", ""},                  // no hot line: the totals
-      {"HOT=7\r\nweekly list\r\n", 7, "", ""},         // later lines say nothing
+      {"\r\nnot hot\r\n", 0, "", ""},           // no hot line: the totals
+      {"HOT=7\r\nweekly list\r\n", 7, "", ""},  // later lines say nothing
       {"HOT=0\r\n", 0, range, "A HOT= line takes a number of days from 1 to 90."},
       {"HOT=91\r\n", 0, range, "A HOT= line takes a number of days from 1 to 90."},
       {"HOT=99999999999\r\n", 0, range, "A HOT= line takes a number of days from 1 to 90."},

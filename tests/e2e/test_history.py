@@ -119,6 +119,27 @@ class HotTest(NightsTest):
                                             b" " * 28 + b"|10Downloaded from Night BBS",
                                             [b"|03No file was downloaded in the last 7 days."]))
 
+    def test_today_tries_the_history_by_hand_and_keeps_no_night(self):
+        # A night of 1 Jan, then a run by hand as if it were 8 Jan (whatever the clock says): since 1 Jan,
+        # A gained 4 and B none. The history is read, not written: the same bytes, no lock left, one line.
+        run, first = self.night("2026-01-01", {"GEN": [("A.ZIP", 10), ("B.ZIP", 5)]}, None)
+        self.assertEqual(run.status, 0, run)
+        history = harness.history_files(first)
+        root = self.board(nights_board({"GEN": [("A.ZIP", 14), ("B.ZIP", 5)]}), "tried")
+        harness.put_history(root, history)
+        run = self.zolt(root, "HOT7", "--today=2026-01-08")
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(bulletin_rows(root, "HOTWEEK.asc"), [("A.ZIP", 4)])
+        self.assertIn(b"\nHistory Not Saved: ZOLT.HST (--today only tries it: this night is not kept)\n",
+                      run.stdout)
+        self.assertEqual(harness.history_files(root), history)
+        self.assertHistoryLeftAlone(root)
+        # Tried as 5 Jan, no night is a week old yet.
+        run = self.zolt(root, "HOT7", "--today=2026-01-05")
+        self.assertEqual(run.status, 0, run)
+        self.assertIn(b"No History Yet: BULL/HOTWEEK.ASC is not written.\n", run.stdout)
+        self.assertEqual(harness.history_files(root), history)
+
     def test_lists_as_the_history_saw_them_are_ranked_from_their_counts(self):
         # One board over two nights. By 8 Jan GEN was rewritten (A 10 to 15, B uploaded); SAME's count
         # changed in place, its size and time as they were; OLD was not touched. Gains: S 6, A 5, B 2; X

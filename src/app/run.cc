@@ -161,7 +161,8 @@ std::string ListedName(const RunSettings& settings) {
 
 // The history a run uses (at --history, or ZOLT.HST beside the
 // configurations; none with --no-history), its lines shown. With
-// `keepNight`, its lock is taken, waited for as LockWaitLimit says.
+// `keepNight`, its lock is taken, waited for as LockWaitLimit says; a run
+// of --today says that it keeps nothing.
 std::unique_ptr<History> OpenHistory(const CommandLine& line, bool keepNight, Console& console, FileSystem& system) {
   if (line.noHistory) return History::None(system);
   HistoryOptions options;
@@ -178,6 +179,7 @@ std::unique_ptr<History> OpenHistory(const CommandLine& line, bool keepNight, Co
   options.wait.pulse = [&console] { console.Pulse(); };
   std::vector<HistoryNote> notes;
   std::unique_ptr<History> history = History::Open(system, paths, options, notes);
+  if (line.today) notes.push_back({"History Not Saved", paths.file, "--today only tries it: this night is not kept"});
   ShowNotes(console, notes);
   return history;
 }
@@ -455,8 +457,9 @@ void CommitNight(History& history, Console& console) {
 int RunNight(const CommandLine& line, const RunSettings& host, std::vector<Tonight> bulletins, Console& console,
              FileSystem& files, FileSystem& system, Written* written = nullptr) {
   const bool single = !line.all;
-  const Day today = SnapshotDay();
-  const std::unique_ptr<History> history = OpenHistory(line, true, console, system);
+  const Day today = line.today ? static_cast<Day>(*line.today) : SnapshotDay();
+  // A night tried by hand is read but never kept: it takes no lock.
+  const std::unique_ptr<History> history = OpenHistory(line, !line.today, console, system);
   RankAgainst(bulletins, line, *history, today, single, console);
   std::vector<HistoryNote> notes;
   const bool night = history->BeginNight(today, notes);

@@ -27,8 +27,16 @@ std::string Separator() { return "|03" + std::string(79, kDoubleLine); }
 std::string BulletinHeading(const RunSettings& settings, std::size_t count) {
   const std::string top = "|09Top |15" + std::to_string(count);
   if (settings.hotDays == 0) return top + " |09Popular Files";
-  if (settings.hotDays == 1) return top + " |09Files of the Last Day";
-  return top + " |09Files of the Last |15" + std::to_string(settings.hotDays) + " |09Days";
+  // A period in which no file was downloaded has no top to tell.
+  const std::string period = settings.hotDays == 1
+                                 ? "|09Files of the Last Day"
+                                 : "|09Files of the Last |15" + std::to_string(settings.hotDays) + " |09Days";
+  return count == 0 ? period : top + " " + period;
+}
+
+std::string QuietPeriodRow(const RunSettings& settings) {
+  const std::string period = settings.hotDays == 1 ? "day" : std::to_string(settings.hotDays) + " days";
+  return "|03No file was downloaded in the last " + period + ".";
 }
 
 void WriteBulletin(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files) {
@@ -73,6 +81,7 @@ std::unique_ptr<ReplacementFile> ComposeBulletin(const RunSettings& settings, co
   line(Separator());
   // kFirstRowLine lines are above the first row.
   for (std::size_t i = 1; i <= table.count(); ++i) line(BulletinRow(table.Ranked(i)).bytes());
+  if (table.count() == 0 && settings.hotDays != 0) line(QuietPeriodRow(settings));
   line(Separator());
   line(CentredLine("|09Popular Files list created with |15ZOLT |09version |15" + std::string(kRelease), 92));
   bulletin.Write("%PA");

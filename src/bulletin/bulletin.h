@@ -22,8 +22,12 @@ inline constexpr std::size_t kFirstRowLine = 5;
 
 // The bulletin's first line before it is centred: "|09Top |15" and the
 // count, then " |09Popular Files", or for a hot bulletin the period
-// (" |09Files of the Last |157 |09Days", " |09Files of the Last Day").
+// (" |09Files of the Last |157 |09Days", " |09Files of the Last Day"). A
+// hot bulletin of no file is headed by its period alone.
 std::string BulletinHeading(const RunSettings& settings, std::size_t count);
+// The one row of a hot bulletin whose period gained no file a download:
+// "|03No file was downloaded in the last 7 days." ("... the last day.").
+std::string QuietPeriodRow(const RunSettings& settings);
 
 // Writes the table, entry 1 first, to bulletinDir + bulletinFileName and
 // announces that path on the console. The file is written beside the old

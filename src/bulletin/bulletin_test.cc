@@ -118,6 +118,33 @@ TEST_F(BulletinTest, EmptyTableStillGivesTheFrame) {
                             "%PA");
 }
 
+// A hot period in which no file gained a download: its title without a
+// "Top 0", and one row that says so where the files would be. Centred in 92
+// columns from column 46 - length / 2: 33 bytes from 30, 24 from 34.
+TEST_F(BulletinTest, AQuietHotPeriodSaysNoFileWasDownloaded) {
+  const struct {
+    std::uint16_t days;
+    std::string heading;
+    std::string row;
+  } cases[] = {
+      {7, std::string(30, ' ') + "|09Files of the Last |157 |09Days", "|03No file was downloaded in the last 7 days."},
+      {1, std::string(34, ' ') + "|09Files of the Last Day", "|03No file was downloaded in the last day."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    settings_.hotDays = c.days;
+    Write();
+    EXPECT_EQ(Bulletin(), "%AO%CL" + c.heading + "\r\n" + std::string(29, ' ') + "|10Downloaded from Cool BBS\r\n" +
+                              kSeparator + "\r\n" + kColumnTitles + "\r\n" + kSeparator + "\r\n" + c.row + "\r\n" +
+                              kSeparator + "\r\n" + kCreditLine + "\r\n%PA");
+  }
+  // A period that gained one file is a top of one, as ever.
+  Offer(3, "A.ZIP", "a");
+  Write();
+  EXPECT_EQ(Bulletin().substr(0, Bulletin().find("\r\n")),
+            "%AO%CL" + std::string(28, ' ') + "|09Top |151 |09Files of the Last Day");  // 36 bytes
+}
+
 TEST_F(BulletinTest, LongBoardNameIsCutAtTheWidthOfItsLine) {
   settings_.bbsName = std::string(70, 'N');
   Write();

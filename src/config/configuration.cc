@@ -35,16 +35,69 @@ std::optional<std::string_view> FirstWord(std::span<const std::string> lines) {
   return std::nullopt;
 }
 
-// The period of a "HOT=DAYS" line after the first (any letter case): 0
-// when there is none, nothing when DAYS is not a number from 1 to 90.
-std::optional<std::uint16_t> HotLine(std::span<const std::string> lines) {
-  for (const std::string& line : lines.subspan(std::min<std::size_t>(lines.size(), 1))) {
-    if (UpperAscii(line.substr(0, 4)) != "HOT=") continue;
-    const std::optional<std::uint16_t> days = ParseCount(std::string_view(line).substr(4));
-    if (!days || *days < 1 || *days > kLongestHotDays) return std::nullopt;
-    return days;
+// The line on which a configuration's hot line goes: the third, after the
+// bulletin name and the count.
+constexpr std::size_t kHotLine = 2;
+
+// `text` without the blanks at either end.
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The number of a hot line: "HOT", blanks, "=" or ":", blanks and digits
+// (any letter case, blanks around); nothing when `line` is not one.
+std::optional<std::string_view> HotNumber(std::string_view line) {
+  line = Trimmed(line);
+  if (UpperAscii(line.substr(0, 3)) != "HOT") return std::nullopt;
+  line = Trimmed(line.substr(3));
+  if (line.empty() || (line.front() != '=' && line.front() != ':')) return std::nullopt;
+  line = Trimmed(line.substr(1));
+  if (line.empty() || !std::all_of(line.begin(), line.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+    return std::nullopt;
   }
-  return std::uint16_t{0};
+  return line;
+}
+
+bool BeginsWithHot(std::string_view line) { return UpperAscii(Trimmed(line).substr(0, 3)) == "HOT"; }
+
+}  // namespace
+
+HotLineReading ReadHotLine(std::span<const std::string> lines) {
+  HotLineReading reading;
+  std::optional<std::size_t> hotAt;
+  // Line 1 is the bulletin's name, which may well begin with HOT.
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (!BeginsWithHot(lines[i])) continue;
+    const std::string number = "Line " + std::to_string(i + 1) + ": ";
+    const std::optional<std::string_view> digits = HotNumber(lines[i]);
+    if (!digits) {
+      reading.fault = number + "a hot line is HOT=DAYS or HOT:DAYS, with DAYS from 1 to 90.";
+    } else if (hotAt) {
+      reading.fault = number + "a second hot line; line " + std::to_string(*hotAt + 1) + " is the first.";
+    } else if (i != kHotLine) {
+      reading.fault = number + "the hot line goes on line 3, right after the count.";
+    }
+    if (reading.fault) return reading;
+    hotAt = i;
+    // Digits past what a count holds are out of range all the same.
+    const std::optional<std::uint16_t> days = digits->size() <= 5 ? ParseCount(*digits) : std::nullopt;
+    reading.days = days && *days >= 1 && *days <= kLongestHotDays ? *days : std::uint16_t{0};
+    reading.outOfRange = reading.days == 0;
+    if (reading.outOfRange) return reading;
+  }
+  return reading;
+}
+
+namespace {
+
+// A configuration's hot line that cannot be taken, as the fault that names
+// the line.
+ConfigurationFault HotLineFault(const HotLineReading& hot) {
+  if (hot.outOfRange) return {"Invalid Number In File: ", {"A HOT= line takes a number of days from 1 to 90.\n"}};
+  return {"Invalid Line In File: ",
+          {*hot.fault + "\n", "Correct or remove the line; until then nothing is written.\n"}};
 }
 
 // The names in the current directory that end in .CFG and hold no other
@@ -171,13 +224,11 @@ std::optional<ConfigurationFault> ReadConfiguration(RunSettings& settings, FileS
                               {"Please run the set-up again with -C to enter a new count.\n"}};
   }
 
-  const std::optional<std::uint16_t> hot = HotLine(lines);
-  if (!hot) {
-    return ConfigurationFault{"Invalid Number In File: ", {"A HOT= line takes a number of days from 1 to 90.\n"}};
-  }
+  const HotLineReading hot = ReadHotLine(lines);
+  if (hot.fault || hot.outOfRange) return HotLineFault(hot);
   settings.bulletinFileName = std::string(CutAtDot(bulletinName)) + ".asc";
   settings.requestedCount = *count;
-  if (settings.hotDays == 0) settings.hotDays = *hot;
+  if (settings.hotDays == 0) settings.hotDays = hot.days;
   return std::nullopt;
 }
 

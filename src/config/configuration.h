@@ -6,12 +6,14 @@
 // LF right after it skipped, or at a lone LF; Ctrl-Z ends the file) and
 // written with CR LF:
 //   configuration file ("ZOLT.CFG"): line 1 the bulletin name as typed,
-//     line 2 the count in decimal;
+//     line 2 the count in decimal, and line 3 may be the hot line (below);
 //   exclusion file ("ZOLT.OFF"): one base list name per line, in the order
 //     of the board's file-base list.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,19 @@ std::string CommandFor(const ClassicArguments& arguments);
 // empty, nor hold "/", "\" or ":", which would make it a path.
 std::optional<std::string_view> BulletinNameFault(std::string_view name);
 
+// What a configuration's lines say of its period. The hot line is line 3:
+// "HOT", blanks, "=" or ":", blanks and a number of days from 1 to 90, in
+// any letter case, with blanks around. Any other line after the first that
+// begins with "HOT" (after blanks), a second hot line, or a hot line on
+// another line is a `fault`, a sentence that names the line ("Line 4:
+// ..."); a hot line whose number is not from 1 to 90 is `outOfRange`.
+struct HotLineReading {
+  std::uint16_t days = 0;  // 0: no hot line
+  bool outOfRange = false;
+  std::optional<std::string> fault;
+};
+HotLineReading ReadHotLine(std::span<const std::string> lines);
+
 // True when the configuration file is missing or the set-up was asked for.
 bool NeedsDialog(const RunSettings& settings, FileSystem& files);
 
@@ -52,11 +67,10 @@ struct ConfigurationFault {
 
 // Reads the configuration file (configFileName) into bulletinFileName (line
 // 1 cut at its first ".", then ".asc" appended) and requestedCount (the
-// first word after line 1); a later line "HOT=DAYS" (any letter case, DAYS
-// from 1 to 90) gives hotDays unless it is set already. A name with a
-// BulletinNameFault, no word after line 1, a word that is not a count from 0
-// to 65535, or another value after HOT= is the fault returned, the settings
-// as they were. A file that cannot be read is fatal. The one reading of a
+// first word after line 1); the hot line (ReadHotLine) gives hotDays unless
+// it is set already. A name with a BulletinNameFault, no word after line 1,
+// a word that is not a count from 0 to 65535, or a fault of the hot line is
+// the fault returned, the settings as they were. A file that cannot be read is fatal. The one reading of a
 // configuration, for a single run and for --all alike.
 std::optional<ConfigurationFault> ReadConfiguration(RunSettings& settings, FileSystem& files);
 

@@ -127,6 +127,70 @@ TEST_F(ConfigFiles, CountThatIsNotANumberIsReported) {
   }
 }
 
+// The hot line is line 3, "HOT", "=" or ":" and a number, with blanks
+// anywhere between and around; any other line after the first that begins
+// with HOT stops the run naming that line, and so does a second hot line.
+TEST_F(ConfigFiles, TheHotLineIsReadTheWayItLooks) {
+  const std::string invalid = "Invalid Line In File: TOP10.CFG";
+  const std::string range = "Invalid Number In File: TOP10.CFG";
+  const std::string malformed = "a hot line is HOT=DAYS or HOT:DAYS, with DAYS from 1 to 90.";
+  const struct {
+    std::string lines;    // after "TOPTEN\r\n10\r\n"; for a line-2 case, after "TOPTEN\r\n"
+    std::uint16_t days;   // when taken
+    std::string stopped;  // row 1 when refused
+    std::string reason;   // row 3 when refused
+  } cases[] = {
+      {"HOT=7\r\n", 7, "", ""},
+      {"hot:7\r\n", 7, "", ""},
+      {"  Hot \t=  90 \r\n", 90, "", ""},
+      {"HOT:\t1\r\n", 1, "", ""},
+      {"HOT=007", 7, "", ""},
+      {"\r\nnot hot\r\n", 0, "", ""},           // no hot line: the totals
+      {"HOT=7\r\nweekly list\r\n", 7, "", ""},  // later lines say nothing
+      {"HOT=0\r\n", 0, range, "A HOT= line takes a number of days from 1 to 90."},
+      {"HOT=91\r\n", 0, range, "A HOT= line takes a number of days from 1 to 90."},
+      {"HOT=99999999999\r\n", 0, range, "A HOT= line takes a number of days from 1 to 90."},
+      {"HOT\r\n", 0, invalid, "Line 3: " + malformed},
+      {"HOT 7\r\n", 0, invalid, "Line 3: " + malformed},
+      {"HOT==7\r\n", 0, invalid, "Line 3: " + malformed},
+      {"HOT=7d\r\n", 0, invalid, "Line 3: " + malformed},
+      {"HOT=+7\r\n", 0, invalid, "Line 3: " + malformed},
+      {"HOT=-7\r\n", 0, invalid, "Line 3: " + malformed},
+      {"HOTTEST=7\r\n", 0, invalid, "Line 3: " + malformed},
+      {"HOT=7\r\nHOT=3\r\n", 0, invalid, "Line 4: a second hot line; line 3 is the first."},
+      {"HOT=7\r\n\r\n hot: 7\r\n", 0, invalid, "Line 5: a second hot line; line 3 is the first."},
+      {"HOT=7\r\nhot days\r\n", 0, invalid, "Line 4: " + malformed},
+      {"\r\nHOT=7\r\n", 0, invalid, "Line 4: the hot line goes on line 3, right after the count."},
+  };
+  settings_.configFileName = std::string_view("TOP10.CFG");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    MemoryConsole console;
+    Write("TOP10.CFG", "TOPTEN\r\n10\r\n" + c.lines);
+    settings_.hotDays = 0;
+    try {
+      LoadConfiguration(settings_, console, files_);
+      EXPECT_EQ(c.stopped, "") << "the line was taken";
+      EXPECT_EQ(settings_.hotDays, c.days);
+      EXPECT_EQ(console.transcript(), "");
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(stop.status, kExitReportedStop);
+      EXPECT_EQ(console.Row(1), c.stopped);
+      EXPECT_EQ(console.Row(3), c.reason);
+    }
+  }
+  // A bulletin named HOT... is no hot line, nor is the count's line, whose
+  // fault is the count's.
+  Write("TOP10.CFG", "HOTFILES\r\n10\r\n");
+  LoadConfiguration(settings_, console_, files_);
+  EXPECT_EQ(settings_.hotDays, 0);
+  MemoryConsole console;
+  Write("TOP10.CFG", "TOPTEN\r\nHOT=7\r\n");
+  EXPECT_THROW(LoadConfiguration(settings_, console, files_), RunStop);
+  EXPECT_EQ(console.Row(1), "Invalid Number In File: TOP10.CFG");
+  EXPECT_EQ(console.Row(3), "Please run the set-up again with -C to enter a new count.");
+}
+
 TEST_F(ConfigFiles, ExclusionFileReplacesTheListLineByLine) {
   AddExclusion(settings_, "EARLIER");
   LoadExclusions(settings_, files_);  // no file: the list stays

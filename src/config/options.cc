@@ -1,6 +1,7 @@
 #include "config/options.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "board/records.h"
@@ -81,6 +82,34 @@ std::optional<std::string> ApplyHot(CommandLine& line, std::string_view value) {
   return std::nullopt;
 }
 
+// A date as YYYY-MM-DD, in days since 1970-01-01; nothing when it is not one.
+std::optional<std::int32_t> ParseDate(std::string_view text) {
+  auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value;
+  };
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const std::optional<int> year = digits(0, 4);
+  const std::optional<int> month = digits(5, 2);
+  const std::optional<int> day = digits(8, 2);
+  if (!year || !month || !day) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+                                         std::chrono::day(static_cast<unsigned>(*day))};
+  if (!date.ok() || *year < 1970) return std::nullopt;
+  return static_cast<std::int32_t>(std::chrono::sys_days(date).time_since_epoch().count());
+}
+
+std::optional<std::string> ApplyToday(CommandLine& line, std::string_view value) {
+  line.today = ParseDate(value);
+  if (!line.today)
+    return Fault("--today takes a date as YYYY-MM-DD, such as 2027-01-12, not '" + std::string(value) + "'");
+  return std::nullopt;
+}
+
 std::optional<std::string> ApplyAnsi(CommandLine& line, std::string_view value) {
   if (value.empty()) return Fault("--ansi needs a file");
   line.ansiFile = value;
@@ -129,6 +158,10 @@ constexpr Option kOptions[] = {
      "rank by the downloads of the last DAYS days (1 to 90), from\n"
      "the history that every run keeps in ZOLT.HST",
      ApplyHot},
+    {"today", "DATE", "--today=DATE",
+     "try the history as if today were DATE (YYYY-MM-DD): the run\n"
+     "reads it and writes the bulletin, but keeps no night",
+     ApplyToday},
     {"preview", "", "--preview",
      "show the bulletin as callers see it, after the run; alone\n"
      "(without -C, --ansi or --html) the bulletin there is, no scan",
@@ -169,7 +202,7 @@ bool IsSetUpSwitch(std::string_view upper) { return upper == "-C" || upper == "/
 }  // namespace
 
 bool PreviewAlone(const CommandLine& line) {
-  return line.preview && line.ansiFile.empty() && line.htmlFile.empty() && !line.classic.setUp;
+  return line.preview && line.ansiFile.empty() && line.htmlFile.empty() && !line.classic.setUp && !line.today;
 }
 
 CommandLine ReadCommandLine(std::span<const std::string> arguments) {
@@ -214,6 +247,7 @@ CommandLine ReadCommandLine(std::span<const std::string> arguments) {
   if (line.noHistory && (!line.historyFile.empty() || line.hotDays != 0)) {
     return Refused(Fault("--no-history keeps no history: --history and --hot need one"));
   }
+  if (line.noHistory && line.today) return Refused(Fault("--today tries the history: --no-history reads none"));
 
   // Only the first two classic arguments are ever looked at.
   for (const std::string& argument : std::span(line.arguments).first(std::min<std::size_t>(line.arguments.size(), 2))) {

@@ -39,6 +39,7 @@ struct CommandLine {
   bool preview = false;                // --preview
   bool all = false;                    // --all: every configuration of the board, in one scan
   std::uint16_t hotDays = 0;           // --hot: 1 to 90; 0: as the configuration says
+  std::optional<std::int32_t> today;   // --today: the day tried, in days since 1970-01-01; its night not kept
   std::string ansiFile;                // --ansi; empty: none. A path of this machine, relative to the board's directory
   std::string htmlFile;                // --html; empty: none. The same
   std::string historyFile;             // --history; empty: ZOLT.HST beside the configurations. The same
@@ -53,11 +54,11 @@ struct CommandLine {
 // the order of the arguments, decides. --all is refused beside a classic
 // argument, --preview, --ansi, --html or --hot: it names no one
 // configuration (each configuration's file says whether it is hot).
-// --no-history is refused beside --history and --hot.
+// --no-history is refused beside --history, --hot and --today.
 CommandLine ReadCommandLine(std::span<const std::string> arguments);
 
 // True when the line asks for the preview and nothing that needs a run: no
-// set-up, no --ansi and no --html. The bulletin that exists is then shown without a scan.
+// set-up, no --ansi, no --html and no --today. The bulletin that exists is then shown without a scan.
 bool PreviewAlone(const CommandLine& line);
 
 // The usage, as --help shows it; every line ends in "\n".

@@ -67,6 +67,7 @@ TEST(CommandLine, TheOutputsAndWhetherThePreviewIsAlone) {
       {{"--html=/srv/www/top.html", "--preview"}, true, "", "/srv/www/top.html", false},
       {{"--ansi=a", "--html=b", "--ansi=c"}, false, "c", "b", false},          // the later one wins
       {{"--html", "C:\\WWW\\TOP.HTM"}, false, "", "C:\\WWW\\TOP.HTM", false},  // taken as it is
+      {{"--preview", "--today=2027-01-12"}, true, "", "", false},              // a day tried needs a scan
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -116,6 +117,16 @@ TEST(CommandLine, HelpVersionAndRefusals) {
       {{"--html"}, Action::kRefuse, "zolt: --html needs a value (--html=FILE); see zolt --help"},
       {{"--preview=yes"}, Action::kRefuse, "zolt: --preview takes no value; see zolt --help"},
       {{"--bogus", "--help"}, Action::kRefuse, "--bogus"},
+      {{"--today=2027-1-12"},
+       Action::kRefuse,
+       "zolt: --today takes a date as YYYY-MM-DD, such as 2027-01-12, not '2027-1-12'; see zolt --help"},
+      {{"--today=2027-02-29"}, Action::kRefuse, "not '2027-02-29'"},  // not a leap year
+      {{"--today=2027-13-01"}, Action::kRefuse, "not '2027-13-01'"},
+      {{"--today", "+027-01-12"}, Action::kRefuse, "not '+027-01-12'"},
+      {{"--today=1969-12-31"}, Action::kRefuse, "not '1969-12-31'"},  // before the history's first day
+      {{"--today=2027-01-12", "--no-history"},
+       Action::kRefuse,
+       "zolt: --today tries the history: --no-history reads none; see zolt --help"},
       {{"C:\\BBS.1\\TOP"},
        Action::kRefuse,
        "zolt: 'C:\\BBS.1\\TOP' is not a configuration name: it must not be empty or hold / or \\",
@@ -137,10 +148,25 @@ TEST(CommandLine, HelpVersionAndRefusals) {
   }
 }
 
+// Days since 1970-01-01: 1972 and 2000 were leap years, so 2000-01-01 is
+// 30 * 365 + 7 = 10957, and 2000-03-01 is 31 + 29 days after it.
+TEST(CommandLine, TheDayTriedIsCountedFrom1970) {
+  const struct {
+    std::string value;
+    std::int32_t day;
+  } cases[] = {{"1970-01-01", 0}, {"1970-01-02", 1}, {"2000-01-01", 10957}, {"2000-03-01", 11017}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::vector<std::string> arguments = {"--today=" + c.value};
+    EXPECT_EQ(ReadCommandLine(arguments).today, c.day);
+  }
+  EXPECT_EQ(ReadCommandLine({}).today, std::nullopt);
+}
+
 TEST(CommandLine, TheUsageNamesEveryOption) {
   const std::string usage = UsageText();
   for (const std::string option : {"--board=DIR", "--drive L=DIR", "--layout=KIND", "--preview", "--ansi=FILE",
-                                   "--html=FILE", "--help", "--version", "-C, /C", "-h, -?, /?"}) {
+                                   "--html=FILE", "--today=DATE", "--help", "--version", "-C, /C", "-h, -?, /?"}) {
     EXPECT_NE(usage.find("\n  " + option + " "), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n"));

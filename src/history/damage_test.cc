@@ -126,7 +126,13 @@ TEST(HistoryDamageTest, AChangedByteCostsWhatItsRecordHeld) {
     CheckHolds(nights, [&](const std::string& list, std::size_t n) {
       if (in == nullptr) return false;  // the header: nothing
       if (in->kind == history::Kind::kCommit) return in == &records.back() && n == kNights.size() - 1;
-      return in->list == list && n >= in->night;
+      // The list goes back to its record before the damaged one, and the
+      // nights after that record's no longer read it.
+      std::size_t from = 0;
+      for (const Record& record : records) {
+        if (record.at < in->at && record.list == in->list) from = record.night + 1;
+      }
+      return in->list == list && n >= from;
     });
     if (HasFatalFailure()) return;
   }

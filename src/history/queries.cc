@@ -86,33 +86,29 @@ Baseline History::BaselineFor(Day today, int days) {
   Baseline baseline;
   baseline.history_ = this;
   const std::int64_t cutoff = std::int64_t{today} - days;
+  const auto night =
+      std::find_if(nights_.rbegin(), nights_.rend(), [&](const NightRecord& n) { return n.day <= cutoff; });
+  if (night == nights_.rend()) return baseline;
+  baseline.night_ = night->day;
   for (std::uint32_t id = 0; id < lists_.size(); ++id) {
-    if (!lists_[id].live) continue;
-    for (auto night = nights_.rbegin(); night != nights_.rend(); ++night) {
-      if (night->day <= cutoff && night->read.Contains(id)) {
-        baseline.nights_[lists_[id].name] = night->day;
-        break;
-      }
-    }
+    if (lists_[id].live && night->read.Contains(id)) baseline.lists_.insert(lists_[id].name);
   }
   return baseline;
 }
 
 bool Baseline::Settled(std::string_view listName) const {
-  const auto night = nights_.find(std::string(listName));
-  if (night == nights_.end() || history_ == nullptr) return false;
+  if (!Holds(listName) || history_ == nullptr) return false;
   const std::optional<std::uint32_t> id = history_->IdOf(listName);
-  return id && history_->lists_[*id].head.day <= night->second;
+  return id && history_->lists_[*id].head.day <= *night_;
 }
 
 const std::vector<SeenFile>* Baseline::Find(std::string_view listName) const {
-  const auto night = nights_.find(std::string(listName));
-  if (night == nights_.end() || history_ == nullptr) return nullptr;
+  if (!Holds(listName) || history_ == nullptr) return nullptr;
   const std::optional<std::uint32_t> id = history_->IdOf(listName);
   if (!id) return nullptr;
   bool any = false;
   const bool whole = history_->ForEachState(*id, [&](Day day, const State& state) {
-    if (day > night->second) return;
+    if (day > *night_) return;
     found_ = state;
     any = true;
   });

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/run_end.h"
@@ -77,26 +78,31 @@ struct HistoryOptions {
 
 class History;
 
-// What a hot bulletin ranks against: each list's files at the newest night
-// at least the period before today that read it.
+// What a hot bulletin ranks against: one night, the newest at least the
+// period before today, for every list alike, so that no file's gain covers
+// more days than another's. A list that night did not read has no files to
+// rank against (it is left out), even when an older night read it.
 class Baseline {
  public:
-  // No list has such a night: the history is not old enough yet.
-  bool empty() const { return nights_.empty(); }
-  // The list has such a night.
-  bool Holds(std::string_view listName) const { return nights_.contains(std::string(listName)); }
-  // The list has such a night and has not changed since: its files then
+  // No night is that old: the history is not old enough yet.
+  bool empty() const { return !night_; }
+  // The night ranked against, when there is one.
+  std::optional<Day> night() const { return night_; }
+  // That night read the list.
+  bool Holds(std::string_view listName) const { return lists_.contains(std::string(listName)); }
+  // That night read the list and it has not changed since: its files then
   // are its files as the history last saw them.
   bool Settled(std::string_view listName) const;
   // The list's files at that night (key order; a key that counts 0 is no
-  // file), or nothing when no such night read it. What it gives lasts until
-  // the next call.
+  // file), or nothing when that night did not read it. What it gives lasts
+  // until the next call.
   const std::vector<SeenFile>* Find(std::string_view listName) const;
 
  private:
   friend class History;
   History* history_ = nullptr;
-  std::unordered_map<std::string, Day> nights_;  // by list name: the night it is ranked against
+  std::optional<Day> night_;
+  std::unordered_set<std::string> lists_;  // the list names that night read
   mutable history::State found_;
 };
 

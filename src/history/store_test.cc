@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,10 @@ TEST(HistoryNightsTest, ASecondRunOnTheSameDayJoinsItsNight) {
 
 // What a hot run ranks against: for each list, the newest night at least
 // the period old that read it.
-TEST(HistoryNightsTest, EachListRanksAgainstItsNewestNightOldEnough) {
+// Every list ranks against one night, the newest at least the period old;
+// a list that night did not read has nothing to rank against, even where an
+// older night read it.
+TEST(HistoryNightsTest, EveryListRanksAgainstTheOneNightOldEnough) {
   HistoryNights nights;
   nights.Night(100, {{"A", {Seen("X.ZIP", 5), Seen("Y.ZIP", 3)}}});
   nights.Night(105, {{"A", {Seen("X.ZIP", 9), Seen("Y.ZIP", 1), Seen("Z.ZIP", 4)}}, {"B", {Seen("W.ZIP", 2)}}});
@@ -76,20 +80,23 @@ TEST(HistoryNightsTest, EachListRanksAgainstItsNewestNightOldEnough) {
   struct Case {
     Day today;
     int days;
-    Counts a, b;  // empty: no night old enough read it
-    bool empty;
+    std::optional<Day> night;
+    Counts a, b;  // empty: that night did not read it
   };
   const std::vector<Case> cases = {
-      {107, 7, {{"X.ZIP", 5}, {"Y.ZIP", 3}}, {}, false},  // B was first read on day 105
-      {107, 2, {{"X.ZIP", 9}, {"Y.ZIP", 1}, {"Z.ZIP", 4}}, {{"W.ZIP", 2}}, false},
-      {108, 1, {{"X.ZIP", 9}, {"Y.ZIP", 1}, {"Z.ZIP", 4}}, {{"W.ZIP", 8}}, false},  // 107 read B only
-      {100, 1, {}, {}, true},
+      {107, 7, 100, {{"X.ZIP", 5}, {"Y.ZIP", 3}}, {}},  // B was first read on day 105
+      {107, 2, 105, {{"X.ZIP", 9}, {"Y.ZIP", 1}, {"Z.ZIP", 4}}, {{"W.ZIP", 2}}},
+      {106, 1, 105, {{"X.ZIP", 9}, {"Y.ZIP", 1}, {"Z.ZIP", 4}}, {{"W.ZIP", 2}}},
+      {108, 1, 107, {}, {{"W.ZIP", 8}}},  // 107 read B only: A is not ranked against 105
+      {100, 1, std::nullopt, {}, {}},
   };
   const auto history = nights.Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.today) + " less " + std::to_string(c.days));
     const Baseline since = history->BaselineFor(c.today, c.days);
-    EXPECT_EQ(since.empty(), c.empty);
+    EXPECT_EQ(since.night(), c.night);
+    EXPECT_EQ(since.empty(), !c.night);
+    EXPECT_EQ(since.Holds("A"), !c.a.empty());
     EXPECT_EQ(Files(since.Find("A")), c.a);
     EXPECT_EQ(Files(since.Find("B")), c.b);
   }

@@ -32,9 +32,9 @@ RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& 
 // One bulletin's share of a scan that feeds several: the bases and the
 // single files it leaves out, and the table its files go to.
 // A target with `since` ranks each file by the downloads it gained since
-// the snapshot there holds for its list (0 for a file the snapshot does not
-// hold, none for a count that went down); a base whose list it does not
-// hold is left out and named on its line ("no history yet").
+// the one night there (from 0 for a file its list did not hold then, none
+// for a count that went down); a base whose list that night did not read is
+// left out and named on its line ("no history yet").
 struct ScanTarget {
   const ExclusionList* exclusions = nullptr;
   const LeftOutFiles* leftOut = nullptr;

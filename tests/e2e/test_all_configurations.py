@@ -53,8 +53,12 @@ OTHERS = [
 
 # Configurations that a single run refuses, each with its .OFF: --all refuses them too, with the same report.
 BROKEN = [
-    ("a HOT= line of words", ["B1.CFG", "HOTTER", "10", "HOT=7days"], b"Invalid Number In File: B1.CFG\n\n"
+    ("a HOT= line of words", ["B1.CFG", "HOTTER", "10", "HOT=7days"], b"Invalid Line In File: B1.CFG\n\n"
+     b"Line 3: a hot line is HOT=DAYS or HOT:DAYS, with DAYS from 1 to 90.\n"),
+    ("a HOT= line out of range", ["B0.CFG", "HOTTER", "10", "HOT=91"], b"Invalid Number In File: B0.CFG\n\n"
      b"A HOT= line takes a number of days from 1 to 90.\n"),
+    ("a second hot line", ["B10.CFG", "HOTTEST", "5", "HOT=7", "hot: 3"], b"Invalid Line In File: B10.CFG\n\n"
+     b"Line 4: a second hot line; line 3 is the first.\n"),
     ("a count of words", ["B2.CFG", "TITLE", "many"], b"Invalid Number In File: B2.CFG\n\n"),
     ("a count too large", ["B3.CFG", "TITLE", "65536"], b"Invalid Number In File: B3.CFG\n\n"),
     ("no count", ["B4.CFG", "TITLE"], b"Invalid Number In File: B4.CFG\n\n"),

@@ -18,6 +18,7 @@ import struct
 import sys
 
 from bulletins import rows
+import bulletins
 import harness
 import history_format
 import old_history
@@ -103,6 +104,41 @@ class HotTest(NightsTest):
         self.assertEqual(harness.read(os.path.join(together, "BULL", "HOTWEEK.asc")), bulletin)
         self.assertEqual(bulletin_rows(together, "TOPTEN.asc"),
                          [("D.ZIP", 60), ("A.ZIP", 20), ("C.ZIP", 7), ("B.ZIP", 2)])
+
+    def test_a_quiet_week_says_no_file_was_downloaded(self):
+        # 1 Jan and 8 Jan with the same counts: no file gained, so the bulletin has its period's title (33
+        # characters, after 46 - 16 = 30 spaces in 92 columns) and one row that says so; "|10Downloaded from
+        # Night BBS" is 28, after 42 - 14 = 28 spaces in 84.
+        files = {"GEN": [("A.ZIP", 10), ("B.ZIP", 5)]}
+        run, root = self.night("2026-01-01", files, None)
+        self.assertEqual(run.status, 0, run)
+        run, root = self.night("2026-01-08", files, harness.history_files(root), "HOT7")
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(harness.read(os.path.join(root, "BULL", "HOTWEEK.asc")),
+                         bulletins.bulletin(b" " * 30 + b"|09Files of the Last |157 |09Days",
+                                            b" " * 28 + b"|10Downloaded from Night BBS",
+                                            [b"|03No file was downloaded in the last 7 days."]))
+
+    def test_today_tries_the_history_by_hand_and_keeps_no_night(self):
+        # A night of 1 Jan, then a run by hand as if it were 8 Jan (whatever the clock says): since 1 Jan,
+        # A gained 4 and B none. The history is read, not written: the same bytes, no lock left, one line.
+        run, first = self.night("2026-01-01", {"GEN": [("A.ZIP", 10), ("B.ZIP", 5)]}, None)
+        self.assertEqual(run.status, 0, run)
+        history = harness.history_files(first)
+        root = self.board(nights_board({"GEN": [("A.ZIP", 14), ("B.ZIP", 5)]}), "tried")
+        harness.put_history(root, history)
+        run = self.zolt(root, "HOT7", "--today=2026-01-08")
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(bulletin_rows(root, "HOTWEEK.asc"), [("A.ZIP", 4)])
+        self.assertIn(b"\nHistory Not Saved: ZOLT.HST (--today only tries it: this night is not kept)\n",
+                      run.stdout)
+        self.assertEqual(harness.history_files(root), history)
+        self.assertHistoryLeftAlone(root)
+        # Tried as 5 Jan, no night is a week old yet.
+        run = self.zolt(root, "HOT7", "--today=2026-01-05")
+        self.assertEqual(run.status, 0, run)
+        self.assertIn(b"No History Yet: BULL/HOTWEEK.ASC is not written.\n", run.stdout)
+        self.assertEqual(harness.history_files(root), history)
 
     def test_lists_as_the_history_saw_them_are_ranked_from_their_counts(self):
         # One board over two nights. By 8 Jan GEN was rewritten (A 10 to 15, B uploaded); SAME's count

@@ -49,12 +49,14 @@ def bulletin(root, name="TOPTEN.asc"):
 
 
 class Example:
-    """A command, what runs before it on the same board, where it starts (the board's main directory, or
-    elsewhere), the answers on its standard input, its status, and a check of what it did."""
+    """A command, what runs before it on the same board (examples, then `prepare(test, root)`), where it
+    starts (the board's main directory, or elsewhere), the answers on its standard input, its status, and a
+    check of what it did."""
 
-    def __init__(self, status=0, check=None, before=(), elsewhere=False, answers=b"", layout=None):
+    def __init__(self, status=0, check=None, before=(), elsewhere=False, answers=b"", layout=None, prepare=None):
         self.status, self.check, self.before = status, check, before
         self.elsewhere, self.answers, self.layout = elsewhere, answers, layout
+        self.prepare = prepare
 
 
 # From the sample's rules: PKZ204G.EXE has the most downloads (12,345) of the bases that are listed;
@@ -122,6 +124,26 @@ def first_hot_night(test, root, run):
     test.assertTrue(os.path.exists(os.path.join(root, "ZOLT.HST")))
 
 
+def hot_week_begun(test, root):
+    # HOT7.CFG with its hot line, and the history's first night on 2027-01-05.
+    with open(os.path.join(root, "HOT7.CFG"), "wb") as f:
+        f.write(b"HOTWEEK\r\n10\r\nHOT=7\r\n")
+    open(os.path.join(root, "HOT7.OFF"), "wb").close()
+    first = harness.run([harness.ZOLT, "HOT7"], root, env=harness.environment(ZOLT_TODAY="2027-01-05"))
+    test.assertEqual(first.status, 0, first)
+    return harness.history_files(root)
+
+
+def tried_by_hand(test, root, run):
+    # The night of 2027-01-05 is a week before the day tried, and the sample's counts are as they were then:
+    # the bulletin says so and the preview shows it; the history is only read.
+    test.assertIn(b"History Not Saved: ZOLT.HST (--today only tries it: this night is not kept)\n", run.stdout)
+    test.assertIn(b"Files of the Last |157 |09Days", bulletin(root, "HOTWEEK.asc"))
+    test.assertIn(b"\nNo file was downloaded in the last 7 days.\n", run.stdout)
+    test.assertFalse(os.path.exists(os.path.join(root, "ZOLT.LCK")))
+    test.assertEqual(harness.history_files(root), test.prepared)
+
+
 EXAMPLES = {
     "cd /bbs": None,  # only where the lines below run
     "zolt": Example(check=announced),
@@ -144,6 +166,8 @@ EXAMPLES = {
     "zolt --all": Example(check=every_configuration),
     # Its first run sets it up, answered through standard input.
     "zolt HOT7 --hot=7": Example(check=first_hot_night, answers=b"HOTWEEK\n10\nYYNYYY\n"),
+    # A hot configuration with its first night on 2027-01-05, tried as a week later.
+    "zolt HOT7 --today=2027-01-12 --preview": Example(check=tried_by_hand, prepare=hot_week_begun),
     # A board whose system record has the size the Y2K-fixed releases give it: the sample written so.
     "zolt --layout=y2k": Example(check=announced, layout="y2k"),
 }
@@ -184,6 +208,7 @@ class ReadmeExamplesTest(harness.BoardTest):
                 root = self.sample("example%d" % number, example.layout)
                 for earlier in example.before:
                     self.assertEqual(self.shell(earlier, root, False, EXAMPLES[earlier].answers).status, 0)
+                self.prepared = example.prepare(self, root) if example.prepare else None
                 run = self.shell(line, root, example.elsewhere, example.answers)
                 self.assertEqual(run.status, example.status, run)
                 example.check(self, root, run)

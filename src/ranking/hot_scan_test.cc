@@ -81,7 +81,9 @@ std::optional<std::vector<std::string>> ModelRows(const std::vector<SimNight>& n
 std::vector<std::string> TableRows(const RankingTable& table) {
   std::vector<std::string> rows;
   for (std::size_t i = 1; i <= table.count(); ++i) {
-    if (i > 1) EXPECT_GE(table.entry(i - 1).downloads, table.entry(i).downloads);
+    if (i > 1) {
+      EXPECT_GE(table.entry(i - 1).downloads, table.entry(i).downloads);
+    }
     rows.push_back(table.entry(i).description.str() + "=" + std::to_string(table.entry(i).downloads));
   }
   std::sort(rows.begin(), rows.end());
@@ -166,7 +168,9 @@ TEST(HotNights, EachFileGainsItsOwnDownloadsSinceTheOneNightRankedAgainst) {
         SCOPED_TRACE("the last " + std::to_string(periods[t]) + " days");
         const std::optional<std::vector<std::string>> expected = ModelRows(nights, tonight, periods[t]);
         EXPECT_EQ(baselines[t].empty(), !expected);
-        if (expected) EXPECT_EQ(TableRows(tables[t]), *expected);
+        if (expected) {
+          EXPECT_EQ(TableRows(tables[t]), *expected);
+        }
       }
       nights.push_back(std::move(tonight));
     }

@@ -75,7 +75,7 @@ void LoadLeftOutFiles(RunSettings& settings, Console& console, FileSystem& files
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto read = ReadPatternLine(lines[i]);
     if (auto* pattern = std::get_if<FilePattern>(&read)) {
-      leftOut.patterns.push_back(std::move(*pattern));
+      leftOut.Add(*pattern);
     } else if (const auto* malformed = std::get_if<MalformedLine>(&read)) {
       ReportStop(console, "Invalid Line In File: ", settings.leftOutFileName,
                  {{Colour::kCyan, "Line " + std::to_string(i + 1) + ": " + malformed->reason + ".\n"},

@@ -68,7 +68,7 @@ std::size_t OfferRecords(std::span<const std::uint8_t> records, const FileRecord
 struct BaseTarget {
   std::size_t target = 0;  // its place among the scan's targets
   RankingTable* table = nullptr;
-  std::vector<std::string_view> leftOut;
+  FilesLeftOut leftOut;
   const Baseline* since = nullptr;  // a hot target's: what it ranks against
 };
 
@@ -98,7 +98,7 @@ std::size_t OfferRecordsToEach(std::span<const std::uint8_t> records, const File
         description = DecodeText(record, layout.description);
         decoded = true;
       }
-      if (!target.leftOut.empty() && LeavesOut(target.leftOut, fileName)) continue;
+      if (target.leftOut.LeavesOut(fileName)) continue;
       target.table->Offer(downloads, fileName, description, PlaceOf(first, records.data(), at, size));
     }
   }
@@ -153,7 +153,7 @@ void FinishBase(std::uint32_t base, std::string_view listName, std::vector<SeenF
     }
     for (std::size_t i = 0; i < seen.size(); ++i) {
       if (gains[i] == 0 || !target.table->MightAccept(gains[i])) continue;
-      if (!target.leftOut.empty() && LeavesOut(target.leftOut, seen[i].view())) continue;
+      if (target.leftOut.LeavesOut(seen[i].view())) continue;
       target.table->Offer(gains[i], seen[i].view(), descriptions[i], {base, static_cast<std::uint32_t>(i)});
     }
   }
@@ -477,9 +477,9 @@ class Scan {
       if (reports_[i].LeftOut(base)) continue;
       const ScanTarget& target = targets_[i];
       if (target.since == nullptr) {
-        feeding_.push_back({i, target.table, PatternsFor(*target.leftOut, base.listName), nullptr});
+        feeding_.push_back({i, target.table, target.leftOut->For(base.listName), nullptr});
       } else {
-        hot_.push_back({i, target.table, PatternsFor(*target.leftOut, base.listName), target.since});
+        hot_.push_back({i, target.table, target.leftOut->For(base.listName), target.since});
         if (!target.since->Holds(base.listName)) noHistory_.push_back(target.name);
       }
     }

@@ -565,7 +565,7 @@ TEST_F(ScanTest, OneScanFeedsEveryTableItsOwnShare) {
   ExclusionList noPrivate;
   noPrivate.Add("PRIVATE");
   const LeftOutFiles none;
-  const LeftOutFiles dizAndGameNfo{{{"", "FILE_ID.DIZ"}, {"GAMES", "*.NFO"}}};
+  const LeftOutFiles dizAndGameNfo{{"", "FILE_ID.DIZ"}, {"GAMES", "*.NFO"}};
   RankingTable everything(10);
   RankingTable topTwo(2);
   RankingTable onlyGeneral(10);
@@ -648,7 +648,7 @@ TEST_F(ScanTest, RankedFilesFindTheirKeysWhereTheScanNotedThem) {
   const Baseline since = history->BaselineFor(101, 1);
   const ExclusionList none;
   const LeftOutFiles noFiles;
-  const LeftOutFiles noW{{{"", "W.ZIP"}}};
+  const LeftOutFiles noW{{"", "W.ZIP"}};
   RankingTable plain(10);
   RankingTable leavingOut(10);
   RankingTable hot(10);
@@ -668,7 +668,7 @@ TEST_F(ScanTest, FilesLeftOutNeverReachTheTable) {
   List("DATA/GENERAL.DIR", {{"README.1ST", "", 99}, {"PKZ204G.EXE", "", 50}, {"ARJ.EXE", "", 7}});
   List("DATA/GAMES.DIR", {{"readme", "", 98}, {"DOOM.ZIP", "", 70}});
   settings_.requestedCount = 2;
-  settings_.leftOut.patterns = {{"", "README.*"}};
+  settings_.leftOut = LeftOutFiles{{"", "README.*"}};
   EXPECT_EQ(Listing(Scan()), (std::vector<std::string>{"70 DOOM.ZIP", "50 PKZ204G.EXE"}));
 }
 

@@ -146,9 +146,12 @@ std::vector<RunSettings> FindConfigurations(const RunSettings& host, Console& co
     const std::string& stem = entry.first;
     const std::string& name = entry.second;
     auto passOver = [&](const std::string& reason) {
-      WriteColoured(
-          console,
-          {{Colour::kCyan, "Passed over: "}, {Colour::kLightRed, name}, {Colour::kCyan, " - " + reason + "\n"}});
+      // The reason may name the file beside it, so it is written as a name too.
+      WriteColoured(console, {{Colour::kCyan, "Passed over: "},
+                              Name(Colour::kLightRed, name),
+                              {Colour::kCyan, " - "},
+                              Name(Colour::kCyan, reason),
+                              {Colour::kCyan, "\n"}});
       console.SetColour(Colour::kLightGrey);
     };
     RunSettings settings = host;

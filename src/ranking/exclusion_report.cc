@@ -40,13 +40,15 @@ void ExclusionReport::Write(Console& console, std::string_view fileName) const {
     if (bases.size() == 1 || (bases.empty() && entries[i].empty())) continue;
     WriteColoured(console, {{Colour::kCyan, "Line "},
                             {Colour::kYellow, std::to_string(i + 1)},
-                            {Colour::kCyan, " of " + std::string(fileName) + ", \""},
-                            {Colour::kLightRed, entries[i]},
+                            {Colour::kCyan, " of "},
+                            Name(Colour::kCyan, fileName),
+                            {Colour::kCyan, ", \""},
+                            Name(Colour::kLightRed, entries[i]),
                             {Colour::kCyan, "\", "}});
     if (bases.empty()) {
       console.Write("matches no base");
       if (const auto near = listsByKey_.find(LooseForm(entries[i])); near != listsByKey_.end()) {
-        WriteColoured(console, {{Colour::kCyan, "; did you mean "}, {Colour::kLightRed, near->second}});
+        WriteColoured(console, {{Colour::kCyan, "; did you mean "}, Name(Colour::kLightRed, near->second)});
         WriteColoured(console, {{Colour::kCyan, "?"}});
       } else {
         console.Write(".");
@@ -56,7 +58,7 @@ void ExclusionReport::Write(Console& console, std::string_view fileName) const {
       for (std::size_t k = 0; k < bases.size(); ++k) {
         if (k > 0) WriteColoured(console, {{Colour::kCyan, ", "}});
         console.SetColour(Colour::kLightRed);
-        console.Write(bases[k]);
+        WriteName(console, bases[k]);
       }
       WriteColoured(console, {{Colour::kCyan, "."}});
     }

@@ -432,10 +432,8 @@ class Scan {
     while (const auto record = bases.Next()) {
       ++basesRead_;
       const FileBaseRecord base = DecodeFileBaseRecord(*record, layout_.fileBase);
-      // The name is the board's data: written as glyphs, never read for line ends.
-      WriteColoured(console_, {{Colour::kCyan, "Processing: "}});
-      console_.SetColour(Colour::kLightGreen);
-      console_.Write(CutOrPadded(base.listName, kListNameColumns));
+      WriteColoured(console_, {{Colour::kCyan, "Processing: "},
+                               Name(Colour::kLightGreen, CutOrPadded(base.listName, kListNameColumns))});
       WriteColoured(console_, {{Colour::kCyan, "Files: "}});
       console_.SetColour(Colour::kLightRed);
       ChooseTargets(base);
@@ -443,7 +441,9 @@ class Scan {
       if (!noHistory_.empty()) {
         std::string names;
         for (const std::string_view name : noHistory_) names += (names.empty() ? ": " : ", ") + std::string(name);
-        WriteColoured(console_, {{Colour::kWhite, " (no history yet" + (hotTargets_ > 1 ? names : "") + ")"}});
+        WriteColoured(console_, {{Colour::kWhite, " (no history yet"},
+                                 Name(Colour::kWhite, hotTargets_ > 1 ? names : ""),
+                                 {Colour::kWhite, ")"}});
       }
       console_.NewLine();
     }
@@ -518,7 +518,8 @@ class Scan {
     if (earlier != nullptr && feeding_.empty() && hot_.empty()) {
       list->Close();
       noHistory_.clear();  // its files are ranked as the earlier base's
-      WriteColoured(console_, {{Colour::kWhite, "Same list as " + earlier->baseName.substr(0, kSharerColumns)}});
+      WriteColoured(console_, {{Colour::kWhite, "Same list as "},
+                               Name(Colour::kWhite, earlier->baseName.substr(0, kSharerColumns))});
       return;
     }
     // A list an earlier base read under the same name is in tonight's night already.

@@ -364,8 +364,8 @@ std::vector<ScanTarget> TargetsOf(std::vector<Tonight>& bulletins, const Command
     if (!bulletin.failure.empty()) continue;
     bulletin.table = CreateRankingTable(bulletin.settings.requestedCount);
     targets.push_back({&bulletin.settings.exclusions, &bulletin.settings.leftOut, &*bulletin.table,
-                       bulletin.since ? &*bulletin.since : nullptr, bulletin.name,
-                       bulletin.settings.exclusionFileName});
+                       bulletin.since ? &*bulletin.since : nullptr, bulletin.name, bulletin.settings.exclusionFileName,
+                       bulletin.settings.leftOutFileName});
   }
   return targets;
 }

@@ -114,24 +114,29 @@ TEST_F(LeftOutFilesFile, AMalformedLineStopsTheRunNamingItsNumber) {
 }
 
 TEST(LeftOutFiles, PatternsForOneBaseOrEvery) {
-  const LeftOutFiles leftOut{{"", "FILE_ID.DIZ"}, {"GAMES", "*.NFO"}, {"GAMES", "CHEAT.TXT"}, {"UTILS", "?TOP*.*"}};
+  const LeftOutFiles leftOut{{"", "FILE_ID.DIZ"},
+                             {"GAMES", "*.NFO"},
+                             {"GAMES", "CHEAT.TXT"},
+                             {"UTILS", "?TOP*.*"},
+                             {"SP\x8ESS", "\x84PFEL.TXT"}};
   struct Case {
     const char* listName;
     const char* fileName;
     bool leftOut;
   };
   const Case cases[] = {
-      {"GAMES", "CRACK.NFO", true},     // the list's own pattern
-      {"games", "crack.nfo", true},     // the list name in any case
-      {"GAMES", "CHEAT.TXT", true},     // a list's pattern without a wildcard
-      {"GAMES", "FILE_ID.DIZ", true},   // every base's too
-      {"GAMES", "XTOP10.ZIP", false},   // another list's
-      {"UTILS", "XTOP10.ZIP", true},    // that list's own
-      {"UTILS", "CRACK.NFO", false},    // not GAMES's
-      {"UTILS", "file_id.diz", true},   // every base's, in any case
-      {"UTILS", "PKZ204G.EXE", false},  // none
-      {"GAMESX", "CRACK.NFO", false},   // a list name matches whole
-      {"GAME", "CRACK.NFO", false},     // not by its start either
+      {"GAMES", "CRACK.NFO", true},        // the list's own pattern
+      {"games", "crack.nfo", true},        // the list name in any case
+      {"GAMES", "CHEAT.TXT", true},        // a list's pattern without a wildcard
+      {"GAMES", "FILE_ID.DIZ", true},      // every base's too
+      {"GAMES", "XTOP10.ZIP", false},      // another list's
+      {"UTILS", "XTOP10.ZIP", true},       // that list's own
+      {"UTILS", "CRACK.NFO", false},       // not GAMES's
+      {"UTILS", "file_id.diz", true},      // every base's, in any case
+      {"UTILS", "PKZ204G.EXE", false},     // none
+      {"GAMESX", "CRACK.NFO", false},      // a list name matches whole
+      {"GAME", "CRACK.NFO", false},        // not by its start either
+      {"SP\x84SS", "\x8EPFEL.TXT", true},  // a-umlaut and A-umlaut, in the list name and the pattern
   };
   for (const Case& c : cases) {
     EXPECT_EQ(leftOut.For(c.listName).LeavesOut(c.fileName), c.leftOut) << c.listName << ":" << c.fileName;

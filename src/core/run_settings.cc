@@ -1,5 +1,6 @@
 #include "core/run_settings.h"
 
+#include "text/cp437.h"
 #include "text/text.h"
 
 namespace zolt {
@@ -37,13 +38,18 @@ LeftOutFiles::LeftOutFiles(std::initializer_list<FilePattern> patterns) {
 
 void LeftOutFiles::Add(const FilePattern& pattern) {
   ++size_;
-  (pattern.listName.empty() ? everyBase_ : byList_[UpperAscii(pattern.listName)]).Add(pattern.pattern);
+  if (!pattern.listName.empty()) listPatterns_.push_back(pattern);
+  (pattern.listName.empty() ? everyBase_ : byList_[UpperCp437(pattern.listName)]).Add(pattern.pattern);
+}
+
+bool LeftOutFiles::NamesList(std::string_view listName) const {
+  return !byList_.empty() && byList_.contains(UpperCp437(listName));
 }
 
 FilesLeftOut LeftOutFiles::For(std::string_view listName) const {
   const DosPatternSet* thisBase = nullptr;
   if (!byList_.empty()) {
-    const auto found = byList_.find(UpperAscii(listName));
+    const auto found = byList_.find(UpperCp437(listName));
     if (found != byList_.end()) thisBase = &found->second;
   }
   return {everyBase_.empty() ? nullptr : &everyBase_, thisBase};

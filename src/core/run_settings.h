@@ -44,6 +44,7 @@ class ExclusionList {
 struct FilePattern {
   std::string listName;  // upper-cased; empty: every base
   std::string pattern;   // upper-cased
+  std::size_t line = 0;  // its line in the file, for the report of a list name that names no base
 };
 
 // The patterns that hold for the files of one base: every base's and those
@@ -78,9 +79,15 @@ class LeftOutFiles {
   // The patterns that hold for the base `listName` (whose letter case does
   // not count).
   FilesLeftOut For(std::string_view listName) const;
+  // True when a pattern holds for the list name `listName` alone (whose
+  // letter case does not count).
+  bool NamesList(std::string_view listName) const;
+  // The patterns that hold for one list name, in the order added.
+  const std::vector<FilePattern>& listPatterns() const { return listPatterns_; }
 
  private:
   std::size_t size_ = 0;
+  std::vector<FilePattern> listPatterns_;
   DosPatternSet everyBase_;
   std::unordered_map<std::string, DosPatternSet> byList_;  // by the list name, upper-cased
 };

@@ -387,7 +387,8 @@ constexpr std::size_t kSharerColumns = 32;
 RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files, const Baseline* since,
                            ListSink* sink, FileOrigins* origins) {
   RankingTable table = CreateRankingTable(settings.requestedCount);
-  const ScanTarget target{&settings.exclusions, &settings.leftOut, &table, since, {}, settings.exclusionFileName};
+  const ScanTarget target{&settings.exclusions,       &settings.leftOut,       &table, since, {},
+                          settings.exclusionFileName, settings.leftOutFileName};
   ScanFileBasesFor(settings, std::span(&target, 1), console, files, sink, origins);
   settings.requestedCount = table.count();
   return table;
@@ -412,7 +413,7 @@ class Scan {
     reports_.reserve(targets.size());
     for (const ScanTarget& target : targets) {
       hotTargets_ += target.since != nullptr ? 1 : 0;
-      reports_.emplace_back(*target.exclusions);
+      reports_.emplace_back(*target.exclusions, *target.leftOut);
       exclusions_.push_back(target.exclusions);
     }
   }
@@ -542,7 +543,8 @@ class Scan {
       WriteColoured(console_, {{Colour::kYellow, Counted(basesSkipped_)},
                                {Colour::kLightBlue, " file bases were not included in your file list.\n"}});
     }
-    for (std::size_t i = 0; i < targets_.size(); ++i) reports_[i].Write(console_, targets_[i].exclusionFileName);
+    for (std::size_t i = 0; i < targets_.size(); ++i)
+      reports_[i].Write(console_, targets_[i].exclusionFileName, targets_[i].leftOutFileName);
     console_.SetColour(Colour::kLightGrey);
   }
 

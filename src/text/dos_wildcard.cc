@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "text/cp437.h"
+
 namespace zolt {
 namespace {
 
-char UpperAsciiChar(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
-std::uint16_t StepOf(char ch) { return static_cast<unsigned char>(UpperAsciiChar(ch)); }
+std::uint16_t StepOf(char ch) { return static_cast<unsigned char>(UpperCp437(ch)); }
 
 bool MatchesPart(std::string_view pattern, std::string_view part) {
   std::size_t at = 0;
@@ -17,7 +17,7 @@ bool MatchesPart(std::string_view pattern, std::string_view part) {
       if (at < part.size()) ++at;
       continue;
     }
-    if (at == part.size() || UpperAsciiChar(part[at]) != UpperAsciiChar(ch)) return false;
+    if (at == part.size() || UpperCp437(part[at]) != UpperCp437(ch)) return false;
     ++at;
   }
   return at == part.size();
@@ -36,9 +36,9 @@ std::pair<std::string_view, std::string_view> Split(std::string_view text) {
 std::string WholeName(std::string_view name, std::string_view extension) {
   std::string whole;
   whole.reserve(name.size() + 1 + extension.size());
-  for (const char ch : name) whole.push_back(UpperAsciiChar(ch));
+  for (const char ch : name) whole.push_back(UpperCp437(ch));
   if (!extension.empty()) whole.push_back('.');
-  for (const char ch : extension) whole.push_back(UpperAsciiChar(ch));
+  for (const char ch : extension) whole.push_back(UpperCp437(ch));
   return whole;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The examples of the README and the man page, run as written on the sample
-board (sample/board.txt): every zolt command in a shell block of README.md and
-under EXAMPLES in doc/zolt.1 must have a row here, and every row runs its
+"""The examples of the README, the manual and the man page, run as written on
+the sample board (sample/board.txt): every zolt command in a shell block of
+README.md and doc/manual.md and under EXAMPLES in doc/zolt.1 must have a row here, and every row runs its
 command through the shell, on a fresh copy of the sample, and checks its
 status and what it did. The example paths of other machines (/bbs,
 /srv/dosbox/..., /srv/www, /var/log) stand for directories of the test.
@@ -22,9 +22,11 @@ SETUP = "printf 'TOPTEN\\n10\\nYYNYYY\\n' | zolt TOP10 -C"
 
 
 def readme_examples():
-    """The zolt command lines of the README's sh blocks, comments left out."""
-    with open(os.path.join(REPOSITORY, "README.md"), encoding="utf-8") as f:
-        blocks = re.findall(r"^```sh\n(.*?)^```", f.read(), re.S | re.M)
+    """The zolt command lines of the sh blocks of the README and the manual, comments left out."""
+    blocks = []
+    for name in ("README.md", os.path.join("doc", "manual.md")):
+        with open(os.path.join(REPOSITORY, name), encoding="utf-8") as f:
+            blocks += re.findall(r"^```sh\n(.*?)^```", f.read(), re.S | re.M)
     lines = []
     for block in blocks:
         for line in block.splitlines():

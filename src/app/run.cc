@@ -75,9 +75,7 @@ void FindBulletin(RunSettings& settings, Console& console, FileSystem& files, co
   LoadConfigurationToPreview(settings, console, files, arguments);
   const std::string path = std::string(settings.bulletinDir) + std::string(settings.bulletinFileName);
   // The file as it is named on the disk, as the preview's other lines name it.
-  WriteColoured(console, {{Colour::kLightBlue, "Showing bulletin: "}});
-  console.SetColour(Colour::kLightCyan);
-  console.Write(path);
+  WriteColoured(console, {{Colour::kLightBlue, "Showing bulletin: "}, Name(Colour::kLightCyan, path)});
   console.NewLine();
   if (!FileExists(files, path)) {
     // Without its directory no run could write it: that is what to mend first.
@@ -109,8 +107,10 @@ void ShowNotes(Console& console, const std::vector<HistoryNote>& notes) {
   for (const HistoryNote& note : notes) {
     if (console.CursorColumn() != 1) console.NewLine();
     WriteColoured(console, {{Colour::kWhite, note.headline + ": "},
-                            {Colour::kLightRed, note.file},
-                            {Colour::kCyan, " (" + note.detail + ")\n"}});
+                            Name(Colour::kLightRed, note.file),
+                            {Colour::kCyan, " ("},
+                            Name(Colour::kCyan, note.detail),  // it may name a list
+                            {Colour::kCyan, ")\n"}});
   }
   console.SetColour(Colour::kLightGrey);
 }
@@ -172,7 +172,7 @@ std::unique_ptr<History> OpenHistory(const CommandLine& line, bool keepNight, Co
   options.wait.waiting = [&console, &paths, limit = options.wait.limit] {
     if (console.CursorColumn() != 1) console.NewLine();
     WriteColoured(console, {{Colour::kLightBlue, "Waiting for another run of zolt to finish with "},
-                            {Colour::kLightCyan, paths.file},
+                            Name(Colour::kLightCyan, paths.file),
                             {Colour::kLightBlue, " (up to " + SecondsText(limit) + ")\n"}});
     console.SetColour(Colour::kLightGrey);
   };
@@ -246,7 +246,7 @@ void MarkFromHistory(BulletinPreview& preview, const CommandLine& line, const Ru
 void ReportNoHistoryYet(const RunSettings& settings, Console& console) {
   console.NewLine();
   WriteColoured(console, {{Colour::kWhite, "No History Yet: "},
-                          {Colour::kLightRed, UpperAscii(settings.bulletinDir + settings.bulletinFileName)},
+                          Name(Colour::kLightRed, UpperAscii(settings.bulletinDir + settings.bulletinFileName)),
                           {Colour::kCyan, " is not written.\n"},
                           {Colour::kCyan, "The history holds no night " + std::to_string(settings.hotDays) +
                                               " days ago yet; each run adds one.\n"}});
@@ -367,7 +367,7 @@ int WriteEach(std::vector<Tonight>& bulletins, bool single, Console& console, Fi
     console.NewLine();
     if (!bulletin.failure.empty()) {
       console.SetColour(Colour::kLightGrey);
-      console.Write(bulletin.failure);
+      WriteName(console, bulletin.failure);  // it may name a file
       console.NewLine();
     }
     worst = std::max(worst, bulletin.status);
@@ -417,8 +417,8 @@ std::vector<ScanTarget> TargetsOf(std::vector<Tonight>& bulletins, const Command
     if (!bulletin.notWritten.empty()) continue;
     bulletin.table = CreateRankingTable(bulletin.settings.requestedCount);
     targets.push_back({&bulletin.settings.exclusions, &bulletin.settings.leftOut, &*bulletin.table,
-                       bulletin.since ? &*bulletin.since : nullptr, bulletin.name,
-                       bulletin.settings.exclusionFileName});
+                       bulletin.since ? &*bulletin.since : nullptr, bulletin.name, bulletin.settings.exclusionFileName,
+                       bulletin.settings.leftOutFileName});
   }
   return targets;
 }

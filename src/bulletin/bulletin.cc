@@ -51,9 +51,8 @@ void WriteBulletin(const RunSettings& settings, const RankingTable& table, Conso
 }
 
 void AnnounceBulletin(const RunSettings& settings, Console& console) {
-  WriteColoured(console, {{Colour::kLightBlue, "Writing output file: "}});
-  console.SetColour(Colour::kLightCyan);
-  console.Write(UpperAscii(settings.bulletinDir + settings.bulletinFileName));  // as glyphs: never a line end
+  WriteColoured(console, {{Colour::kLightBlue, "Writing output file: "},
+                          Name(Colour::kLightCyan, UpperAscii(settings.bulletinDir + settings.bulletinFileName))});
 }
 
 void WriteBulletinFile(const RunSettings& settings, const RankingTable& table, Console& console, FileSystem& files) {

@@ -21,9 +21,7 @@ namespace {
 // the label, then the path as given.
 void WriteAnnounced(std::string_view label, const std::string& path, std::string_view content, Console& console,
                     FileSystem& files) {
-  WriteColoured(console, {{Colour::kLightBlue, label}});
-  console.SetColour(Colour::kLightCyan);
-  console.Write(path);
+  WriteColoured(console, {{Colour::kLightBlue, label}, Name(Colour::kLightCyan, path)});
   console.NewLine();
 
   ReplacementFile file(files, path);

@@ -137,8 +137,12 @@ std::optional<std::string> PassedOver(const RunSettings& settings, FileSystem& f
 }
 
 void ShowPassedOver(Console& console, const std::string& name, const std::string& reason) {
-  WriteColoured(console,
-                {{Colour::kCyan, "Passed over: "}, {Colour::kLightRed, name}, {Colour::kCyan, " - " + reason + "\n"}});
+  // The reason may name the file beside it, so it is written as a name too.
+  WriteColoured(console, {{Colour::kCyan, "Passed over: "},
+                          Name(Colour::kLightRed, name),
+                          {Colour::kCyan, " - "},
+                          Name(Colour::kCyan, reason),
+                          {Colour::kCyan, "\n"}});
   console.SetColour(Colour::kLightGrey);
 }
 
@@ -163,9 +167,10 @@ bool RefuseSameBulletins(std::vector<RunSettings>& configurations, Console& cons
     const bool two = names.size() == 2;
     if (console.CursorColumn() != 1) console.NewLine();
     WriteColoured(console, {{Colour::kWhite, "Bulletin Named Twice: "},
-                            {Colour::kLightRed, UpperAscii(configurations[i].bulletinDir + bulletins[i])},
+                            Name(Colour::kLightRed, UpperAscii(configurations[i].bulletinDir + bulletins[i])),
                             {Colour::kLightRed, "\n\n"},
-                            {Colour::kCyan, named + (two ? " both name it; neither" : " all name it; none of them") +
+                            Name(Colour::kCyan, named),
+                            {Colour::kCyan, std::string(two ? " both name it; neither" : " all name it; none of them") +
                                                 " is written.\n"},
                             {Colour::kCyan, "Please run the set-up again with -C to enter another name.\n\n"}});
     console.SetColour(Colour::kLightGrey);
@@ -235,7 +240,7 @@ std::optional<ConfigurationFault> ReadConfiguration(RunSettings& settings, FileS
 void ShowConfigurationFault(Console& console, const RunSettings& settings, const ConfigurationFault& fault) {
   WriteColoured(
       console,
-      {{Colour::kWhite, fault.headline}, {Colour::kLightRed, settings.configFileName}, {Colour::kLightRed, "\n\n"}});
+      {{Colour::kWhite, fault.headline}, Name(Colour::kLightRed, settings.configFileName), {Colour::kLightRed, "\n\n"}});
   for (const std::string& line : fault.lines) WriteColoured(console, {{Colour::kCyan, line}});
   console.SetColour(Colour::kLightGrey);
 }

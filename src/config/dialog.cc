@@ -147,20 +147,24 @@ void TellSharedListName(Console& console, const std::vector<BaseChoice>& bases, 
   const auto writeNames = [&](const std::vector<std::size_t>& which) {
     for (std::size_t k = 0; k < which.size(); ++k) {
       if (k > 0) WriteColoured(console, {{Colour::kCyan, ", "}});
-      WriteColoured(console, {{Colour::kLightRed, bases[which[k]].shownName}});
+      WriteColoured(console, {Name(Colour::kLightRed, bases[which[k]].shownName)});
     }
   };
   const std::string listName = bases[i].listName.str();
   if (bases[i].included) {
-    WriteColoured(console, {{Colour::kLightRed, bases[i].shownName}, {Colour::kCyan, " stays left out: "}});
+    WriteColoured(console, {Name(Colour::kLightRed, bases[i].shownName), {Colour::kCyan, " stays left out: "}});
     writeNames(named);
     WriteColoured(console, {{Colour::kCyan, named.size() == 1 ? ", answered No, has" : ", answered No, have"},
-                            {Colour::kCyan, " the same list name, " + listName + ".\n"}});
+                            {Colour::kCyan, " the same list name, "},
+                            Name(Colour::kCyan, listName),
+                            {Colour::kCyan, ".\n"}});
   } else {
     WriteColoured(console, {{Colour::kCyan, "This also leaves out "}});
     writeNames(named);
     WriteColoured(console, {{Colour::kCyan, named.size() == 1 ? ": it has" : ": they have"},
-                            {Colour::kCyan, " the same list name, " + listName + ".\n"}});
+                            {Colour::kCyan, " the same list name, "},
+                            Name(Colour::kCyan, listName),
+                            {Colour::kCyan, ".\n"}});
   }
 }
 
@@ -207,7 +211,7 @@ void RunConfigurationDialog(RunSettings& settings, Console& console, FileSystem&
     console.SetColour(Colour::kCyan);
     console.Write("Should the list include ");
     console.SetColour(Colour::kLightRed);
-    console.Write(base.shownName);
+    WriteName(console, base.shownName);
     console.SetColour(Colour::kCyan);
     console.Write("?  (Y/N) : ");
     base.included = AskYesNo(console);

@@ -6,7 +6,7 @@
 #include "core/run_end.h"
 #include "files/file_exists.h"
 #include "files/text_file.h"
-#include "text/text.h"
+#include "text/cp437.h"
 
 namespace zolt {
 namespace {
@@ -52,7 +52,7 @@ std::variant<std::monostate, FilePattern, MalformedLine> ReadPatternLine(std::st
     if (listName.empty()) return MalformedLine{"no list name before ':'"};
     if (listName.size() > kListNameLength) return MalformedLine{"a list name has at most 12 characters"};
     if (listName.find_first_of(" \t") != std::string_view::npos) return MalformedLine{"a list name holds no blanks"};
-    pattern.listName = UpperAscii(listName);
+    pattern.listName = UpperCp437(listName);
     text.remove_prefix(colon + 1);
     if (text.find(':') != std::string_view::npos) return MalformedLine{"more than one ':'"};
   }
@@ -64,7 +64,7 @@ std::variant<std::monostate, FilePattern, MalformedLine> ReadPatternLine(std::st
   if (extension.find('.') != std::string_view::npos) return MalformedLine{"more than one '.'"};
   if (auto fault = PartFault(name, kNameLength, "name")) return MalformedLine{std::move(*fault)};
   if (auto fault = PartFault(extension, kExtensionLength, "extension")) return MalformedLine{std::move(*fault)};
-  pattern.pattern = UpperAscii(text);
+  pattern.pattern = UpperCp437(text);
   return pattern;
 }
 
@@ -75,7 +75,8 @@ void LoadLeftOutFiles(RunSettings& settings, Console& console, FileSystem& files
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto read = ReadPatternLine(lines[i]);
     if (auto* pattern = std::get_if<FilePattern>(&read)) {
-      leftOut.patterns.push_back(std::move(*pattern));
+      pattern->line = i + 1;
+      leftOut.Add(*pattern);
     } else if (const auto* malformed = std::get_if<MalformedLine>(&read)) {
       ReportStop(console, "Invalid Line In File: ", settings.leftOutFileName,
                  {{Colour::kCyan, "Line " + std::to_string(i + 1) + ": " + malformed->reason + ".\n"},

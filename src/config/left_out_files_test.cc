@@ -86,18 +86,20 @@ class LeftOutFilesFile : public ::testing::Test {
   MemoryConsole console_;
 };
 
-TEST_F(LeftOutFilesFile, ReadsEveryPatternInOrder) {
+TEST_F(LeftOutFilesFile, ReadsEveryPattern) {
   testing::WriteBytes(dir_ / "ZOLT.SKP", "; ours\r\nFILE_ID.DIZ\r\n\r\ngames:*.nfo\r\n");
   LoadLeftOutFiles(settings_, console_, SystemFileSystem());
-  ASSERT_EQ(settings_.leftOut.patterns.size(), 2u);
-  EXPECT_EQ(settings_.leftOut.patterns[0].pattern, "FILE_ID.DIZ");
-  EXPECT_EQ(settings_.leftOut.patterns[1].listName, "GAMES");
+  EXPECT_EQ(settings_.leftOut.size(), 2u);
+  EXPECT_TRUE(settings_.leftOut.For("UTILS").LeavesOut("FILE_ID.DIZ"));
+  EXPECT_FALSE(settings_.leftOut.For("UTILS").LeavesOut("CRACK.NFO"));
+  EXPECT_TRUE(settings_.leftOut.For("GAMES").LeavesOut("CRACK.NFO"));
   EXPECT_EQ(console_.transcript(), "");
 }
 
 TEST_F(LeftOutFilesFile, NoFileLeavesNothingOut) {
   LoadLeftOutFiles(settings_, console_, SystemFileSystem());
-  EXPECT_TRUE(settings_.leftOut.patterns.empty());
+  EXPECT_EQ(settings_.leftOut.size(), 0u);
+  EXPECT_TRUE(settings_.leftOut.For("GAMES").empty());
 }
 
 TEST_F(LeftOutFilesFile, AMalformedLineStopsTheRunNamingItsNumber) {
@@ -108,16 +110,42 @@ TEST_F(LeftOutFilesFile, AMalformedLineStopsTheRunNamingItsNumber) {
             "Invalid Line In File: ZOLT.SKP\n\n"
             "Line 4: nothing may follow * in the name (a * takes the rest of it).\n"
             "Correct or remove the line; until then nothing is written.\n");
-  EXPECT_TRUE(settings_.leftOut.patterns.empty());
+  EXPECT_EQ(settings_.leftOut.size(), 0u);
 }
 
-TEST(LeavesOut, PatternsForOneBaseOrEvery) {
-  const LeftOutFiles leftOut{{{"", "FILE_ID.DIZ"}, {"GAMES", "*.NFO"}}};
-  EXPECT_TRUE(LeavesOut(PatternsFor(leftOut, "GAMES"), "CRACK.NFO"));
-  EXPECT_TRUE(LeavesOut(PatternsFor(leftOut, "games"), "CRACK.NFO"));  // the list name in any case
-  EXPECT_FALSE(LeavesOut(PatternsFor(leftOut, "UTILS"), "CRACK.NFO"));
-  EXPECT_TRUE(LeavesOut(PatternsFor(leftOut, "UTILS"), "file_id.diz"));
-  EXPECT_FALSE(LeavesOut(PatternsFor(leftOut, "UTILS"), "PKZ204G.EXE"));
+TEST(LeftOutFiles, PatternsForOneBaseOrEvery) {
+  const LeftOutFiles leftOut{{"", "FILE_ID.DIZ"},
+                             {"GAMES", "*.NFO"},
+                             {"GAMES", "CHEAT.TXT"},
+                             {"UTILS", "?TOP*.*"},
+                             {"SP\x8ESS", "\x84PFEL.TXT"}};
+  struct Case {
+    const char* listName;
+    const char* fileName;
+    bool leftOut;
+  };
+  const Case cases[] = {
+      {"GAMES", "CRACK.NFO", true},        // the list's own pattern
+      {"games", "crack.nfo", true},        // the list name in any case
+      {"GAMES", "CHEAT.TXT", true},        // a list's pattern without a wildcard
+      {"GAMES", "FILE_ID.DIZ", true},      // every base's too
+      {"GAMES", "XTOP10.ZIP", false},      // another list's
+      {"UTILS", "XTOP10.ZIP", true},       // that list's own
+      {"UTILS", "CRACK.NFO", false},       // not GAMES's
+      {"UTILS", "file_id.diz", true},      // every base's, in any case
+      {"UTILS", "PKZ204G.EXE", false},     // none
+      {"GAMESX", "CRACK.NFO", false},      // a list name matches whole
+      {"GAME", "CRACK.NFO", false},        // not by its start either
+      {"SP\x84SS", "\x8EPFEL.TXT", true},  // a-umlaut and A-umlaut, in the list name and the pattern
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(leftOut.For(c.listName).LeavesOut(c.fileName), c.leftOut) << c.listName << ":" << c.fileName;
+  }
+  // A base that no pattern holds for costs no look at its files.
+  EXPECT_FALSE(leftOut.For("UTILS").empty());
+  const LeftOutFiles gamesOnly{{"GAMES", "*.NFO"}};
+  EXPECT_TRUE(gamesOnly.For("UTILS").empty());
+  EXPECT_TRUE(LeftOutFiles().For("GAMES").empty());
 }
 
 }  // namespace

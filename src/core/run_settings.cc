@@ -1,8 +1,6 @@
 #include "core/run_settings.h"
 
-#include <algorithm>
-
-#include "text/dos_wildcard.h"
+#include "text/cp437.h"
 #include "text/text.h"
 
 namespace zolt {
@@ -34,18 +32,27 @@ bool IsIncluded(const ExclusionList& exclusions, std::string_view listName) {
   return !exclusions.Find(listName).has_value();
 }
 
-std::vector<std::string_view> PatternsFor(const LeftOutFiles& leftOut, std::string_view listName) {
-  std::vector<std::string_view> patterns;
-  const std::string upper = UpperAscii(listName);
-  for (const FilePattern& pattern : leftOut.patterns) {
-    if (pattern.listName.empty() || pattern.listName == upper) patterns.push_back(pattern.pattern);
-  }
-  return patterns;
+LeftOutFiles::LeftOutFiles(std::initializer_list<FilePattern> patterns) {
+  for (const FilePattern& pattern : patterns) Add(pattern);
 }
 
-bool LeavesOut(const std::vector<std::string_view>& patterns, std::string_view fileName) {
-  return std::any_of(patterns.begin(), patterns.end(),
-                     [&](std::string_view pattern) { return MatchesDosPattern(pattern, fileName); });
+void LeftOutFiles::Add(const FilePattern& pattern) {
+  ++size_;
+  if (!pattern.listName.empty()) listPatterns_.push_back(pattern);
+  (pattern.listName.empty() ? everyBase_ : byList_[UpperCp437(pattern.listName)]).Add(pattern.pattern);
+}
+
+bool LeftOutFiles::NamesList(std::string_view listName) const {
+  return !byList_.empty() && byList_.contains(UpperCp437(listName));
+}
+
+FilesLeftOut LeftOutFiles::For(std::string_view listName) const {
+  const DosPatternSet* thisBase = nullptr;
+  if (!byList_.empty()) {
+    const auto found = byList_.find(UpperCp437(listName));
+    if (found != byList_.end()) thisBase = &found->second;
+  }
+  return {everyBase_.empty() ? nullptr : &everyBase_, thisBase};
 }
 
 }  // namespace zolt

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/record_limits.h"
+#include "text/dos_wildcard.h"
 #include "text/short_text.h"
 
 namespace zolt {
@@ -42,9 +44,52 @@ class ExclusionList {
 struct FilePattern {
   std::string listName;  // upper-cased; empty: every base
   std::string pattern;   // upper-cased
+  std::size_t line = 0;  // its line in the file, for the report of a list name that names no base
 };
-struct LeftOutFiles {
-  std::vector<FilePattern> patterns;
+
+// The patterns that hold for the files of one base: every base's and those
+// of its list name. It points into the LeftOutFiles that gave it.
+class FilesLeftOut {
+ public:
+  FilesLeftOut() = default;
+  FilesLeftOut(const DosPatternSet* everyBase, const DosPatternSet* thisBase)
+      : everyBase_(everyBase), thisBase_(thisBase) {}
+  // True when no pattern holds for the base: then no file needs a look.
+  bool empty() const { return everyBase_ == nullptr && thisBase_ == nullptr; }
+  // True when `fileName` matches one of the patterns.
+  bool LeavesOut(std::string_view fileName) const {
+    return (everyBase_ != nullptr && everyBase_->Matches(fileName)) ||
+           (thisBase_ != nullptr && thisBase_->Matches(fileName));
+  }
+
+ private:
+  const DosPatternSet* everyBase_ = nullptr;  // null when it holds none
+  const DosPatternSet* thisBase_ = nullptr;
+};
+
+// All the patterns of a configuration, kept by the bases they hold for, so
+// that a base finds its own in one step and a file is matched against them
+// in a time that does not grow with their number (DosPatternSet).
+class LeftOutFiles {
+ public:
+  LeftOutFiles() = default;
+  LeftOutFiles(std::initializer_list<FilePattern> patterns);
+  void Add(const FilePattern& pattern);
+  std::size_t size() const { return size_; }
+  // The patterns that hold for the base `listName` (whose letter case does
+  // not count).
+  FilesLeftOut For(std::string_view listName) const;
+  // True when a pattern holds for the list name `listName` alone (whose
+  // letter case does not count).
+  bool NamesList(std::string_view listName) const;
+  // The patterns that hold for one list name, in the order added.
+  const std::vector<FilePattern>& listPatterns() const { return listPatterns_; }
+
+ private:
+  std::size_t size_ = 0;
+  std::vector<FilePattern> listPatterns_;
+  DosPatternSet everyBase_;
+  std::unordered_map<std::string, DosPatternSet> byList_;  // by the list name, upper-cased
 };
 
 struct RunSettings {
@@ -75,12 +120,5 @@ void AddExclusion(RunSettings& settings, std::string_view listName);
 // (letter case counts).
 bool IsIncluded(const RunSettings& settings, std::string_view listName);
 bool IsIncluded(const ExclusionList& exclusions, std::string_view listName);
-
-// The patterns of `leftOut` that hold for the base `listName` (whose letter
-// case does not count), for LeavesOut.
-std::vector<std::string_view> PatternsFor(const LeftOutFiles& leftOut, std::string_view listName);
-
-// True when `fileName` matches one of `patterns`.
-bool LeavesOut(const std::vector<std::string_view>& patterns, std::string_view fileName);
 
 }  // namespace zolt

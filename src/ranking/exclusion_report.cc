@@ -4,6 +4,7 @@
 
 #include "console/coloured_text.h"
 #include "console/console.h"
+#include "text/cp437.h"
 #include "text/text.h"
 
 namespace zolt {
@@ -20,48 +21,72 @@ std::string LooseForm(std::string_view name) {
 
 }  // namespace
 
-ExclusionReport::ExclusionReport(const ExclusionList& exclusions)
-    : exclusions_(exclusions), leftOut_(exclusions.entries().size()) {}
+ExclusionReport::ExclusionReport(const ExclusionList& exclusions, const LeftOutFiles& leftOut)
+    : exclusions_(exclusions), leftOut_(leftOut), basesLeftOut_(exclusions.entries().size()) {}
 
 bool ExclusionReport::LeftOut(const FileBaseRecord& base) {
+  const bool listPatterns = !leftOut_.listPatterns().empty();
+  if (listPatterns && leftOut_.NamesList(base.listName)) listsNamed_.insert(UpperCp437(base.listName));
   const std::optional<std::size_t> line = exclusions_.Find(base.listName);
   if (line) {
-    leftOut_[*line].push_back(StripColourCodes(base.baseName));
-  } else if (!exclusions_.entries().empty()) {
+    basesLeftOut_[*line].push_back(StripColourCodes(base.baseName));
+  } else if (!exclusions_.entries().empty() || listPatterns) {
     listsByKey_.try_emplace(LooseForm(base.listName), base.listName.str());
   }
   return line.has_value();
 }
 
-void ExclusionReport::Write(Console& console, std::string_view fileName) const {
+void ExclusionReport::WriteMatchesNoBase(Console& console, std::string_view name) const {
+  console.Write("matches no base");
+  if (const auto near = listsByKey_.find(LooseForm(name)); near != listsByKey_.end()) {
+    WriteColoured(console, {{Colour::kCyan, "; did you mean "}, Name(Colour::kLightRed, near->second)});
+    WriteColoured(console, {{Colour::kCyan, "?"}});
+  } else {
+    console.Write(".");
+  }
+}
+
+void ExclusionReport::WriteListLines(Console& console, std::string_view leftOutFileName) const {
+  for (const FilePattern& pattern : leftOut_.listPatterns()) {
+    if (listsNamed_.contains(pattern.listName)) continue;
+    WriteColoured(console, {{Colour::kCyan, "Line "},
+                            {Colour::kYellow, std::to_string(pattern.line)},
+                            {Colour::kCyan, " of "},
+                            Name(Colour::kCyan, leftOutFileName),
+                            {Colour::kCyan, ", \""},
+                            Name(Colour::kLightRed, pattern.listName + ":" + pattern.pattern),
+                            {Colour::kCyan, "\", the list name "}});
+    WriteMatchesNoBase(console, pattern.listName);
+    console.NewLine();
+  }
+}
+
+void ExclusionReport::Write(Console& console, std::string_view fileName, std::string_view leftOutFileName) const {
   const std::vector<ShortText<12>>& entries = exclusions_.entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::vector<std::string>& bases = leftOut_[*exclusions_.Find(entries[i])];
+    const std::vector<std::string>& bases = basesLeftOut_[*exclusions_.Find(entries[i])];
     if (bases.size() == 1 || (bases.empty() && entries[i].empty())) continue;
     WriteColoured(console, {{Colour::kCyan, "Line "},
                             {Colour::kYellow, std::to_string(i + 1)},
-                            {Colour::kCyan, " of " + std::string(fileName) + ", \""},
-                            {Colour::kLightRed, entries[i]},
+                            {Colour::kCyan, " of "},
+                            Name(Colour::kCyan, fileName),
+                            {Colour::kCyan, ", \""},
+                            Name(Colour::kLightRed, entries[i]),
                             {Colour::kCyan, "\", "}});
     if (bases.empty()) {
-      console.Write("matches no base");
-      if (const auto near = listsByKey_.find(LooseForm(entries[i])); near != listsByKey_.end()) {
-        WriteColoured(console, {{Colour::kCyan, "; did you mean "}, {Colour::kLightRed, near->second}});
-        WriteColoured(console, {{Colour::kCyan, "?"}});
-      } else {
-        console.Write(".");
-      }
+      WriteMatchesNoBase(console, entries[i]);
     } else {
       console.Write("leaves out " + std::to_string(bases.size()) + " bases: ");
       for (std::size_t k = 0; k < bases.size(); ++k) {
         if (k > 0) WriteColoured(console, {{Colour::kCyan, ", "}});
         console.SetColour(Colour::kLightRed);
-        console.Write(bases[k]);
+        WriteName(console, bases[k]);
       }
       WriteColoured(console, {{Colour::kCyan, "."}});
     }
     console.NewLine();
   }
+  WriteListLines(console, leftOutFileName);
   console.SetColour(Colour::kLightGrey);
 }
 

@@ -68,7 +68,7 @@ std::size_t OfferRecords(std::span<const std::uint8_t> records, const FileRecord
 struct BaseTarget {
   std::size_t target = 0;  // its place among the scan's targets
   RankingTable* table = nullptr;
-  std::vector<std::string_view> leftOut;
+  FilesLeftOut leftOut;
   const Baseline* since = nullptr;  // a hot target's: what it ranks against
 };
 
@@ -98,7 +98,7 @@ std::size_t OfferRecordsToEach(std::span<const std::uint8_t> records, const File
         description = DecodeText(record, layout.description);
         decoded = true;
       }
-      if (!target.leftOut.empty() && LeavesOut(target.leftOut, fileName)) continue;
+      if (target.leftOut.LeavesOut(fileName)) continue;
       target.table->Offer(downloads, fileName, description, PlaceOf(first, records.data(), at, size));
     }
   }
@@ -153,7 +153,7 @@ void FinishBase(std::uint32_t base, std::string_view listName, std::vector<SeenF
     }
     for (std::size_t i = 0; i < seen.size(); ++i) {
       if (gains[i] == 0 || !target.table->MightAccept(gains[i])) continue;
-      if (!target.leftOut.empty() && LeavesOut(target.leftOut, seen[i].view())) continue;
+      if (target.leftOut.LeavesOut(seen[i].view())) continue;
       target.table->Offer(gains[i], seen[i].view(), descriptions[i], {base, static_cast<std::uint32_t>(i)});
     }
   }
@@ -387,7 +387,8 @@ constexpr std::size_t kSharerColumns = 32;
 RankingTable ScanFileBases(RunSettings& settings, Console& console, FileSystem& files, const Baseline* since,
                            ListSink* sink, FileOrigins* origins) {
   RankingTable table = CreateRankingTable(settings.requestedCount);
-  const ScanTarget target{&settings.exclusions, &settings.leftOut, &table, since, {}, settings.exclusionFileName};
+  const ScanTarget target{&settings.exclusions,       &settings.leftOut,       &table, since, {},
+                          settings.exclusionFileName, settings.leftOutFileName};
   ScanFileBasesFor(settings, std::span(&target, 1), console, files, sink, origins);
   settings.requestedCount = table.count();
   return table;
@@ -412,7 +413,7 @@ class Scan {
     reports_.reserve(targets.size());
     for (const ScanTarget& target : targets) {
       hotTargets_ += target.since != nullptr ? 1 : 0;
-      reports_.emplace_back(*target.exclusions);
+      reports_.emplace_back(*target.exclusions, *target.leftOut);
       exclusions_.push_back(target.exclusions);
     }
   }
@@ -432,10 +433,8 @@ class Scan {
     while (const auto record = bases.Next()) {
       ++basesRead_;
       const FileBaseRecord base = DecodeFileBaseRecord(*record, layout_.fileBase);
-      // The name is the board's data: written as glyphs, never read for line ends.
-      WriteColoured(console_, {{Colour::kCyan, "Processing: "}});
-      console_.SetColour(Colour::kLightGreen);
-      console_.Write(CutOrPadded(base.listName, kListNameColumns));
+      WriteColoured(console_, {{Colour::kCyan, "Processing: "},
+                               Name(Colour::kLightGreen, CutOrPadded(base.listName, kListNameColumns))});
       WriteColoured(console_, {{Colour::kCyan, "Files: "}});
       console_.SetColour(Colour::kLightRed);
       ChooseTargets(base);
@@ -443,7 +442,9 @@ class Scan {
       if (!noHistory_.empty()) {
         std::string names;
         for (const std::string_view name : noHistory_) names += (names.empty() ? ": " : ", ") + std::string(name);
-        WriteColoured(console_, {{Colour::kWhite, " (no history yet" + (hotTargets_ > 1 ? names : "") + ")"}});
+        WriteColoured(console_, {{Colour::kWhite, " (no history yet"},
+                                 Name(Colour::kWhite, hotTargets_ > 1 ? names : ""),
+                                 {Colour::kWhite, ")"}});
       }
       console_.NewLine();
     }
@@ -477,9 +478,9 @@ class Scan {
       if (reports_[i].LeftOut(base)) continue;
       const ScanTarget& target = targets_[i];
       if (target.since == nullptr) {
-        feeding_.push_back({i, target.table, PatternsFor(*target.leftOut, base.listName), nullptr});
+        feeding_.push_back({i, target.table, target.leftOut->For(base.listName), nullptr});
       } else {
-        hot_.push_back({i, target.table, PatternsFor(*target.leftOut, base.listName), target.since});
+        hot_.push_back({i, target.table, target.leftOut->For(base.listName), target.since});
         if (!target.since->Holds(base.listName)) noHistory_.push_back(target.name);
       }
     }
@@ -518,7 +519,8 @@ class Scan {
     if (earlier != nullptr && feeding_.empty() && hot_.empty()) {
       list->Close();
       noHistory_.clear();  // its files are ranked as the earlier base's
-      WriteColoured(console_, {{Colour::kWhite, "Same list as " + earlier->baseName.substr(0, kSharerColumns)}});
+      WriteColoured(console_, {{Colour::kWhite, "Same list as "},
+                               Name(Colour::kWhite, earlier->baseName.substr(0, kSharerColumns))});
       return;
     }
     // A list an earlier base read under the same name is in tonight's night already.
@@ -541,7 +543,8 @@ class Scan {
       WriteColoured(console_, {{Colour::kYellow, Counted(basesSkipped_)},
                                {Colour::kLightBlue, " file bases were not included in your file list.\n"}});
     }
-    for (std::size_t i = 0; i < targets_.size(); ++i) reports_[i].Write(console_, targets_[i].exclusionFileName);
+    for (std::size_t i = 0; i < targets_.size(); ++i)
+      reports_[i].Write(console_, targets_[i].exclusionFileName, targets_[i].leftOutFileName);
     console_.SetColour(Colour::kLightGrey);
   }
 

@@ -42,6 +42,7 @@ struct ScanTarget {
   const Baseline* since = nullptr;
   std::string_view name;               // the configuration's, for the base line of a run with several hot ones
   std::string_view exclusionFileName;  // named by the report of what its exclusion lines did
+  std::string_view leftOutFileName;    // named by the report of its list names that name no base
 };
 
 // One scan for every target: each file list is read once, and each record

@@ -462,9 +462,9 @@ TEST_F(ScanOnDiskTest, AListThatTwoBasesReachFeedsEachTableOnce) {
   RankingTable first(10);
   RankingTable second(10);
   RankingTable both(10);
-  const std::vector<ScanTarget> targets = {{&noMirror, &noFiles, &first, nullptr, {}, "A.OFF"},
-                                           {&noUploads, &noFiles, &second, nullptr, {}, "B.OFF"},
-                                           {&none, &noFiles, &both, nullptr, {}, "C.OFF"}};
+  const std::vector<ScanTarget> targets = {{&noMirror, &noFiles, &first, nullptr, {}, "A.OFF", "A.SKP"},
+                                           {&noUploads, &noFiles, &second, nullptr, {}, "B.OFF", "B.SKP"},
+                                           {&none, &noFiles, &both, nullptr, {}, "C.OFF", "C.SKP"}};
   ScanFileBasesFor(settings_, targets, console_, SystemFileSystem());
   EXPECT_EQ(console_.transcript(),
             "\n"
@@ -480,8 +480,8 @@ TEST_F(ScanOnDiskTest, AListThatTwoBasesReachFeedsEachTableOnce) {
   const std::size_t before = console_.transcript().size();
   RankingTable one(10);
   RankingTable other(10);
-  const std::vector<ScanTarget> bothAll = {{&none, &noFiles, &one, nullptr, {}, "C.OFF"},
-                                           {&none, &noFiles, &other, nullptr, {}, "D.OFF"}};
+  const std::vector<ScanTarget> bothAll = {{&none, &noFiles, &one, nullptr, {}, "C.OFF", "C.SKP"},
+                                           {&none, &noFiles, &other, nullptr, {}, "D.OFF", "D.SKP"}};
   ScanFileBasesFor(settings_, bothAll, console_, SystemFileSystem());
   EXPECT_NE(console_.transcript().find("Processing: MIRROR         Files: Same list as Uploads\n", before),
             std::string::npos);
@@ -565,13 +565,13 @@ TEST_F(ScanTest, OneScanFeedsEveryTableItsOwnShare) {
   ExclusionList noPrivate;
   noPrivate.Add("PRIVATE");
   const LeftOutFiles none;
-  const LeftOutFiles dizAndGameNfo{{{"", "FILE_ID.DIZ"}, {"GAMES", "*.NFO"}}};
+  const LeftOutFiles dizAndGameNfo{{"", "FILE_ID.DIZ"}, {"GAMES", "*.NFO"}};
   RankingTable everything(10);
   RankingTable topTwo(2);
   RankingTable onlyGeneral(10);
-  const std::vector<ScanTarget> targets = {{&noPrivate, &none, &everything, nullptr, {}, "A.OFF"},
-                                           {&noPrivate, &dizAndGameNfo, &topTwo, nullptr, {}, "B.OFF"},
-                                           {&noGames, &none, &onlyGeneral, nullptr, {}, "C.OFF"}};
+  const std::vector<ScanTarget> targets = {{&noPrivate, &none, &everything, nullptr, {}, "A.OFF", "A.SKP"},
+                                           {&noPrivate, &dizAndGameNfo, &topTwo, nullptr, {}, "B.OFF", "B.SKP"},
+                                           {&noGames, &none, &onlyGeneral, nullptr, {}, "C.OFF", "C.SKP"}};
 
   ScanFileBasesFor(settings_, targets, console_, files_);
 
@@ -648,13 +648,13 @@ TEST_F(ScanTest, RankedFilesFindTheirKeysWhereTheScanNotedThem) {
   const Baseline since = history->BaselineFor(101, 1);
   const ExclusionList none;
   const LeftOutFiles noFiles;
-  const LeftOutFiles noW{{{"", "W.ZIP"}}};
+  const LeftOutFiles noW{{"", "W.ZIP"}};
   RankingTable plain(10);
   RankingTable leavingOut(10);
   RankingTable hot(10);
-  const std::vector<ScanTarget> targets = {{&none, &noFiles, &plain, nullptr, {}, "A.OFF"},
-                                           {&none, &noW, &leavingOut, nullptr, {}, "B.OFF"},
-                                           {&none, &noFiles, &hot, &since, {}, "C.OFF"}};
+  const std::vector<ScanTarget> targets = {{&none, &noFiles, &plain, nullptr, {}, "A.OFF", "A.SKP"},
+                                           {&none, &noW, &leavingOut, nullptr, {}, "B.OFF", "B.SKP"},
+                                           {&none, &noFiles, &hot, &since, {}, "C.OFF", "C.SKP"}};
   FileOrigins origins;
   ScanFileBasesFor(settings_, targets, console_, files_, nullptr, &origins);
   for (const RankingTable* table : {&plain, &leavingOut, &hot}) EXPECT_EQ(RankedKeys(*table, origins), expected);
@@ -668,7 +668,7 @@ TEST_F(ScanTest, FilesLeftOutNeverReachTheTable) {
   List("DATA/GENERAL.DIR", {{"README.1ST", "", 99}, {"PKZ204G.EXE", "", 50}, {"ARJ.EXE", "", 7}});
   List("DATA/GAMES.DIR", {{"readme", "", 98}, {"DOOM.ZIP", "", 70}});
   settings_.requestedCount = 2;
-  settings_.leftOut.patterns = {{"", "README.*"}};
+  settings_.leftOut = LeftOutFiles{{"", "README.*"}};
   EXPECT_EQ(Listing(Scan()), (std::vector<std::string>{"70 DOOM.ZIP", "50 PKZ204G.EXE"}));
 }
 

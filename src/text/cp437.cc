@@ -81,4 +81,24 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint) {
   return std::nullopt;
 }
 
+char UpperCp437(char ch) {
+  switch (static_cast<unsigned char>(ch)) {
+    case 0x81: return '\x9A';  // u-umlaut
+    case 0x82: return '\x90';  // e-acute
+    case 0x84: return '\x8E';  // a-umlaut
+    case 0x86: return '\x8F';  // a-ring
+    case 0x87: return '\x80';  // c-cedilla
+    case 0x91: return '\x92';  // ae
+    case 0x94: return '\x99';  // o-umlaut
+    case 0xA4: return '\xA5';  // n-tilde
+    default: return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+  }
+}
+
+std::string UpperCp437(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper) ch = UpperCp437(ch);
+  return upper;
+}
+
 }  // namespace zolt

@@ -23,6 +23,15 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // and C1, which some terminals obey) show as '?'.
 std::string Cp437ToPrintableBytes(std::string_view bytes);
 
+// The capital of a code page 437 letter, as DOS folds the letter case of a
+// file name: ASCII's letters, and the eight letters of the code page that
+// it has in both cases (\x84 and \x8E, a-umlaut; o-umlaut, u-umlaut,
+// e-acute, a-ring, ae, c-cedilla, n-tilde). Every other byte is its own
+// capital: a letter without its capital in the code page (a-acute) is left
+// as it is, not made a plain capital as some countries' tables of DOS do.
+char UpperCp437(char ch);
+std::string UpperCp437(std::string_view text);
+
 // The code page 437 byte for a code point, when the code page has it.
 // Code points below 0x80 map to themselves.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);

@@ -54,6 +54,26 @@ class ExclusionTest(harness.BoardTest):
         # Nothing was left out: the private base's file tops the list.
         self.assertIn(b"SECRET.ZIP", harness.read(os.path.join(root, "BULL", "TOPTEN.asc")))
 
+    def test_list_names_of_single_files_left_out_that_name_no_base_are_named(self):
+        # The list names of .SKP lines match as their patterns do, in either letter case of code page 437 too
+        # (a-umlaut, A-umlaut); a base the exclusions leave out is still a base.
+        root = self.board(BOARD + [["base", "Fruit", r"SP\x8eSS"],
+                                   ["file", r"DATA/SP\x8eSS.DIR", r"\x8ePFEL.TXT", "8", "apples"],
+                                   ["file", "DATA/SP\x8eSS.DIR", "BIRNE.TXT", "7", "pears"],
+                                   ["text", "ZOLT.CFG", "TOPTEN", "5"], ["text", "ZOLT.OFF", "PRIVATE"],
+                                   ["text", "ZOLT.SKP", "; lists", "other:fourth.zip", "OTHER.DIR:*.ZIP",
+                                    "PRIVATE:*.*", "NOWHERE:*.ZIP", r"sp\x84ss:\x84pfel.txt"]])
+        run = self.zolt(root)
+        self.assertEqual(run.status, 0, run)
+        self.assertIn(b"1 file bases were not included in your file list.\n"
+                      b"Line 3 of ZOLT.SKP, \"OTHER.DIR:*.ZIP\", the list name matches no base; did you mean OTHER?\n"
+                      b"Line 5 of ZOLT.SKP, \"NOWHERE:*.ZIP\", the list name matches no base.\n\n", run.stdout)
+        bulletin = harness.read(os.path.join(root, "BULL", "TOPTEN.asc"))
+        self.assertIn(b"BIRNE.TXT", bulletin)
+        self.assertIn(b"THIRD.ZIP", bulletin)
+        self.assertNotIn(b"FOURTH.ZIP", bulletin)
+        self.assertNotIn(b"\x8ePFEL.TXT", bulletin)
+
 
 if __name__ == "__main__":
     sys.exit(harness.main())

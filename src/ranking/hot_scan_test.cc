@@ -152,9 +152,9 @@ TEST(HotNights, EachFileGainsItsOwnDownloadsSinceTheOneNightRankedAgainst) {
       std::vector<RankingTable> tables;
       tables.reserve(periods.size() + 1);  // the targets point into it
       for (std::size_t t = 0; t <= periods.size(); ++t) tables.emplace_back(100);
-      std::vector<ScanTarget> targets = {{&exclusions, &noFiles, &tables.back(), nullptr, "ALL", "ALL.OFF"}};
+      std::vector<ScanTarget> targets = {{&exclusions, &noFiles, &tables.back(), nullptr, "ALL", "ALL.OFF", "ALL.SKP"}};
       for (std::size_t t = 0; t < periods.size(); ++t) {
-        targets.push_back({&exclusions, &noFiles, &tables[t], &baselines[t], "HOT", "HOT.OFF"});
+        targets.push_back({&exclusions, &noFiles, &tables[t], &baselines[t], "HOT", "HOT.OFF", "HOT.SKP"});
       }
       RunSettings settings;
       settings.dataDir = std::string_view("DATA/");

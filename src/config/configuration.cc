@@ -238,9 +238,9 @@ std::optional<ConfigurationFault> ReadConfiguration(RunSettings& settings, FileS
 }
 
 void ShowConfigurationFault(Console& console, const RunSettings& settings, const ConfigurationFault& fault) {
-  WriteColoured(
-      console,
-      {{Colour::kWhite, fault.headline}, Name(Colour::kLightRed, settings.configFileName), {Colour::kLightRed, "\n\n"}});
+  WriteColoured(console, {{Colour::kWhite, fault.headline},
+                          Name(Colour::kLightRed, settings.configFileName),
+                          {Colour::kLightRed, "\n\n"}});
   for (const std::string& line : fault.lines) WriteColoured(console, {{Colour::kCyan, line}});
   console.SetColour(Colour::kLightGrey);
 }

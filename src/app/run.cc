@@ -188,7 +188,7 @@ render::FileList PageList(const RunSettings& settings, const RankingTable& table
   const std::vector<Day> days = history.Days();
   if (days.size() < 2 || !history.recording()) return list;
   list.historyDays.assign(days.begin(), days.end());
-  std::vector<std::vector<std::uint32_t>> counts = history.SeriesOf(RankedKeys(table, origins));
+  std::vector<Series> counts = history.SeriesOf(RankedKeys(table, origins));
   for (std::size_t i = 0; i < list.files.size() && i < counts.size(); ++i) list.files[i].history = std::move(counts[i]);
   return list;
 }

@@ -14,6 +14,7 @@
 
 #include "app/output_paths.h"
 #include "board/host_settings.h"
+#include "board/scheme.h"
 #include "bulletin/bulletin.h"
 #include "bulletin/renditions.h"
 #include "config/configuration.h"
@@ -197,11 +198,16 @@ render::FileList PageList(const RunSettings& settings, const RankingTable& table
 // machine (`system`, not resolved as the board's paths are).
 void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table, History& history,
                      const FileOrigins& origins, Console& console, FileSystem& files, FileSystem& system) {
+  if (line.ansiFile.empty() && line.htmlFile.empty()) return;
+  const render::Scheme scheme = ReadBoardScheme(settings.dataDir, files);
   if (!line.ansiFile.empty()) {
-    WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), line.ansiFile, console, system);
+    WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), scheme, line.ansiFile, console,
+                  system);
   }
   if (!line.htmlFile.empty()) {
-    WriteWebPage(PageList(settings, table, history, origins), line.htmlFile, console, system);
+    render::FileList list = PageList(settings, table, history, origins);
+    list.scheme = scheme;
+    WriteWebPage(list, line.htmlFile, console, system);
   }
 }
 

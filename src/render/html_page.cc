@@ -76,7 +76,7 @@ std::string ColourClass(const Attribute& attribute) {
 
 // The text's glyphs in spans of their colours, starting in `foreground` on
 // black; a code that is not a colour shows nothing.
-std::string ColouredText(std::string_view text, std::uint8_t foreground) {
+std::string ColouredText(std::string_view text, std::uint8_t foreground, const Scheme& scheme) {
   std::string out;
   Attribute attribute{foreground, kBlack, false};
   std::string run;
@@ -96,6 +96,12 @@ std::string ColouredText(std::string_view text, std::uint8_t foreground) {
     } else if (code.kind == CodeKind::kBackground && code.value != attribute.background) {
       flush();
       attribute.background = code.value;
+    } else if (code.kind == CodeKind::kScheme) {
+      const std::uint8_t pc = scheme.Entry(code.value);
+      const Attribute next{static_cast<std::uint8_t>(pc & 15), static_cast<std::uint8_t>((pc >> 4) & 7), false};
+      if (next.foreground == attribute.foreground && next.background == attribute.background) continue;
+      flush();
+      attribute = next;
     }
   }
   flush();
@@ -194,8 +200,8 @@ std::string HtmlPage(const FileList& list) {
       "</style>\n"
       "</head>\n"
       "<body>\n";
-  page += "<h1>" + ColouredText(heading, kLightGrey) + "</h1>\n";
-  page += "<p>" + ColouredText("|10Downloaded from " + list.boardName, kLightGrey) + "</p>\n";
+  page += "<h1>" + ColouredText(heading, kLightGrey, list.scheme) + "</h1>\n";
+  page += "<p>" + ColouredText("|10Downloaded from " + list.boardName, kLightGrey, list.scheme) + "</p>\n";
   page += "<table>\n<thead><tr>";
   for (const std::string_view name : {"FileName", "Times", "History", "Description"}) {
     if (name == "History" && !pictures) continue;
@@ -212,7 +218,7 @@ std::string HtmlPage(const FileList& list) {
           std::any_of(file.history.begin(), file.history.end(), [](const auto& n) { return n.has_value(); });
       page += TableCell("history", drawn ? Sparkline(file.history, list.historyDays) : "");
     }
-    page += TableCell("description", ColouredText(file.description, kDescriptionColour));
+    page += TableCell("description", ColouredText(file.description, kDescriptionColour, list.scheme));
     page += "</tr>\n";
   }
   page += "</tbody>\n</table>\n</body>\n</html>\n";

@@ -2,9 +2,10 @@
 // UTF-8 with the bulletin's colours, no scripts and nothing loaded from
 // elsewhere. Its title is the board's name without codes; its table has one
 // row per file (file name, times downloaded, description). Pipe colour codes
-// become coloured spans; the display codes "%CL", "%PA" and "%AO" and scheme
-// colours ("^" and a digit) show nothing; the file name is shown exactly as
-// stored. All text is escaped, so no byte of the list can become markup.
+// and scheme colours ("^" and a digit, the list's scheme's foreground and
+// background; the page does not blink) become coloured spans; the display
+// codes "%CL", "%PA" and "%AO" show nothing; the file name is shown exactly
+// as stored. All text is escaped, so no byte of the list can become markup.
 //
 // With a history of at least two snapshots, each row also shows a small
 // inline SVG picture of the file's downloads at each snapshot (Sparkline),
@@ -16,6 +17,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "render/scheme.h"
 
 namespace zolt::render {
 
@@ -40,6 +43,7 @@ struct FileList {
   // The days of the history's snapshots (days since 1970-01-01), oldest
   // first; with fewer than two the page has no pictures.
   std::vector<std::int32_t> historyDays = {};
+  Scheme scheme = kStartupScheme;  // the board's, for its "^" codes
 };
 
 // The page for the list: the title, the bulletin's heading and the table.

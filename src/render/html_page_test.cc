@@ -19,7 +19,8 @@ TEST(HtmlPageTest, ListAsATableInTheBulletinsColours) {
   const std::string wanted[] = {
       "<title>Cool BBS</title>",
       "<h1><span class=\"f9\">Top </span><span class=\"f15\">2 </span><span class=\"f9\">Popular Files</span></h1>",
-      "<p><span class=\"f10\">Downloaded from </span><span class=\"f9\">Cool BBS</span></p>",
+      // ^3: entry 4 of the start-up scheme, bright cyan.
+      "<p><span class=\"f10\">Downloaded from </span><span class=\"f9\">Cool </span><span class=\"f11\">BBS</span></p>",
       "<tr><th class=\"f11\">FileName</th><th class=\"f11\">Times</th><th class=\"f11\">Description</th></tr>",
       "<tbody>\n<tr><td class=\"name f14\">A&lt;B&amp;C.ZIP</td><td class=\"times f12\">4294967295</td>"
       "<td class=\"description\"><span class=\"f3\">x </span><span class=\"f14 b1\">y</span></td></tr>\n"

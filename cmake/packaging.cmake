@@ -28,7 +28,7 @@ add_custom_target(debian_files ALL DEPENDS ${CMAKE_BINARY_DIR}/zolt.1.gz ${debia
 
 set(docs ${CMAKE_INSTALL_DATAROOTDIR}/doc/zolt)
 install(FILES ${CMAKE_BINARY_DIR}/zolt.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md ${debian}/changelog.gz ${debian}/copyright DESTINATION ${docs})
+install(FILES README.md doc/manual.md ${debian}/changelog.gz ${debian}/copyright DESTINATION ${docs})
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)

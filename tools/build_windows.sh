@@ -6,7 +6,8 @@
 # "win32") builds one alone. Each program is one self-contained file: the C
 # and C++ runtimes are linked in, and it is checked to import nothing but
 # Windows 7's own functions (tools/check_windows_imports.sh). Further
-# arguments go to CMake's configuration.
+# arguments go to CMake's configuration. Builds with CMAKE_BUILD_PARALLEL_LEVEL
+# jobs when it is set, else one a processor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/ensure_deps.sh windows
@@ -22,7 +23,7 @@ for kind in ${ZOLT_WINDOWS_BUILDS:-win64 win32}; do
   esac
   cmake -S . -B "$dir" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$machine.cmake" \
     -DZOLT_REQUIRE_TESTS=OFF "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)" --target zolt
+  cmake --build "$dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target zolt
   tools/check_windows_imports.sh "$dir/zolt.exe" "$machine-w64-mingw32-objdump"
   echo "$dir/zolt.exe"
 done

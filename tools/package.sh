@@ -2,14 +2,16 @@
 # Builds every release file into dist/ (or the directory ZOLT_DIST_DIR names):
 #   zolt_VERSION_amd64.deb   the Debian package (cpack; cmake/packaging.cmake)
 #   zolt-VERSION-win64.zip   zolt.exe for 64-bit Windows, README.txt (the
-#   zolt-VERSION-win32.zip   README's Windows part), LICENSE.txt, CHANGELOG.txt
+#   zolt-VERSION-win32.zip   manual, doc/manual.md, as it holds for Windows),
+#                            LICENSE.txt, CHANGELOG.txt
 #   SHA256SUMS               the checksums of the three
 # The builds are made in build-package/ (or ZOLT_PACKAGE_BUILD_DIR), with
 # warnings as errors and without the tests. What goes into the files depends
 # only on the sources: every date is SOURCE_DATE_EPOCH (by default the time of
 # the last commit), no path of this checkout is written into a program, and
 # archive entries come in a fixed order, so two builds of one commit give
-# the same bytes. Installs what it needs when run as root.
+# the same bytes. Installs what it needs when run as root. Builds with
+# CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, else one a processor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -34,7 +36,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$build/linux" -DCMAKE_BUILD_TYPE=None -DZOLT_TESTS=OFF -DZOLT_PACKAGE=ON -DZOLT_WERROR=ON \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $prefix_map" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$build/linux" -j "$(nproc)"
+cmake --build "$build/linux" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/linux/CMakeCache.txt")
 deb=zolt_${version}_$(dpkg --print-architecture).deb
 rm -rf "$build/linux/cpack"
@@ -46,8 +48,7 @@ ZOLT_BUILD_DIR="$build/windows" tools/build_windows.sh -DCMAKE_BUILD_TYPE=RelWit
   -DZOLT_WERROR=ON -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
 docs=$build/windows-docs
 mkdir -p "$docs"
-python3 tools/readme_text.py README.md "$docs/README.txt" "zolt $version for Windows" \
-  "Windows" "On Windows" "Options" "Exit statuses" "Licence"
+python3 tools/readme_text.py doc/manual.md "$docs/README.txt" "zolt $version for Windows"
 sed 's/$/\r/' LICENSE >"$docs/LICENSE.txt"
 sed 's/$/\r/' CHANGELOG.md >"$docs/CHANGELOG.txt"
 zips=()

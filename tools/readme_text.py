@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
-"""Writes sections of a Markdown file as plain text for Windows (CR LF).
+"""Writes the sysop's manual as the Windows zips' README.txt: plain text, CR LF.
 
-Usage: readme_text.py SOURCE.md OUT.txt TITLE HEADING...
+Usage: readme_text.py MANUAL.md OUT.txt TITLE
 
-OUT.txt gets TITLE, then each section whose heading is one of HEADING (with
-the text of its subsections), in the order given. The Markdown is made plain:
-headings underlined, code spans and emphasis without their marks, links as
-their text, code blocks indented, and a table as one entry per row (the first
-cell, then the others indented below it). Lines end in CR LF; a text that
-holds characters beyond ASCII starts with a UTF-8 byte-order mark, by which
+OUT.txt gets TITLE in place of the manual's own title, then the manual less
+what is not for Windows:
+  - a section whose heading is followed by the line `<!-- not for Windows -->`
+    (with its subsections, down to the next heading of its level or above);
+  - the lines between `<!-- not for Windows: begin -->` and
+    `<!-- not for Windows: end -->`.
+Other comment lines are left out too. The Markdown is made plain: headings
+underlined, code spans and emphasis without their marks, a link to a section
+as its heading in quotes, a web link as its text and address, code blocks
+indented, and a table as one entry per row (the first cell, then the others
+indented below it). What is left must stand on its own: a link to a section
+that was left out, or to a file (which the zip does not hold), stops the
+script with the line it is on. Lines end in CR LF; a text that holds
+characters beyond ASCII starts with a UTF-8 byte-order mark, by which
 Notepad of every Windows tells UTF-8.
 """
 import re
@@ -16,33 +24,90 @@ import sys
 import textwrap
 
 WIDTH = 76
+SKIP_SECTION = "<!-- not for Windows -->"
+SKIP_BEGIN = "<!-- not for Windows: begin -->"
+SKIP_END = "<!-- not for Windows: end -->"
+LINK = re.compile(r"\[([^\]]*)\]\(([^)]*)\)")
 
 
-def sections(lines, wanted):
-    """The lines of the section headed `wanted`, down to the next heading of its level or above."""
-    for start, line in enumerate(lines):
-        heading = re.match(r"(#+) (.*)", line)
-        if heading and heading.group(2).strip() == wanted:
-            level = len(heading.group(1))
-            end = start + 1
-            while end < len(lines):
-                other = re.match(r"(#+) ", lines[end])
-                if other and len(other.group(1)) <= level and not in_code(lines, end):
-                    break
-                end += 1
-            return lines[start:end]
-    sys.exit(f"readme_text: no section '{wanted}'")
+def fail(message):
+    sys.exit(f"readme_text: {message}")
 
 
-def in_code(lines, index):
-    return sum(1 for line in lines[:index] if line.startswith("```")) % 2 == 1
+def heading_of(line):
+    return re.match(r"(#+) (.*)", line)
+
+
+def anchor(title):
+    """The anchor GitHub gives a heading: lower case, spaces as hyphens, other punctuation dropped."""
+    title = re.sub(r"[`*]", "", title.strip().lower())
+    return re.sub(r"[^\w\- ]", "", title).replace(" ", "-")
+
+
+def for_windows(lines):
+    """The lines of the manual a Windows sysop gets, with their line numbers, its title left out."""
+    kept = []
+    code = False
+    skipping = False  # inside a begin/end block
+    section = None  # the level of a section being left out
+    for number, line in enumerate(lines, 1):
+        if line.lstrip().startswith("```"):
+            code = not code
+        heading = None if code else heading_of(line)
+        if heading and section is not None and len(heading.group(1)) <= section:
+            section = None
+        if heading and number < len(lines) and lines[number].strip() == SKIP_SECTION:
+            section = len(heading.group(1))
+        if not code and line.strip() == SKIP_BEGIN:
+            if skipping:
+                fail(f"line {number}: a second begin before the end")
+            skipping = True
+            continue
+        if not code and line.strip() == SKIP_END:
+            if not skipping:
+                fail(f"line {number}: an end without its begin")
+            skipping = False
+            continue
+        if skipping or section is not None:
+            continue
+        if not code and re.fullmatch(r"\s*<!--.*-->\s*", line):
+            continue
+        if heading and len(heading.group(1)) == 1:
+            continue  # the manual's own title: TITLE stands in its place
+        kept.append((number, line))
+    if skipping:
+        fail("a begin without its end")
+    return kept
+
+
+def check_links(kept):
+    """Stops on a link that README.txt could not follow."""
+    code = False
+    anchors = set()
+    for _, line in kept:
+        if line.lstrip().startswith("```"):
+            code = not code
+        elif not code and heading_of(line):
+            anchors.add(anchor(heading_of(line).group(2)))
+    code = False
+    for number, line in kept:
+        if line.lstrip().startswith("```"):
+            code = not code
+            continue
+        for text, target in [] if code else LINK.findall(line):
+            if target.startswith("#"):
+                if target[1:] not in anchors:
+                    fail(f"line {number}: \"{text}\" links to {target}, a section left out for Windows")
+            elif not re.match(r"https?://", target):
+                fail(f"line {number}: \"{text}\" links to the file {target}, which the zip does not hold")
 
 
 def inline(text):
-    text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", text)  # links: their text
+    text = re.sub(r"\[([^\]]*)\]\(#[^)]*\)", r'"\1"', text)  # a section: its heading, quoted
+    text = re.sub(r"\[([^\]]*)\]\(([^)]*)\)", r"\1 (\2)", text)  # a web page: its text and address
     text = re.sub(r"\*\*([^*]+)\*\*", r"\1", text)
     text = re.sub(r"`([^`]*)`", r"\1", text)
-    return text.replace("\\|", "|")
+    return text.replace("`", "").replace("\\|", "|")  # what is left of a code span cut across two lines
 
 
 def cells(row):
@@ -72,18 +137,20 @@ def plain(lines):
         out.append("")
         table.clear()
 
+    indent = ""
     for line in lines:
-        if line.startswith("```"):
+        if line.lstrip().startswith("```"):
             code = not code
+            indent = line[:len(line) - len(line.lstrip())]  # a block in a list item keeps the item's indent
             continue
         if code:
-            out.append("    " + line if line else "")
+            out.append("    " + indent + line[len(indent):] if line else "")
             continue
         if line.startswith("|"):
             table.append(cells(line))
             continue
         flush_table()
-        heading = re.match(r"(#+) (.*)", line)
+        heading = heading_of(line)
         if heading:
             title = inline(heading.group(2))
             if out and out[-1] != "":
@@ -98,11 +165,15 @@ def plain(lines):
 
 
 def main():
+    if len(sys.argv) != 4:
+        fail("usage: readme_text.py MANUAL.md OUT.txt TITLE")
     source, target, title = sys.argv[1:4]
-    lines = open(source, encoding="utf-8").read().splitlines()
-    out = [title, "=" * len(title), ""]
-    for wanted in sys.argv[4:]:
-        out += plain(sections(lines, wanted)) + [""]
+    kept = for_windows(open(source, encoding="utf-8").read().splitlines())
+    check_links(kept)
+    body = plain([line for _, line in kept])
+    while body and body[0] == "":
+        body.pop(0)
+    out = [title, "=" * len(title), ""] + body
     text = "\r\n".join(out).rstrip("\r\n") + "\r\n"
     data = text.encode("utf-8")
     if not text.isascii():

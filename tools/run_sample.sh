@@ -4,14 +4,15 @@
 # leave nothing behind elsewhere), runs zolt there as a sysop would, shows the
 # bulletin it wrote as callers see it (zolt --preview), and says where the
 # board is and what to try next there. Nothing outside the build directory is
-# written.
+# written. Builds with CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set, else
+# one a processor.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$repo/tools/ensure_deps.sh" build
 # Without GoogleTest the program is built alone; tools/test.sh turns the tests on again.
 cmake -S "$repo" -B "$repo/build" -DZOLT_REQUIRE_TESTS=OFF >/dev/null
-cmake --build "$repo/build" -j"$(nproc 2>/dev/null || echo 2)" --target zolt make_board >/dev/null
+cmake --build "$repo/build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}" --target zolt make_board >/dev/null
 
 zolt="$repo/build/zolt"
 board="$repo/build/sample-board"

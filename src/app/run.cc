@@ -8,10 +8,12 @@
 #include <memory>
 #include <new>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/board_owner.h"
 #include "app/output_paths.h"
 #include "board/host_settings.h"
 #include "board/scheme.h"
@@ -261,9 +263,12 @@ struct Tonight {
   RunSettings settings;
   std::optional<Baseline> since;
   std::optional<RankingTable> table;
-  std::string name;     // the configuration's, for the base lines of a run with several hot ones
-  std::string failure;  // "Not written: ..."; empty: written
+  std::string name;        // the configuration's, for the base lines of a run with several hot ones
+  std::string notWritten;  // why it is not written at all; empty: it is to be written
+  std::string failure;     // why writing it failed; empty: written, or not to be written
   int status = kExitSuccess;
+
+  bool Written() const { return notWritten.empty() && failure.empty(); }
 };
 
 // Why a hot bulletin cannot be ranked tonight, or nothing: the end of "a
@@ -282,10 +287,57 @@ std::optional<std::string> HotFault(const CommandLine& line, const History& hist
              {{Colour::kCyan, "A hot bulletin ranks by the history, and " + fault + "\n"}});
 }
 
+// How many new bulletins --all has open at once. Each holds two descriptors
+// until it is in place (its file, and the lock that keeps other runs'
+// clean-up off it), so a run of any number of configurations needs a few
+// dozen, well within the usual limits of open files.
+constexpr std::size_t kBulletinsAtOnce = 16;
+
+// Writes bulletins[i] for each i of `batch`, each step for all of them before
+// the next, so that the disk takes them together; one that fails drops out
+// with its failure. The first batch's go in place only once breaks are shut
+// out, so that a break up to then leaves every old bulletin; from then on the
+// run ends as a complete one, and a failure of any kind, even of memory, is
+// the bulletin's own.
+void WriteBatch(std::vector<Tonight>& bulletins, std::span<const std::size_t> batch, bool first, Console& console,
+                FileSystem& files) {
+  std::vector<std::unique_ptr<ReplacementFile>> written(batch.size());
+  bool placing = !first;
+  const auto drop = [&](std::size_t k, const FatalError& failure) {
+    written[k].reset();
+    bulletins[batch[k]].failure = failure.message;
+    bulletins[batch[k]].status = failure.status;
+  };
+  const auto each = [&](const std::function<void(std::size_t)>& step) {
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      if (!bulletins[batch[k]].Written()) continue;
+      try {
+        step(k);
+      } catch (const FatalError& failure) {
+        drop(k, failure);
+      } catch (const std::bad_alloc&) {
+        if (!placing) throw;
+        drop(k, FatalError{dos::kOutOfMemory, {}});
+      }
+    }
+  };
+  each([&](std::size_t k) {
+    const Tonight& bulletin = bulletins[batch[k]];
+    written[k] = ComposeBulletin(bulletin.settings, *bulletin.table, files);
+  });
+  each([&](std::size_t k) { written[k]->Flush(); });
+  each([&](std::size_t k) { written[k]->Seal(); });
+  if (first) {
+    console.ShutOutBreaks();
+    placing = true;
+  }
+  each([&](std::size_t k) { written[k]->Commit(); });
+}
+
 // The bulletins of one run, written as a single run writes its one or as
-// --all writes several: each step for every bulletin before the next, so
-// that the disk takes them together; one that fails drops out with its line.
-// Returns the worst status among them.
+// --all writes several: kBulletinsAtOnce at a time (WriteBatch), then a line
+// for each, in their order, with the failure of one that could not be
+// written. Returns the worst status among them.
 int WriteEach(std::vector<Tonight>& bulletins, bool single, Console& console, FileSystem& files) {
   if (single) {
     Tonight& only = bulletins.front();
@@ -293,29 +345,28 @@ int WriteEach(std::vector<Tonight>& bulletins, bool single, Console& console, Fi
     WriteBulletin(only.settings, *only.table, console, files);
     return kExitSuccess;
   }
-  std::vector<std::unique_ptr<ReplacementFile>> written(bulletins.size());
+  std::vector<std::size_t> pending;
+  for (std::size_t i = 0; i < bulletins.size(); ++i) {
+    if (bulletins[i].Written()) pending.push_back(i);
+  }
+  // With none to write, a break still ends the run here, as it would before the first went in place.
+  if (pending.empty()) console.ShutOutBreaks();
+  for (std::size_t from = 0; from < pending.size(); from += kBulletinsAtOnce) {
+    const std::span<const std::size_t> batch =
+        std::span<const std::size_t>(pending).subspan(from, std::min(kBulletinsAtOnce, pending.size() - from));
+    WriteBatch(bulletins, batch, from == 0, console, files);
+  }
   int worst = kExitSuccess;
-  auto each = [&](const std::function<void(std::size_t)>& step) {
-    for (std::size_t i = 0; i < bulletins.size(); ++i) {
-      if (!bulletins[i].failure.empty()) continue;
-      try {
-        step(i);
-      } catch (const FatalError& failure) {
-        written[i].reset();
-        bulletins[i].failure = failure.message;
-        bulletins[i].status = failure.status;
-      }
-    }
-  };
-  each([&](std::size_t i) { written[i] = ComposeBulletin(bulletins[i].settings, *bulletins[i].table, files); });
-  each([&](std::size_t i) { written[i]->Flush(); });
-  each([&](std::size_t i) { written[i]->Seal(); });
-  // A break up to here leaves every old bulletin; from here on they go in
-  // place, and the run ends as a complete one.
-  console.ShutOutBreaks();
-  each([&](std::size_t i) { written[i]->Commit(); });
   console.NewLine();
   for (const Tonight& bulletin : bulletins) {
+    if (!bulletin.notWritten.empty()) {
+      WriteColoured(
+          console, {{Colour::kCyan, "Not written: "},
+                    {Colour::kLightRed, UpperAscii(bulletin.settings.bulletinDir + bulletin.settings.bulletinFileName)},
+                    {Colour::kCyan, " - " + bulletin.notWritten + "\n"}});
+      worst = std::max(worst, bulletin.status);
+      continue;
+    }
     AnnounceBulletin(bulletin.settings, console);
     console.NewLine();
     if (!bulletin.failure.empty()) {
@@ -343,7 +394,7 @@ struct Written {
 // is a reported stop; --all tells it on the bulletin's line.
 void RefuseHot(Tonight& bulletin, const std::string& fault, bool single, Console& console) {
   if (single) ReportHotFault(bulletin.settings, fault, console);
-  bulletin.failure = "Not written: a hot bulletin ranks by the history, and " + fault;
+  bulletin.notWritten = "a hot bulletin ranks by the history, and " + fault;
   bulletin.status = kExitReportedStop;
 }
 
@@ -367,7 +418,7 @@ std::vector<ScanTarget> TargetsOf(std::vector<Tonight>& bulletins, const Command
   std::vector<ScanTarget> targets;
   for (Tonight& bulletin : bulletins) {
     if (bulletin.since && !night) RefuseHot(bulletin, *HotFault(line, history, night), single, console);
-    if (!bulletin.failure.empty()) continue;
+    if (!bulletin.notWritten.empty()) continue;
     bulletin.table = CreateRankingTable(bulletin.settings.requestedCount);
     targets.push_back({&bulletin.settings.exclusions, &bulletin.settings.leftOut, &*bulletin.table,
                        bulletin.since ? &*bulletin.since : nullptr, bulletin.name,
@@ -381,13 +432,12 @@ std::vector<ScanTarget> TargetsOf(std::vector<Tonight>& bulletins, const Command
 // returns true, as its night is then the run's whole result.
 bool NoHistoryYet(std::vector<Tonight>& bulletins, bool single, Console& console) {
   for (Tonight& bulletin : bulletins) {
-    if (!bulletin.failure.empty() || !bulletin.since || !bulletin.since->empty()) continue;
+    if (!bulletin.notWritten.empty() || !bulletin.since || !bulletin.since->empty()) continue;
     if (single) {
       ReportNoHistoryYet(bulletin.settings, console);
       return true;
     }
-    bulletin.failure =
-        "Not written: the history holds no night " + std::to_string(bulletin.settings.hotDays) + " days ago yet.";
+    bulletin.notWritten = "No History Yet";
   }
   return false;
 }
@@ -433,7 +483,7 @@ int RunNight(const CommandLine& line, const RunSettings& host, std::vector<Tonig
     WriteRenditions(line, only.settings, *only.table, *history, origins, console, files, system);
   }
   for (Tonight& bulletin : bulletins) {
-    if (night && bulletin.failure.empty()) {
+    if (night && bulletin.Written()) {
       RecordListed(*history, bulletin.settings, today, RankedDigests(*bulletin.table, origins), files);
     }
   }
@@ -446,9 +496,14 @@ int RunNight(const CommandLine& line, const RunSettings& host, std::vector<Tonig
   return worst;
 }
 
-// Every configuration of the board, as --all finds them.
-std::vector<Tonight> EveryConfiguration(const RunSettings& host, Console& console, FileSystem& files) {
-  const std::vector<RunSettings> configurations = FindConfigurations(host, console, files);
+// Every configuration of the board, as --all finds them; `refused` tells
+// whether one was refused (its report shown). None to write ends the run:
+// with status 1 after a refusal, quietly otherwise.
+std::vector<Tonight> EveryConfiguration(const RunSettings& host, Console& console, FileSystem& files, bool& refused) {
+  const FoundConfigurations found = FindConfigurations(host, console, files);
+  const std::vector<RunSettings>& configurations = found.configurations;
+  refused = found.refused;
+  if (configurations.empty() && refused) throw RunStop{};
   if (configurations.empty()) {
     if (console.CursorColumn() != 1) console.NewLine();
     WriteColoured(console,
@@ -463,7 +518,7 @@ std::vector<Tonight> EveryConfiguration(const RunSettings& host, Console& consol
   bulletins.reserve(configurations.size());
   for (const RunSettings& configuration : configurations) {
     const std::string& config = configuration.configFileName;
-    bulletins.push_back({configuration, std::nullopt, std::nullopt, config.substr(0, config.size() - 4), {}, 0});
+    bulletins.push_back({configuration, std::nullopt, std::nullopt, config.substr(0, config.size() - 4), {}, {}, 0});
   }
   return bulletins;
 }
@@ -519,6 +574,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
   try {
     try {
       PrepareScreen(console);
+      KeepRunToBoardOwner(console, system);
       LoadHostSettings(settings, console, files);
       resolver.LearnBoardPaths(settings.dataDir, settings.bulletinDir);
       if (PreviewAlone(line)) {
@@ -527,10 +583,12 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
       } else if (line.all) {
         resolver.RequireDrive(settings.dataDir);
         resolver.RequireDrive(settings.bulletinDir);
-        const int status =
-            RunNight(line, settings, EveryConfiguration(settings, console, files), console, files, system);
+        bool refused = false;
+        std::vector<Tonight> bulletins = EveryConfiguration(settings, console, files, refused);
+        const int status = RunNight(line, settings, std::move(bulletins), console, files, system);
         console.ReopenToBreaks();
-        return status;
+        // A configuration refused ends the run as it would end a single run of it.
+        return std::max(status, refused ? kExitReportedStop : kExitSuccess);
       } else {
         // A drive that nothing maps is told before the set-up asks anything.
         resolver.RequireDrive(settings.dataDir);
@@ -539,7 +597,7 @@ int RunStages(const CommandLine& line, Console& console, FileSystem& system, std
         RequireOutputsOfTheirOwn(line, settings, files, system);
         Written written;
         std::vector<Tonight> one;
-        one.push_back(Tonight{settings, std::nullopt, std::nullopt, {}, {}, 0});
+        one.push_back(Tonight{settings, std::nullopt, std::nullopt, {}, {}, {}, 0});
         const int status = RunNight(line, settings, std::move(one), console, files, system, &written);
         resolver.Forget();  // the files just written may lie in a directory it has listed
         if (line.preview && preview != nullptr && written.bulletin) {

@@ -70,6 +70,36 @@ TEST_F(RunTest, FatalFileErrorReportsItsNumber) {
   EXPECT_EQ(console_.Row(5), "Runtime error 5: File access denied (opening ZOLT.CFG: not a regular file)");
 }
 
+// The system's file system, but a root run's switch to the board's owner
+// fails; counts the files the run opens after it.
+class NoOwnerFileSystem : public ForwardingFileSystem {
+ public:
+  NoOwnerFileSystem() : ForwardingFileSystem(SystemFileSystem()) {}
+  int KeepToBoardOwner(BoardOwner& owner) override {
+    owner.who = "uid 4321, gid 100";
+    owner.failure = "setgid: Operation not permitted";
+    return EPERM;
+  }
+  int OpenRead(const std::string& path, FileHandle& handle) override {
+    ++opened;
+    return ForwardingFileSystem::OpenRead(path, handle);
+  }
+  int opened = 0;
+};
+
+TEST_F(RunTest, NoIdentityOfTheBoardsOwnerStopsTheRunBeforeTheBoard) {
+  WriteBoard();
+  NoOwnerFileSystem files;
+  EXPECT_EQ(RunWith({}, files), kExitReportedStop);
+  EXPECT_EQ(files.opened, 0);
+  EXPECT_EQ(console_.Row(5), "Cannot Run As The Board's Owner: uid 4321, gid 100");
+  EXPECT_EQ(console_.Row(7), "zolt runs as root, and takes on the identity of the board's main directory's");
+  EXPECT_EQ(console_.Row(8), "owner before it reads the board. That failed:");
+  EXPECT_EQ(console_.Row(9), "setgid: Operation not permitted.");
+  EXPECT_EQ(console_.Row(10), "Run zolt as the board's owner instead.");
+  EXPECT_FALSE(std::filesystem::exists("BULL/TOPTEN.asc"));
+}
+
 TEST_F(RunTest, BreakEndsTheRunWith255) {
   WriteBytes("RENEGADE.DAT", testing::SystemRecordBytes({"DATA/", "BULL/", "Board"}));
   console_.AddKeys("TOP\x03");

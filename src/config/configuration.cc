@@ -35,12 +35,6 @@ std::optional<std::string_view> FirstWord(std::span<const std::string> lines) {
   return std::nullopt;
 }
 
-// The reported stop for a count line that holds no count.
-[[noreturn]] void ReportInvalidCount(Console& console, const RunSettings& settings) {
-  ReportStop(console, "Invalid Number In File: ", settings.configFileName,
-             {{Colour::kCyan, "Please run the set-up again with -C to enter a new count.\n"}});
-}
-
 // The period of a "HOT=DAYS" line after the first (any letter case): 0
 // when there is none, nothing when DAYS is not a number from 1 to 90.
 std::optional<std::uint16_t> HotLine(std::span<const std::string> lines) {
@@ -51,6 +45,86 @@ std::optional<std::uint16_t> HotLine(std::span<const std::string> lines) {
     return days;
   }
   return std::uint16_t{0};
+}
+
+// The names in the current directory that end in .CFG and hold no other
+// ".", in the order of their stems in capitals: each stem once, with the
+// file's own name.
+std::vector<std::pair<std::string, std::string>> ConfigurationNames(FileSystem& files) {
+  std::vector<std::string> names;
+  if (const int error = files.List(".", names); error != 0) FailFile(files, error, FileOperation::kOpen, ".");
+  // By the name as the command line would give it; of names that differ in
+  // letter case only, the first in byte order is the one a path resolves to.
+  std::sort(names.begin(), names.end());
+  std::vector<std::pair<std::string, std::string>> found;  // stem, the file's own name
+  for (const std::string& name : names) {
+    const std::string upper = UpperAscii(name);
+    if (upper.size() <= 4 || !upper.ends_with(".CFG")) continue;
+    const std::string stem = upper.substr(0, upper.size() - 4);
+    if (stem.find('.') != std::string::npos) continue;  // a configuration's name holds no '.'
+    if (std::none_of(found.begin(), found.end(), [&](const auto& seen) { return seen.first == stem; })) {
+      found.emplace_back(stem, name);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Why a NAME.CFG is not read at all, as another program's file: nothing
+// when it is the sysop's configuration.
+std::optional<std::string> PassedOver(const RunSettings& settings, FileSystem& files) {
+  FileInfo info;
+  if (const int error = files.GetPathInfo(settings.configFileName, info); error != 0) {
+    FailFile(files, error, FileOperation::kOpen, settings.configFileName);
+  }
+  if (info.kind != FileKind::kRegular) return "not a regular file";
+  if (info.size > kMaxTextFileSize) return "too large for a configuration";
+  if (!FileExists(files, settings.exclusionFileName)) return "no " + settings.exclusionFileName + " beside it";
+  return std::nullopt;
+}
+
+void ShowPassedOver(Console& console, const std::string& name, const std::string& reason) {
+  WriteColoured(console,
+                {{Colour::kCyan, "Passed over: "}, {Colour::kLightRed, name}, {Colour::kCyan, " - " + reason + "\n"}});
+  console.SetColour(Colour::kLightGrey);
+}
+
+// Takes out of `configurations` every one whose bulletin another one names
+// too (in any letter case, as the board's paths are found), with a report
+// for each such bulletin that names them all. True when it took any out.
+bool RefuseSameBulletins(std::vector<RunSettings>& configurations, Console& console) {
+  std::vector<std::string> bulletins;
+  for (const RunSettings& settings : configurations) bulletins.push_back(UpperAscii(settings.bulletinFileName));
+  std::vector<bool> refused(configurations.size(), false);
+  for (std::size_t i = 0; i < configurations.size(); ++i) {
+    if (refused[i]) continue;
+    std::vector<std::string> names = {configurations[i].configFileName};
+    for (std::size_t j = i + 1; j < configurations.size(); ++j) {
+      if (bulletins[j] != bulletins[i]) continue;
+      refused[i] = refused[j] = true;
+      names.push_back(configurations[j].configFileName);
+    }
+    if (!refused[i]) continue;
+    std::string named = names.front();
+    for (std::size_t k = 1; k < names.size(); ++k) named += (k + 1 == names.size() ? " and " : ", ") + names[k];
+    const bool two = names.size() == 2;
+    if (console.CursorColumn() != 1) console.NewLine();
+    WriteColoured(console, {{Colour::kWhite, "Bulletin Named Twice: "},
+                            {Colour::kLightRed, UpperAscii(configurations[i].bulletinDir + bulletins[i])},
+                            {Colour::kLightRed, "\n\n"},
+                            {Colour::kCyan, named + (two ? " both name it; neither" : " all name it; none of them") +
+                                                " is written.\n"},
+                            {Colour::kCyan, "Please run the set-up again with -C to enter another name.\n\n"}});
+    console.SetColour(Colour::kLightGrey);
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < configurations.size(); ++i) {
+    if (refused[i]) continue;
+    if (kept != i) configurations[kept] = std::move(configurations[i]);
+    ++kept;
+  }
+  configurations.resize(kept);
+  return kept != refused.size();
 }
 
 }  // namespace
@@ -78,31 +152,48 @@ bool NeedsDialog(const RunSettings& settings, FileSystem& files) {
   return settings.forceConfiguration || !FileExists(files, settings.configFileName);
 }
 
-void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files) {
+std::optional<ConfigurationFault> ReadConfiguration(RunSettings& settings, FileSystem& files) {
   const std::vector<std::string> lines = ReadTextLines(files, settings.configFileName);
   const std::string_view bulletinName = lines.empty() ? std::string_view() : std::string_view(lines.front());
   if (const std::optional<std::string_view> fault = BulletinNameFault(bulletinName)) {
-    ReportStop(console, "Invalid Bulletin Name In File: ", settings.configFileName,
-               {{Colour::kCyan, "Line 1 names the bulletin \"" + std::string(bulletinName) + "\".\n"},
-                {Colour::kCyan, std::string(*fault) + "\n"},
-                {Colour::kCyan, "Please run the set-up again with -C to enter a new name.\n"}});
+    return ConfigurationFault{
+        "Invalid Bulletin Name In File: ",
+        {"Line 1 names the bulletin \"" + std::string(bulletinName) + "\".\n", std::string(*fault) + "\n",
+         "Please run the set-up again with -C to enter a new name.\n"}};
   }
 
   // A count line that is missing or empty is no count: a configuration that
   // lost it must not stop every later run without a word.
   const auto word = FirstWord(std::span(lines).subspan(std::min<std::size_t>(lines.size(), 1)));
-  if (!word) ReportInvalidCount(console, settings);
-  const std::optional<std::uint16_t> count = ParseCount(*word);
-  if (!count) ReportInvalidCount(console, settings);
+  const std::optional<std::uint16_t> count = word ? ParseCount(*word) : std::nullopt;
+  if (!count) {
+    return ConfigurationFault{"Invalid Number In File: ",
+                              {"Please run the set-up again with -C to enter a new count.\n"}};
+  }
 
   const std::optional<std::uint16_t> hot = HotLine(lines);
   if (!hot) {
-    ReportStop(console, "Invalid Number In File: ", settings.configFileName,
-               {{Colour::kCyan, "A HOT= line takes a number of days from 1 to 90.\n"}});
+    return ConfigurationFault{"Invalid Number In File: ", {"A HOT= line takes a number of days from 1 to 90.\n"}};
   }
   settings.bulletinFileName = std::string(CutAtDot(bulletinName)) + ".asc";
   settings.requestedCount = *count;
   if (settings.hotDays == 0) settings.hotDays = *hot;
+  return std::nullopt;
+}
+
+void ShowConfigurationFault(Console& console, const RunSettings& settings, const ConfigurationFault& fault) {
+  WriteColoured(
+      console,
+      {{Colour::kWhite, fault.headline}, {Colour::kLightRed, settings.configFileName}, {Colour::kLightRed, "\n\n"}});
+  for (const std::string& line : fault.lines) WriteColoured(console, {{Colour::kCyan, line}});
+  console.SetColour(Colour::kLightGrey);
+}
+
+void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files) {
+  if (const std::optional<ConfigurationFault> fault = ReadConfiguration(settings, files)) {
+    ShowConfigurationFault(console, settings, *fault);
+    throw RunStop{};
+  }
 }
 
 void LoadExclusions(RunSettings& settings, FileSystem& files) {
@@ -123,81 +214,36 @@ void RunConfigurationStage(RunSettings& settings, Console& console, FileSystem& 
   LoadLeftOutFiles(settings, console, files);
 }
 
-std::vector<RunSettings> FindConfigurations(const RunSettings& host, Console& console, FileSystem& files) {
-  std::vector<std::string> names;
-  if (const int error = files.List(".", names); error != 0) FailFile(files, error, FileOperation::kOpen, ".");
-  // By the name as the command line would give it; of names that differ in
-  // letter case only, the first in byte order is the one a path resolves to.
-  std::sort(names.begin(), names.end());
-  std::vector<std::pair<std::string, std::string>> found;  // stem, the file's own name
-  for (const std::string& name : names) {
-    const std::string upper = UpperAscii(name);
-    if (upper.size() <= 4 || !upper.ends_with(".CFG")) continue;
-    const std::string stem = upper.substr(0, upper.size() - 4);
-    if (stem.find('.') != std::string::npos) continue;  // a configuration's name holds no '.'
-    if (std::none_of(found.begin(), found.end(), [&](const auto& seen) { return seen.first == stem; })) {
-      found.emplace_back(stem, name);
-    }
-  }
-  std::sort(found.begin(), found.end());
-
-  std::vector<RunSettings> configurations;
-  for (const auto& entry : found) {
-    const std::string& stem = entry.first;
-    const std::string& name = entry.second;
-    auto passOver = [&](const std::string& reason) {
-      WriteColoured(
-          console,
-          {{Colour::kCyan, "Passed over: "}, {Colour::kLightRed, name}, {Colour::kCyan, " - " + reason + "\n"}});
-      console.SetColour(Colour::kLightGrey);
-    };
+FoundConfigurations FindConfigurations(const RunSettings& host, Console& console, FileSystem& files) {
+  FoundConfigurations found;
+  for (const auto& [stem, name] : ConfigurationNames(files)) {
     RunSettings settings = host;
     settings.configFileName = stem + ".CFG";
     settings.exclusionFileName = stem + ".OFF";
     settings.leftOutFileName = stem + ".SKP";
-    FileInfo info;
-    if (const int error = files.GetPathInfo(settings.configFileName, info); error != 0) {
-      FailFile(files, error, FileOperation::kOpen, settings.configFileName);
-    }
-    if (info.kind != FileKind::kRegular) {
-      passOver("not a regular file");
+    if (const std::optional<std::string> reason = PassedOver(settings, files)) {
+      ShowPassedOver(console, name, *reason);
       continue;
     }
-    if (info.size > kMaxTextFileSize) {
-      passOver("too large for a configuration");
+    if (const std::optional<ConfigurationFault> fault = ReadConfiguration(settings, files)) {
+      if (console.CursorColumn() != 1) console.NewLine();
+      ShowConfigurationFault(console, settings, *fault);
+      console.NewLine();
+      found.refused = true;
       continue;
     }
-    if (!FileExists(files, settings.exclusionFileName)) {
-      passOver("no " + settings.exclusionFileName + " beside it");
+    if (settings.requestedCount == 0) {
+      ShowPassedOver(console, name, "no count from 1 to 65535 after the bulletin name");
       continue;
     }
-    const std::vector<std::string> lines = ReadTextLines(files, settings.configFileName);
-    const std::string_view bulletinName = lines.empty() ? std::string_view() : CutAtDot(lines.front());
-    if (bulletinName.empty()) {
-      passOver("no bulletin name on its first line");
-      continue;
-    }
-    const auto word = FirstWord(std::span(lines).subspan(1));
-    const std::optional<std::uint16_t> count = word ? ParseCount(*word) : std::nullopt;
-    if (!count || *count == 0) {
-      passOver("no count from 1 to 65535 after the bulletin name");
-      continue;
-    }
-    const std::optional<std::uint16_t> hot = HotLine(lines);
-    if (!hot) {
-      passOver("its HOT= line does not give a number of days from 1 to 90");
-      continue;
-    }
-    settings.bulletinFileName = std::string(bulletinName) + ".asc";
-    settings.requestedCount = *count;
-    settings.hotDays = *hot;
-    configurations.push_back(std::move(settings));
+    found.configurations.push_back(std::move(settings));
   }
-  for (RunSettings& settings : configurations) {
+  if (RefuseSameBulletins(found.configurations, console)) found.refused = true;
+  for (RunSettings& settings : found.configurations) {
     LoadExclusions(settings, files);
     LoadLeftOutFiles(settings, console, files);
   }
-  return configurations;
+  return found;
 }
 
 void LoadConfigurationToPreview(RunSettings& settings, Console& console, FileSystem& files,

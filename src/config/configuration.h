@@ -42,13 +42,29 @@ std::optional<std::string_view> BulletinNameFault(std::string_view name);
 // True when the configuration file is missing or the set-up was asked for.
 bool NeedsDialog(const RunSettings& settings, FileSystem& files);
 
-// Reads the configuration file into bulletinFileName (line 1 cut at its
-// first ".", then ".asc" appended) and requestedCount (the first word after
-// line 1). A name with a BulletinNameFault, no word after line 1, or a word
-// that is not a count from 0 to 65535 ends the run with a reported stop that
-// names the file and the line. A later line "HOT=DAYS" (any letter case,
-// DAYS from 1 to 90) gives hotDays unless the command line gave it; another
-// value there is a reported stop too. A file that cannot be read is fatal.
+// Why a configuration file cannot be read as one: the headline of its
+// report (which then names the file) and the lines that explain it, each
+// ending in a line end.
+struct ConfigurationFault {
+  std::string headline;
+  std::vector<std::string> lines;
+};
+
+// Reads the configuration file (configFileName) into bulletinFileName (line
+// 1 cut at its first ".", then ".asc" appended) and requestedCount (the
+// first word after line 1); a later line "HOT=DAYS" (any letter case, DAYS
+// from 1 to 90) gives hotDays unless it is set already. A name with a
+// BulletinNameFault, no word after line 1, a word that is not a count from 0
+// to 65535, or another value after HOT= is the fault returned, the settings
+// as they were. A file that cannot be read is fatal. The one reading of a
+// configuration, for a single run and for --all alike.
+std::optional<ConfigurationFault> ReadConfiguration(RunSettings& settings, FileSystem& files);
+
+// The report of a configuration that cannot be read, as a single run ends
+// with it: the headline, the file, then the fault's lines.
+void ShowConfigurationFault(Console& console, const RunSettings& settings, const ConfigurationFault& fault);
+
+// ReadConfiguration, a fault ending the run with its report (a reported stop).
 void LoadConfiguration(RunSettings& settings, Console& console, FileSystem& files);
 
 // When the exclusion file exists, replaces the exclusion list by its lines
@@ -72,15 +88,24 @@ void LoadConfigurationToPreview(RunSettings& settings, Console& console, FileSys
 
 namespace zolt {
 
+// The configurations of a run of all of them, and whether any was refused.
+struct FoundConfigurations {
+  std::vector<RunSettings> configurations;
+  bool refused = false;
+};
+
 // Every configuration in the current directory, for a run of all of them:
-// each NAME.CFG (any letter case) that holds a bulletin name and then a
-// count from 1 to 65535, as LoadConfiguration reads them, and has its
-// NAME.OFF beside it (and a HOT= line, if any, that LoadConfiguration
-// takes); in the order of their names. Each is `host` with the
-// configuration's own fields, exclusions and files left out loaded. Every
-// other name ending in .CFG is named on the console with the reason and
-// never read further. A malformed file of patterns stops the run as
+// each NAME.CFG (any letter case) with its NAME.OFF beside it, read by
+// ReadConfiguration, in the order of their names. Each is `host` with the
+// configuration's own fields, exclusions and files left out loaded. A
+// NAME.CFG without its NAME.OFF is another program's: passed over, with a
+// line that says so, as is one that is not a regular file or is too large
+// for a configuration, and one whose count is 0 (which asks for no
+// bulletin). One that cannot be read as a configuration is refused with
+// its report, as a single run of it ends; so are all the configurations
+// that name the same bulletin (in any letter case), in one report that
+// names them. A malformed file of patterns stops the run as
 // LoadLeftOutFiles does.
-std::vector<RunSettings> FindConfigurations(const RunSettings& host, Console& console, FileSystem& files);
+FoundConfigurations FindConfigurations(const RunSettings& host, Console& console, FileSystem& files);
 
 }  // namespace zolt

@@ -35,6 +35,19 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// What KeepToBoardOwner did, or where it failed.
+struct BoardOwner {
+  // The process now runs as the main directory's owner, not as root.
+  bool switched = false;
+  // Every path's links are held to the rule of Resolve, at every component.
+  bool guarded = false;
+  // The owner, as a report names it ("uid 4321, gid 100"); empty when the
+  // system has no such user.
+  std::string who;
+  // On failure: the step that failed and the system's word for why.
+  std::string failure;
+};
+
 struct FileInfo {
   FileKind kind = FileKind::kMissing;
   std::uint64_t size = 0;
@@ -152,6 +165,18 @@ class FileSystem {
   virtual int CurrentDirectory(std::string& path) = 0;
   // Makes `path` the current directory.
   virtual int EnterDirectory(const std::string& path) = 0;
+  // Makes sure that a run by the all-powerful user (root) can read and write
+  // nothing that the owner of the current directory, the board's main
+  // directory, could not, so that nothing that owner may change (a link, a
+  // directory) steers the run. Called once, before any file of the board is
+  // opened. A run by any other user is left as it is; so is every run on a
+  // system without such a user, which keeps this default. A nonzero return
+  // is the system's error code, `owner.failure` saying which step failed:
+  // the run must not go on.
+  virtual int KeepToBoardOwner(BoardOwner& owner) {
+    owner = BoardOwner{};
+    return 0;
+  }
   // True where the system's own paths are DOS paths (drive letters,
   // backslashes, letter case ignored), so the board's need no translation.
   virtual bool NativeDosPaths() const { return false; }
@@ -211,6 +236,7 @@ class ForwardingFileSystem : public FileSystem {
   }
   int CurrentDirectory(std::string& path) override { return inner_.CurrentDirectory(path); }
   int EnterDirectory(const std::string& path) override { return inner_.EnterDirectory(path); }
+  int KeepToBoardOwner(BoardOwner& owner) override { return inner_.KeepToBoardOwner(owner); }
   bool NativeDosPaths() const override { return inner_.NativeDosPaths(); }
   int DosError(int error, FileOperation operation, const std::string& path) override {
     return inner_.DosError(error, operation, path);

@@ -10,12 +10,15 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "core/dos_errors.h"
+#include "posix/guarded_paths.h"
+#include "posix/identity.h"
 #include "posix/signals.h"
 
 namespace zolt {
@@ -67,23 +70,27 @@ constexpr std::size_t kMaxNameLength = 255;
 // What follows the file's own name in the name of its temporary file.
 constexpr char kTempMark[] = ".zolt-";
 
-// True when the file open as `fd` is still the one at `path`.
-bool StillAt(int fd, const std::string& path) {
+// True when the file open as `fd` is still the one named `name` in `dir`.
+bool StillAt(int fd, int dir, const std::string& name) {
   struct stat open {};
   struct stat there {};
-  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &there) == 0 && open.st_dev == there.st_dev &&
-         open.st_ino == there.st_ino;
+  return ::fstat(fd, &open) == 0 && ::fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+         open.st_dev == there.st_dev && open.st_ino == there.st_ino;
 }
 
-// Removes the temporary files that runs which are gone left in `dir`: the
-// names that start with `stem`, then a process id and "-" and six
-// characters, whose lock can be taken. A live run holds the lock on its
-// temporary file for as long as the file lives (CreateBeside), whatever
+// Removes the temporary files that runs which are gone left in the directory
+// open as `dir`: the names that start with `stem`, then a process id and "-"
+// and six characters, whose lock can be taken. A live run holds the lock on
+// its temporary file for as long as the file lives (CreateBeside), whatever
 // process-id namespace or machine it runs in; the lock goes with the run.
 // Names of any other form, and files that cannot be opened, stay.
-void RemoveDeadRunsFiles(const std::string& dir, const std::string& stem) {
-  DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (listing == nullptr) return;  // creating the new file reports what is wrong
+void RemoveDeadRunsFiles(int dir, const std::string& stem) {
+  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (listing == nullptr) {  // creating the new file reports what is wrong
+    if (listed >= 0) ::close(listed);
+    return;
+  }
   const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
   std::vector<std::string> candidates;
   while (const dirent* entry = ::readdir(listing)) {
@@ -97,23 +104,33 @@ void RemoveDeadRunsFiles(const std::string& dir, const std::string& stem) {
   }
   ::closedir(listing);
   for (const std::string& name : candidates) {
-    const std::string path = dir + name;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) continue;
     struct stat status {};
     // Removed while locked, and only if it is still the file that was locked.
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        StillAt(fd, path)) {
-      ::unlink(path.c_str());
+        StillAt(fd, dir, name)) {
+      ::unlinkat(dir, name.c_str(), 0);
     }
     ::close(fd);
   }
 }
 
-// Tries to take the lock of a temporary file just made at `path`, open as
-// `fd`; false when a clean-up of another run holds it or removed the file
-// first (then another name is tried).
-bool LockNewFile(int fd, const std::string& path) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillAt(fd, path); }
+// Tries to take the lock of a temporary file just made as `name` in `dir`,
+// open as `fd`; false when a clean-up of another run holds it or removed the
+// file first (then another name is tried).
+bool LockNewFile(int fd, int dir, const std::string& name) {
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillAt(fd, dir, name);
+}
+
+// Six characters of a temporary file's name, as mkstemp's, different each time.
+std::string UniqueSuffix() {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937_64 draw(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
+  std::string suffix(6, 'X');
+  for (char& ch : suffix) ch = kLetters[draw() % (sizeof kLetters - 1)];
+  return suffix;
+}
 
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -128,12 +145,22 @@ FileSystem& SystemFileSystem() {
   return files;
 }
 
-int PosixFileSystem::OpenRead(const std::string& path, FileHandle& handle) {
-  int fd;
+int PosixFileSystem::OpenFile(const std::string& path, int flags, mode_t mode, int& fd) const {
+  if (guarded_) return OpenGuarded(path, flags, mode, fd);
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    fd = ::open(path.c_str(), flags, mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
+  return fd < 0 ? errno : 0;
+}
+
+int PosixFileSystem::StatPath(const std::string& path, struct stat& status) const {
+  if (guarded_) return StatGuarded(path, status);
+  return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::OpenRead(const std::string& path, FileHandle& handle) {
+  int fd = -1;
+  if (const int error = OpenFile(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0, fd); error != 0) return error;
   handle = fd;
   return 0;
 }
@@ -186,8 +213,8 @@ void PosixFileSystem::Prefetch(FileHandle handle, std::uint64_t offset, std::uin
 
 int PosixFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    if (errno != ENOENT) return errno;  // only "does not exist" is missing: ENOTDIR, EACCES... are faults
+  if (const int error = StatPath(path, status); error != 0) {
+    if (error != ENOENT) return error;  // only "does not exist" is missing: ENOTDIR, EACCES... are faults
     info = FileInfo{};
     return 0;
   }
@@ -198,10 +225,16 @@ int PosixFileSystem::GetPathInfo(const std::string& path, FileInfo& info) {
 int PosixFileSystem::Resolve(const std::string& path, std::string& resolved) {
   std::string current = path;
   for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+    // Guarded, the path up to the last component is walked (its links held
+    // to the rule below); otherwise the kernel follows the links there.
+    GuardedPlace place;
+    int error = guarded_ ? ReachGuarded(current, false, place) : 0;
+    const int dir = guarded_ ? place.directory() : AT_FDCWD;
+    const char* name = guarded_ ? place.name().c_str() : current.c_str();
     struct stat status {};
-    const bool there = ::lstat(current.c_str(), &status) == 0;
-    if (!there && errno != ENOENT) return errno;
-    if (!there || !S_ISLNK(status.st_mode)) {  // not a link, or nothing there yet
+    if (error == 0 && ::fstatat(dir, name, &status, AT_SYMLINK_NOFOLLOW) != 0) error = errno;
+    if (error != 0 && error != ENOENT) return error;
+    if (error != 0 || !S_ISLNK(status.st_mode)) {  // not a link, or nothing there yet
       resolved = current;
       return 0;
     }
@@ -209,7 +242,7 @@ int PosixFileSystem::Resolve(const std::string& path, std::string& resolved) {
     // must not steer what this user (root, say) writes.
     if (status.st_uid != ::geteuid() && status.st_uid != 0) return EPERM;
     std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
-    const ssize_t size = ::readlink(current.c_str(), target.data(), target.size());
+    const ssize_t size = ::readlinkat(dir, name, target.data(), target.size());
     if (size < 0) return errno;
     if (size == 0 || static_cast<std::size_t>(size) >= target.size()) continue;  // changed meanwhile: look again
     target.resize(static_cast<std::size_t>(size));
@@ -221,54 +254,60 @@ int PosixFileSystem::Resolve(const std::string& path, std::string& resolved) {
 int PosixFileSystem::Identify(const std::string& path, FileIdentity& identity) {
   struct stat status {};
   identity = FileIdentity{};
-  if (::stat(path.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
+  if (const int error = StatPath(path, status); error != 0) return error == ENOENT ? 0 : error;
   identity.volume = static_cast<std::uint64_t>(status.st_dev);
   identity.low = static_cast<std::uint64_t>(status.st_ino);
   return 0;
 }
 
 int PosixFileSystem::CreateBeside(const std::string& target, std::string& tempPath, FileHandle& handle) {
-  const std::string dir = DirectoryPart(target);
-  const std::string base = target.substr(dir.size());
+  GuardedPlace place;
+  if (const int error = guarded_ ? ReachGuarded(target, false, place) : ReachPlainly(target, place); error != 0) {
+    return error;
+  }
+  const int dir = place.directory();
+  const std::string prefix = DirectoryPart(target);
   const std::string pid = std::to_string(::getpid());
   // ".NAME.zolt-PID-XXXXXX", with NAME shortened when that would make too
   // long a file name.
   const std::size_t room = kMaxNameLength - (1 + 6 + pid.size() + 7);
-  const std::string stem = "." + base.substr(0, room) + kTempMark;
+  const std::string stem = "." + place.name().substr(0, room) + kTempMark;
   RemoveDeadRunsFiles(dir, stem);
 
-  std::string pattern;
+  std::string name;
   int fd = -1;
   int lock = -1;
   for (int attempt = 0;; ++attempt) {
-    pattern = dir + stem + pid + "-XXXXXX";
+    name = stem + pid + "-" + UniqueSuffix();
     {
       // Created and registered with no signal in between, so that an ending
       // signal never leaves it behind.
       const SignalsHeld held;
-      fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+      fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0 && errno == EEXIST && attempt < 100) continue;
       if (fd < 0) return errno;
-      RemoveOnEnd(pattern);
+      RemoveOnEnd(prefix + name);
     }
-    if (LockNewFile(fd, pattern)) {
+    if (LockNewFile(fd, dir, name)) {
       // Held through a second descriptor of the same open file, which stays
       // open once the handle is closed, until the file is renamed or removed.
       lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
       if (lock >= 0) break;
       const int error = errno;
       ::close(fd);
-      Remove(pattern);
+      Remove(prefix + name);
       return error;
     }
     // Another run's clean-up took the new file first, and removes it.
     ::close(fd);
-    KeepOnEnd(pattern);
+    KeepOnEnd(prefix + name);
     if (attempt == 100) return EAGAIN;
   }
-  locks_[pattern] = lock;
+  const std::string path = prefix + name;
+  locks_[path] = lock;
   struct stat old {};
   mode_t mode = NewFileMode();
-  if (::stat(target.c_str(), &old) == 0) {
+  if (::fstatat(dir, place.name().c_str(), &old, guarded_ ? AT_SYMLINK_NOFOLLOW : 0) == 0) {
     // The owner first (which may clear the mode's special bits), then the mode.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno == EPERM) {
       // Not ours to give: the group, if we may; if not, the file keeps the process's.
@@ -279,10 +318,10 @@ int PosixFileSystem::CreateBeside(const std::string& target, std::string& tempPa
   if (::fchmod(fd, mode) != 0) {
     const int error = errno;
     ::close(fd);
-    Remove(pattern);
+    Remove(path);
     return error;
   }
-  tempPath = pattern;
+  tempPath = path;
   handle = fd;
   return 0;
 }
@@ -303,11 +342,8 @@ int PosixFileSystem::OpenUpdate(const std::string& path, bool create, FileHandle
   // end before fstat can refuse it; no controlling terminal from a device.
   const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
   const mode_t mode = create ? NewFileMode() : 0;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
+  int fd = -1;
+  if (const int error = OpenFile(path, flags, mode, fd); error != 0) return error;
   struct stat status {};
   int error = 0;
   if (::fstat(fd, &status) != 0) {
@@ -361,11 +397,10 @@ int PosixFileSystem::TryLock(FileHandle handle, bool& taken) {
 }
 
 int PosixFileSystem::SyncDirectory(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
+  int fd = -1;
+  if (const int error = OpenFile(path.empty() ? "." : path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, fd); error != 0) {
+    return error;
+  }
   int error = ::fsync(fd) == 0 ? 0 : errno;
   // As in Sync: a file system that cannot sync a directory has nothing more to do.
   if (error == EINVAL || error == EROFS) error = 0;
@@ -387,14 +422,19 @@ int PosixFileSystem::Close(FileHandle handle) {
 }
 
 int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return errno;
+  if (guarded_) {
+    if (const int error = RenameGuarded(from, to); error != 0) return error;
+  } else if (::rename(from.c_str(), to.c_str()) != 0) {
+    return errno;
+  }
   KeepOnEnd(from);
   Unlock(from);
   return 0;
 }
 
 int PosixFileSystem::Remove(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
+  const int error = guarded_ ? UnlinkGuarded(path) : ::unlink(path.c_str()) == 0 ? 0 : errno;
+  if (error != 0 && error != ENOENT) return error;
   KeepOnEnd(path);
   Unlock(path);
   return 0;
@@ -408,8 +448,17 @@ void PosixFileSystem::Unlock(const std::string& tempPath) {
 }
 
 int PosixFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return errno;
+  int fd = -1;
+  if (const int error = OpenFile(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, fd);
+      error != 0) {
+    return error;
+  }
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
   names.clear();
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
@@ -431,6 +480,26 @@ int PosixFileSystem::CurrentDirectory(std::string& path) {
     if (errno != ERANGE) return errno;
     buffer.resize(buffer.size() * 2);
   }
+}
+
+int PosixFileSystem::KeepToBoardOwner(BoardOwner& owner) {
+  owner = BoardOwner{};
+  if (::geteuid() != 0) return 0;
+  struct stat main {};
+  if (::stat(".", &main) != 0) {
+    const int error = errno;
+    owner.failure = std::string("the main directory: ") + std::strerror(error);
+    return error;
+  }
+  owner.who = "uid " + std::to_string(main.st_uid) + ", gid " + std::to_string(main.st_gid);
+  if (main.st_uid == 0) {
+    guarded_ = true;
+    owner.guarded = true;
+    return 0;
+  }
+  if (const int error = TakeIdentity(main.st_uid, main.st_gid, owner.failure); error != 0) return error;
+  owner.switched = true;
+  return 0;
 }
 
 int PosixFileSystem::EnterDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0 ? 0 : errno; }

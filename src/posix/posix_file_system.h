@@ -2,6 +2,8 @@
 // to the DOS error numbers that batch files know.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <unordered_map>
 
@@ -58,17 +60,26 @@ class PosixFileSystem : public FileSystem {
   int List(const std::string& directory, std::vector<std::string>& names) override;
   int CurrentDirectory(std::string& path) override;
   int EnterDirectory(const std::string& path) override;
+  // Run by root, in a main directory of another user's: that user and the
+  // directory's group, for good (see identity.h). In a main directory of
+  // root's: every call that takes a path walks it (guarded_paths.h), so
+  // that no link another user planted on the way is followed.
+  int KeepToBoardOwner(BoardOwner& owner) override;
   // ENOENT is "file not found" when the directory exists, else "path not
   // found"; EIO is a write fault, a read fault or a hardware failure by the
   // operation; an errno not in the table is "file access denied".
   int DosError(int error, FileOperation operation, const std::string& path) override;
 
  private:
+  // open(2) and stat(2) of a path, walked when guarded.
+  int OpenFile(const std::string& path, int flags, mode_t mode, int& fd) const;
+  int StatPath(const std::string& path, struct stat& status) const;
   // Releases the lock of a temporary file of CreateBeside, if it has one.
   void Unlock(const std::string& tempPath);
 
   std::unordered_map<std::string, int> locks_;  // a temporary file's path: the descriptor holding its lock
   Prefetcher prefetcher_;
+  bool guarded_ = false;  // every path walked, its links held to Resolve's rule
 };
 
 }  // namespace zolt

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <string>
 #include <type_traits>
 
@@ -25,6 +25,9 @@ constexpr std::uint64_t kOfferMask = ((std::uint64_t{1} << kLengthShift) - 1) & 
 // Room for at least this many offers between two trims, so that a small table
 // fed keys that all enter is not trimmed every few offers.
 constexpr std::size_t kLeastSlack = 4096;
+// The rooms of a table's first block; each block after it has twice the
+// rooms of the one before, up to the table's whole room.
+constexpr std::size_t kFirstRooms = 16;
 // Descriptions land in rooms freed in no useful order, so the room of the key
 // this many places further on is fetched ahead, before the cache misses it.
 constexpr std::size_t kFetchAhead = 8;
@@ -91,6 +94,17 @@ inline void PackName(const unsigned char* name, std::size_t length, std::uint64_
   }
 }
 
+// Makes `block` hold `count` elements, the first ones as they were. Only for
+// elements that may be moved as bytes.
+template <typename T, typename Free>
+void Reallocate(std::unique_ptr<T[], Free>& block, std::size_t count) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  void* const grown = std::realloc(block.get(), count * sizeof(T));
+  if (grown == nullptr) throw FatalError{dos::kOutOfMemory, "ranking table"};
+  static_cast<void>(block.release());
+  block.reset(static_cast<T*>(grown));
+}
+
 std::uint32_t RoomOf(std::uint64_t low) { return static_cast<std::uint32_t>(low & kRoomMask); }
 
 }  // namespace
@@ -100,19 +114,24 @@ static_assert(2 * std::size_t{std::numeric_limits<std::uint16_t>::max()} <= kRoo
 RankingTable::RankingTable(std::uint16_t capacity)
     : capacity_(capacity), rooms_(capacity == 0 ? 0 : capacity + std::max<std::size_t>(capacity / 2, kLeastSlack)) {
   static_assert(kOfferNumbers - 1 == kOfferMask >> kOfferShift, "offer numbers 1 to kOfferNumbers - 1 fit their bits");
-  try {
-    // Left unwritten: a page is only touched when an entry first lands on it.
-    keys_ = std::make_unique_for_overwrite<Key[]>(rooms_);
-    descriptions_ = std::make_unique_for_overwrite<Description[]>(rooms_);
-    freeRooms_ = std::make_unique<std::uint64_t[]>((rooms_ + 63) / 64);
-  } catch (const std::bad_alloc&) {
-    throw FatalError{dos::kOutOfMemory, "ranking table"};
-  }
   if (capacity == 0) {
     constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
     floor_ = Key{kAll, kAll, kAll};
     floorDownloads_ = std::numeric_limits<std::uint32_t>::max();
+    return;
   }
+}
+
+void RankingTable::Grow() {
+  const std::size_t rooms = std::min(rooms_, std::max(kFirstRooms, 2 * allocated_));
+  // realloc rather than a copy: a large block is moved by the system's page
+  // tables, so the old and the new one never hold memory together.
+  Reallocate(keys_, rooms);
+  Reallocate(descriptions_, rooms);
+  const std::size_t words = (allocated_ + 63) / 64;
+  Reallocate(freeRooms_, (rooms + 63) / 64);
+  std::fill(freeRooms_.get() + words, freeRooms_.get() + (rooms + 63) / 64, std::uint64_t{0});
+  allocated_ = rooms;
 }
 
 std::uint16_t RankingTable::count() const {
@@ -135,6 +154,10 @@ void RankingTable::Consider(std::uint32_t downloads, std::string_view fileName, 
   // name and offer order. The floor's room bits never decide: offer numbers
   // differ.
   if (!kAbove(Key{high, middle, low}, floor_)) return;
+  // Grown before the key lands, so that a growth that fails leaves the
+  // table as it was, the offer not taken.
+  if (held_ == allocated_) [[unlikely]]
+    Grow();
   ++nextOfferNumber_;
 
   // The key lands on the first free place, and its description in the room

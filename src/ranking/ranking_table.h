@@ -9,15 +9,18 @@
 //
 // Cost: an offer that a full table cannot take costs one integer comparison
 // (see MightAccept); an accepted one costs amortised O(1) plus the share of
-// the sort when the table is first read. No offer allocates: all the room is
-// taken when the table is created, for capacity + max(capacity / 2, 4096)
-// entries of 96 bytes (a 24-byte key, and the description and the file's
-// origin apart from it), and a page of it is only touched when an entry
-// first lands there.
+// the sort when the table is first read. The room grows with what the table
+// has taken: it starts at 16 entries of 96 bytes (a 24-byte key, and the
+// description and the file's origin apart from it) and doubles each time it
+// is full, up to capacity + max(capacity / 2, 4096) entries; so it is never
+// more than 16 entries or twice the offers taken, whatever the capacity. An
+// offer allocates only when it fills the room, about log2(capacity) times
+// in a table's life.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -48,7 +51,7 @@ class RankingTable {
  public:
   // An empty table that will hold at most `capacity` entries (1 to 65535; a
   // table of capacity 0 takes nothing). Throws FatalError 203 when the memory
-  // for it cannot be had.
+  // for it, or later for an offer that fills its room, cannot be had.
   explicit RankingTable(std::uint16_t capacity);
 
   // The most entries the table holds, fixed at creation.
@@ -127,8 +130,16 @@ class RankingTable {
     char bytes[kDescriptionSize];
   };
 
+  // Frees with std::free what Reallocate (ranking_table.cc) took.
+  struct FreeMemory {
+    void operator()(void* block) const { std::free(block); }
+  };
+
   // Offer past the floor's count: the exact test, and the copy when it enters.
   void Consider(std::uint32_t downloads, std::string_view fileName, std::string_view description, FileOrigin origin);
+  // Doubles the room (16 entries for the first), up to rooms_. Throws
+  // FatalError 203, the table as it was, when the memory cannot be had.
+  void Grow();
   // Keeps the `capacity_` greatest of the held keys at the front and raises
   // the floor to the least of them.
   void KeepGreatest() const;
@@ -148,11 +159,15 @@ class RankingTable {
   // move: a description stays in its room until the room is taken again.
   // The rooms of keys_[0, written_) are the rooms 0 to written_ - 1 in some
   // order; those of keys_[held_, written_) belong to keys that fell out and
-  // are free, as is every room from written_ on.
-  std::unique_ptr<Key[]> keys_;
-  std::unique_ptr<Description[]> descriptions_;
-  std::unique_ptr<std::uint64_t[]> freeRooms_;  // a bit per room, all clear between trims
+  // are free, as is every room from written_ on. The blocks hold
+  // allocated_ entries, doubled each time they are full until they hold
+  // rooms_; only a full room of rooms_ is trimmed, so the floor rises after
+  // the offers that it would with all its room from the start.
+  std::unique_ptr<Key[], FreeMemory> keys_;
+  std::unique_ptr<Description[], FreeMemory> descriptions_;
+  std::unique_ptr<std::uint64_t[], FreeMemory> freeRooms_;  // a bit per room, all clear between trims
   std::size_t rooms_ = 0;
+  std::size_t allocated_ = 0;
   std::size_t written_ = 0;
   mutable std::size_t held_ = 0;
   mutable bool ordered_ = true;

@@ -173,9 +173,53 @@ struct RankingTableProbe {
   static void NearTheLastOfferNumber(RankingTable& table, std::uint64_t left) {
     table.nextOfferNumber_ = RankingTable::kOfferNumbers - left;
   }
+  // The entries the table has memory for.
+  static std::size_t Room(const RankingTable& table) { return table.allocated_; }
 };
 
 namespace {
+
+// The room grows with the offers taken, 16 entries first and doubling, up to
+// capacity + max(capacity / 2, 4096): what a table of 65535 costs before a
+// file enters is nothing, and on a board of 9 files 16 entries.
+TEST(RankingTable, RoomGrowsWithTheOffersTaken) {
+  struct Case {
+    std::uint16_t capacity;
+    std::size_t offers;
+    std::size_t room;
+  };
+  for (const Case& c : std::vector<Case>{{65535, 0, 0},
+                                         {65535, 1, 16},
+                                         {65535, 9, 16},
+                                         {65535, 16, 16},
+                                         {65535, 17, 32},
+                                         {65535, 1000, 1024},
+                                         {65535, 70000, 98302},
+                                         {1, 5000, 4097},
+                                         {0, 100, 0}}) {
+    SCOPED_TRACE(testing::Message() << "capacity " << c.capacity << ", " << c.offers << " offers");
+    RankingTable table = CreateRankingTable(c.capacity);
+    for (std::size_t i = 0; i < c.offers; ++i) {
+      table.Offer(static_cast<std::uint32_t>(i + 1), "F" + std::to_string(i), std::to_string(i));
+    }
+    EXPECT_EQ(RankingTableProbe::Room(table), c.room);
+    if (c.capacity > 0 && c.offers > 0) {
+      EXPECT_EQ(table.entry(1).description.view(), std::to_string(c.offers - 1));
+    }
+  }
+}
+
+// Growing is not trimming: a table of 10 (room for 4106) keeps every offer
+// until its room is full, and only then raises its floor, to the 10th
+// greatest of counts 1 to 4106.
+TEST(RankingTable, TrimsOnlyOnceTheWholeRoomIsFull) {
+  RankingTable table = CreateRankingTable(10);
+  for (std::uint32_t count = 1; count <= 4105; ++count) table.Offer(count, "F", "");
+  EXPECT_EQ(table.AcceptFloor(), 0u);
+  table.Offer(4106, "F", "");
+  EXPECT_EQ(table.AcceptFloor(), 4097u);
+  EXPECT_EQ(Listing(table).front(), "4106 F");
+}
 
 // When the offer numbers run out the held keys are numbered afresh: ties keep
 // their order, later offers still go above identical earlier ones, and the

@@ -72,6 +72,12 @@ class WindowsFileSystem : public FileSystem {
   int EnterDirectory(const std::string& path) override;
   // True: drive letters, backslashes and letter case are Windows' own.
   bool NativeDosPaths() const override { return true; }
+  // Nothing to do: Windows has no root whose run would take the board's
+  // owner's identity; a run reads and writes with its own account's rights.
+  int KeepToBoardOwner(BoardOwner& owner) override {
+    owner = BoardOwner{};
+    return 0;
+  }
   // Error codes 2 to 6, 12, 17, 32, 33 and 80 are DOS's own numbers; a
   // full disk is 101, the device faults 19 to 31 are 150 to 162, and a
   // code not in the table is "file access denied".

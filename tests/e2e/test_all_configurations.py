@@ -7,6 +7,7 @@ files left out by NAME.SKP never reach a bulletin.
 """
 
 import os
+import resource
 import sys
 
 import harness
@@ -48,8 +49,21 @@ OTHERS = [
     (["text", "DOOR.CFG", "door settings", "COM1"], b"DOOR.CFG - no DOOR.OFF beside it"),
     (["text", "ZERO.CFG", "NOTHING", "0"], b"ZERO.CFG - no count from 1 to 65535 after the bulletin name"),
     (["text", "ZERO.OFF"], None),
-    (["text", "WORDS.CFG", "TITLE", "many"], b"WORDS.CFG - no count from 1 to 65535 after the bulletin name"),
-    (["text", "WORDS.OFF"], None),
+]
+
+# Configurations that a single run refuses, each with its .OFF: --all refuses them too, with the same report.
+BROKEN = [
+    ("a HOT= line of words", ["B1.CFG", "HOTTER", "10", "HOT=7days"], b"Invalid Number In File: B1.CFG\n\n"
+     b"A HOT= line takes a number of days from 1 to 90.\n"),
+    ("a count of words", ["B2.CFG", "TITLE", "many"], b"Invalid Number In File: B2.CFG\n\n"),
+    ("a count too large", ["B3.CFG", "TITLE", "65536"], b"Invalid Number In File: B3.CFG\n\n"),
+    ("no count", ["B4.CFG", "TITLE"], b"Invalid Number In File: B4.CFG\n\n"),
+    ("an empty name", ["B5.CFG", "", "10"], b"Invalid Bulletin Name In File: B5.CFG\n\n"),
+    ("a name of a dot", ["B6.CFG", ".asc", "10"], b"Invalid Bulletin Name In File: B6.CFG\n\n"),
+    ("a name with /", ["B7.CFG", "SUB/EVIL", "10"], b"Invalid Bulletin Name In File: B7.CFG\n\n"
+     b"Line 1 names the bulletin \"SUB/EVIL\".\nA name must not hold /, \\ or :, as a path does.\n"),
+    ("a name with \\", ["B8.CFG", "SUB\\\\EVIL2", "10"], b"Invalid Bulletin Name In File: B8.CFG\n\n"),
+    ("a name with :", ["B9.CFG", "C:EVIL3", "10"], b"Invalid Bulletin Name In File: B9.CFG\n\n"),
 ]
 
 BULLETINS = {"TOP10": "TOPTEN.asc", "GAMES": "GAMES.asc", "NOGAMES": "NOGAMES.asc", "ZOLT": "ALLTIME.asc"}
@@ -95,6 +109,74 @@ class AllConfigurationsTest(harness.BoardTest):
         for _, reason in OTHERS:
             if reason:
                 self.assertIn(b"Passed over: " + reason + b"\n", run.stdout)
+
+    def test_many_configurations_under_a_low_limit_of_open_files(self):
+        # 120 bulletins, each of its own count (up to the most a bulletin holds) and bases left out, under a
+        # limit of 64 descriptors: more than the run could have open if each bulletin stayed open to the end.
+        counts = [1, 2, 3, 5, 10, 65535]
+        bases = ["GENERAL", "GAMES", "PRIVATE", "UTILS"]
+        configurations = []
+        for i in range(120):
+            left_out = [base for bit, base in enumerate(bases[:3]) if (i // len(counts)) >> bit & 1]
+            configurations += [["text", f"C{i:03}.CFG", f"B{i:03}", str(counts[i % len(counts)])],
+                               ["text", f"C{i:03}.OFF"] + left_out]
+        together = self.board(BASES + configurations, "together")
+        apart = self.board(BASES + configurations, "apart")
+        limit = lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64))
+        run = self.zolt(together, "--all", before_exec=limit)
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.stdout.count(b"Writing output file: "), 120, run.stdout)
+        written = sorted(os.listdir(os.path.join(together, "BULL")))
+        self.assertEqual(written, [f"B{i:03}.asc" for i in range(120)])  # no temporary file left
+        for i in range(120):
+            single = self.zolt(apart, f"C{i:03}")
+            self.assertEqual(single.status, 0, single)
+            bulletin = f"B{i:03}.asc"
+            self.assertEqual(harness.read(os.path.join(together, "BULL", bulletin)),
+                             harness.read(os.path.join(apart, "BULL", bulletin)), bulletin)
+
+    def test_a_configuration_a_single_run_refuses_is_refused_and_the_others_written(self):
+        for label, (name, *lines), report in BROKEN:
+            with self.subTest(label):
+                stem = name[:-4]
+                items = BASES + [["dir", "BULL/SUB"], ["text", "GOOD.CFG", "GOOD", "3"], ["text", "GOOD.OFF"],
+                                 ["text", name] + lines, ["text", stem + ".OFF"]]
+                root = self.board(items, "together-" + stem)
+                run = self.zolt(root, "--all")
+                self.assertEqual(run.status, 1, run)
+                self.assertIn(report, run.stdout)
+                self.assertIn(b"Writing output file: BULL/GOOD.ASC\n", run.stdout)
+                self.assertEqual(run.stdout.count(b"Writing output file: "), 1, run.stdout)
+                self.assertEqual(os.listdir(os.path.join(root, "BULL", "SUB")), [])
+                self.assertEqual(sorted(os.listdir(os.path.join(root, "BULL"))), ["GOOD.asc", "SUB"])
+                # A single run of it ends the same way, with the same report.
+                single = self.zolt(self.board(items, "apart-" + stem), stem)
+                self.assertEqual(single.status, 1, single)
+                self.assertIn(report, single.stdout)
+
+    def test_two_configurations_of_one_bulletin_are_both_refused(self):
+        root = self.board(BASES + [
+            ["text", "A.CFG", "TOPTEN", "5"], ["text", "A.OFF"],
+            ["text", "B.CFG", "topten.txt", "10"], ["text", "B.OFF", "GAMES"],  # the same file: TOPTEN.asc
+            ["text", "C.CFG", "OTHER", "2"], ["text", "C.OFF"],
+        ])
+        run = self.zolt(root, "--all")
+        self.assertEqual(run.status, 1, run)
+        self.assertIn(b"Bulletin Named Twice: BULL/TOPTEN.ASC\n\nA.CFG and B.CFG both name it; neither is written.\n",
+                      run.stdout)
+        self.assertIn(b"Total of 4 file bases.\n\nWriting output file: BULL/OTHER.ASC\n\n", run.stdout)
+        self.assertEqual(os.listdir(os.path.join(root, "BULL")), ["OTHER.asc"])
+
+    def test_a_hot_bulletin_without_history_gets_its_own_line(self):
+        root = self.board(BASES + [
+            ["text", "HOT.CFG", "HOTWEEK", "10", "HOT=7"], ["text", "HOT.OFF"],
+            ["text", "ZOLT.CFG", "ALLTIME", "10"], ["text", "ZOLT.OFF"],
+        ])
+        run = self.zolt(root, "--all")
+        self.assertEqual(run.status, 0, run)
+        self.assertIn(b"\n\nNot written: BULL/HOTWEEK.ASC - No History Yet\nWriting output file: BULL/ALLTIME.ASC\n",
+                      run.stdout)
+        self.assertEqual(os.listdir(os.path.join(root, "BULL")), ["ALLTIME.asc"])
 
     def test_a_base_every_configuration_excludes_is_not_read(self):
         # A cut-short list: reading it would be "Runtime error 100".

@@ -2,7 +2,8 @@
 """End-to-end checks of the command line: the options beside "-C" and a
 configuration name, usage and version on standard output before any screen,
 refusals on standard error with status 2 and nothing read or written, and
-every option documented in the man page and the README.
+every option of the usage (made from the options table) in the man page's
+OPTIONS and the manual's table of options, and nothing more there.
 """
 
 import os
@@ -84,19 +85,27 @@ class OptionsTest(harness.BoardTest):
         self.assertTrue(os.path.exists(os.path.join(root, "ZOLT.CFG")), run)
 
     def test_every_option_is_documented(self):
+        # The usage is made from the options table, so its option names are the program's. The man page's
+        # OPTIONS section (each an entry of its own, .TP then the option) and the manual's table of options
+        # must name each of them, and none that the program lacks.
         usage = self.usage(self.board(BOARD)).decode("latin-1")
-        options = sorted(set(re.findall(r"^  (--[a-z-]+)", usage, re.M)))
-        self.assertGreaterEqual(len(options), 5, options)  # the usage lists the options as this reads them
-        for name in ("doc/zolt.1", "README.md"):
-            with open(os.path.join(SOURCE, name), encoding="utf-8") as f:
-                text = f.read().replace("\\-", "-")
-            for option in options:
-                with self.subTest(document=name, option=option):
-                    self.assertIn(option, text)
+        options = set(re.findall(r"^  (--[a-z-]+)", usage, re.M))
+        self.assertTrue({"--board", "--help", "--version"} <= options, options)  # the usage as this reads it
         with open(os.path.join(SOURCE, "doc/zolt.1"), encoding="utf-8") as f:
-            sections = re.findall(r"^\.SH (.+)$", f.read(), re.M)
-        for section in ("SYNOPSIS", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"):
-            self.assertIn(section, sections)
+            page = f.read()
+        section = page.split("\n.SH OPTIONS\n", 1)[1].split("\n.SH ", 1)[0].replace("\\-", "-")
+        man_entries = re.findall(r"^\.TP\n\.[BIR]+ \"?(--[a-z-]+)", section, re.M)
+        with open(os.path.join(SOURCE, "doc/manual.md"), encoding="utf-8") as f:
+            manual = f.read()
+        table = manual.split("\n### Options\n", 1)[1].split("\n#", 1)[0]
+        manual_rows = re.findall(r"^\| `(--[a-z-]+)", table, re.M)
+        for document, entries in (("doc/zolt.1 OPTIONS", man_entries), ("doc/manual.md Options", manual_rows)):
+            with self.subTest(document=document):
+                self.assertEqual(sorted(set(entries)), sorted(options), "options of --help against " + document)
+                self.assertEqual(len(entries), len(set(entries)), "an option given twice in " + document)
+        sections = re.findall(r"^\.SH (.+)$", page, re.M)
+        for name in ("SYNOPSIS", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"):
+            self.assertIn(name, sections)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The examples of the README and the man page, run as written on the sample
-board (sample/board.txt): every zolt command in a shell block of README.md and
-under EXAMPLES in doc/zolt.1 must have a row here, and every row runs its
+"""The examples of the README, the manual and the man page, run as written on
+the sample board (sample/board.txt): every zolt command in a shell block of
+README.md and doc/manual.md and under EXAMPLES in doc/zolt.1 must have a row here, and every row runs its
 command through the shell, on a fresh copy of the sample, and checks its
 status and what it did. The example paths of other machines (/bbs,
 /srv/dosbox/..., /srv/www, /var/log) stand for directories of the test.
@@ -22,9 +22,11 @@ SETUP = "printf 'TOPTEN\\n10\\nYYNYYY\\n' | zolt TOP10 -C"
 
 
 def readme_examples():
-    """The zolt command lines of the README's sh blocks, comments left out."""
-    with open(os.path.join(REPOSITORY, "README.md"), encoding="utf-8") as f:
-        blocks = re.findall(r"^```sh\n(.*?)^```", f.read(), re.S | re.M)
+    """The zolt command lines of the sh blocks of the README and the manual, comments left out."""
+    blocks = []
+    for name in ("README.md", os.path.join("doc", "manual.md")):
+        with open(os.path.join(REPOSITORY, name), encoding="utf-8") as f:
+            blocks += re.findall(r"^```sh\n(.*?)^```", f.read(), re.S | re.M)
     lines = []
     for block in blocks:
         for line in block.splitlines():
@@ -106,8 +108,9 @@ def ansi_and_web_page(test, root, run):
 
 
 def every_configuration(test, root, run):
-    # ZOLT.CFG and TOP10.CFG both name TOPTEN, each with PRIVATE left out; one scan writes it for both.
-    test.assertEqual(run.stdout.count(b"Writing output file: BULL/TOPTEN.ASC\n"), 2, run.stdout)
+    # The sample board's one configuration, ZOLT.CFG: TOPTEN with PRIVATE left out. (A second one that
+    # names TOPTEN too, as TOP10.CFG of the set-up example does, would be refused with it.)
+    test.assertEqual(run.stdout.count(b"Writing output file: BULL/TOPTEN.ASC\n"), 1, run.stdout)
     test.assertEqual(run.stdout.count(b"Processing: GENERAL"), 1, run.stdout)
     listed_without_private(test, root, run)
 
@@ -138,7 +141,7 @@ EXAMPLES = {
     "30 4 * * * zolt --board=/srv/dosbox/c/RENEGADE --drive C=/srv/dosbox/c TOP10 >> /var/log/zolt.log 2>&1":
         Example(check=logged, before=[SETUP], elsewhere=True),
     "zolt --ansi=BULL/TOPTEN.ans --html=/srv/www/top.html": Example(check=ansi_and_web_page),
-    "zolt --all": Example(check=every_configuration, before=[SETUP]),
+    "zolt --all": Example(check=every_configuration),
     # Its first run sets it up, answered through standard input.
     "zolt HOT7 --hot=7": Example(check=first_hot_night, answers=b"HOTWEEK\n10\nYYNYYY\n"),
     # A board whose system record has the size the Y2K-fixed releases give it: the sample written so.

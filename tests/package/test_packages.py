@@ -94,6 +94,7 @@ class DebianPackageTest(unittest.TestCase):
         files = sorted(line.split()[-1] for line in listing if not line.startswith("d"))
         self.assertEqual(files, ["./usr/bin/zolt", "./usr/share/doc/zolt/README.md",
                                  "./usr/share/doc/zolt/changelog.gz", "./usr/share/doc/zolt/copyright",
+                                 "./usr/share/doc/zolt/manual.md",
                                  "./usr/share/man/man1/zolt.1.gz"])
         for line in listing:
             self.assertIn("root/root", line)
@@ -158,9 +159,14 @@ class WindowsZipTest(unittest.TestCase):
                     self.assertIsNone(re.search(rb"(?<!\r)\n", text), f"{name}: a line end without CR")
                     self.assertTrue(text.endswith(b"\r\n"), name)
                 readme = archive.read("README.txt").decode("utf-8-sig")
-                for part in ("On Windows\r\n", "Options\r\n", "--board=DIR\r\n", "MIT License"):
-                    self.assertIn(part, readme)
-                self.assertNotIn("`", readme)
+                # The manual as it holds for Windows: the set-up and nightly event, every option, the single
+                # files left out, the hot lists and their history; no build command, nothing of Linux's own.
+                for part in ("On Windows\r\n", "Options\r\n", "--board=DIR\r\n", "--no-history\r\n",
+                             "schtasks /create", "ZOLT.SKP", "HOT=DAYS", "ZOLT.HST", "Exit statuses\r\n",
+                             "MIT License"):
+                    self.assertTrue(part in readme, part)
+                for part in ("`", "tools/", "cmake", "crontab", "doc/"):
+                    self.assertFalse(part in readme, part)
                 self.assertIn(b"Copyright (c) 2026 the zolt authors", archive.read("LICENSE.txt"))
                 self.assertIn(f"## {VERSION} (".encode(), archive.read("CHANGELOG.txt"))
                 exe = self.scratch / kind / "zolt.exe"

@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
     }
-    const std::vector<std::vector<std::uint32_t>> series = history->SeriesOf(keys);
+    const std::vector<Series> series = history->SeriesOf(keys);
     if (series.size() != keys.size()) __builtin_trap();
-    for (const std::vector<std::uint32_t>& counts : series) {
+    for (const Series& counts : series) {
       if (counts.size() != days.size()) __builtin_trap();
     }
     if (const std::optional<ListedBulletin> listed = history->LastBulletin("ZOLT")) {

@@ -31,6 +31,11 @@
 //   file    LIST_PATH  FILE_NAME  DOWNLOADS  [DESCRIPTION]
 //       a file record added to the file list LIST_PATH (e.g. DATA/GAMES.DIR);
 //       DOWNLOADS from 0 to 65535, or any 32-bit signed value in layout 1.x.
+//   scheme  PATH  COLOURS  [DESCRIPTION  [LENGTH_BYTE]]
+//       a SCHEME.DAT record added to PATH (e.g. DATA/SCHEME.DAT): COLOURS
+//       the first of its 200 colours in decimal, separated by commas (the
+//       rest light grey, 7); LENGTH_BYTE overrides the description's length
+//       byte (to write a damaged record).
 //   text    PATH  [LINE ...]
 //       each LINE followed by CR LF; with no LINE an empty file.
 //   bytes   PATH  BYTES
@@ -171,6 +176,18 @@ class Board {
                  {Fits(fields[2], Room("fileName"), "FILE_NAME"),
                   fields.size() > 4 ? Fits(fields[4], Room("description"), "DESCRIPTION") : std::string(), downloads},
                  layout_));
+    } else if (kind == "scheme") {
+      RequireFields(fields, 3, 5);
+      std::vector<std::uint8_t> colours;
+      std::string rest = fields[2];
+      for (std::size_t comma; !rest.empty(); rest = comma == std::string::npos ? "" : rest.substr(comma + 1)) {
+        comma = rest.find(',');
+        colours.push_back(static_cast<std::uint8_t>(Number(rest.substr(0, comma), 0, 255, "a colour")));
+      }
+      if (colours.size() > 200) throw DescriptionError("a scheme holds at most 200 colours");
+      const std::string description = fields.size() > 3 ? Fits(fields[3], 30, "DESCRIPTION") : std::string();
+      const int lengthByte = fields.size() > 4 ? static_cast<int>(Number(fields[4], 0, 255, "LENGTH_BYTE")) : -1;
+      Append(fields[1], SchemeRecordBytes(colours, description, lengthByte));
     } else if (kind == "text") {
       RequireFields(fields, 2, SIZE_MAX);
       std::string content;

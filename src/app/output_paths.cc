@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/records.h"
+#include "board/scheme.h"
 #include "core/run_end.h"
 #include "files/file_system.h"
 #include "files/record_reader.h"
@@ -52,12 +53,15 @@ struct RunFile {
   bool board = true;  // a path as the board stores it; else one of this machine (the history's)
 };
 
-// Every file of the run but the --ansi and --html files: the board's, the
+// Every file of the run but the --ansi and --html files: the board's (its
+// scheme too, there or not: the preview and those files read it), the
 // configuration's, the bulletin, and the history's (unless --no-history),
 // with the segment files of 2.0.1 and 2.0.2 that a run converts and
 // removes.
 std::vector<RunFile> FilesOfTheRun(const CommandLine& line, const RunSettings& settings, FileSystem& files) {
-  std::vector<RunFile> run = {{SystemRecordPath(), "reads"}, {BaseListPath(settings.dataDir), "reads"}};
+  std::vector<RunFile> run = {{SystemRecordPath(), "reads"},
+                              {BaseListPath(settings.dataDir), "reads"},
+                              {SchemePath(settings.dataDir), "reads"}};
   const FileBaseRecordLayout& layout = LayoutOf(settings.layout).fileBase;
   RecordReader bases(files, BaseListPath(settings.dataDir), layout.size);
   while (const auto record = bases.Next()) {

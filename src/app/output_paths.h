@@ -1,6 +1,6 @@
 // The --ansi and --html files are paths of this machine, written after the
 // bulletin. Neither may be a file that the run reads, writes or keeps
-// otherwise (the board's own files, the configuration, the exclusions and
+// otherwise (the board's own files and its scheme, the configuration, the exclusions and
 // the single files left out, the bulletin, the history with its lock, its
 // kept-aside bytes and the old segment files it converts, or the other of
 // the two): written there, it would destroy it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/scheme.h"
 #include "bulletin/bulletin.h"
 #include "bulletin/renditions.h"
 #include "console/break_signal.h"
@@ -83,6 +84,7 @@ BulletinPreview GatherPreview(const RunSettings& settings, FileSystem& files) {
   preview.directory = std::string(settings.bulletinDir);
   preview.path = preview.directory + std::string(settings.bulletinFileName);
   preview.bytes = ReadBulletin(settings, files);
+  preview.scheme = ReadBoardScheme(settings.dataDir, files);
   std::vector<std::string> names;
   if (files.List(preview.directory.empty() ? "." : preview.directory, names) == 0) {
     std::sort(names.begin(), names.end());
@@ -115,12 +117,14 @@ int ShowPreview(const BulletinPreview& preview, PreviewScreen& screen) {
   const std::vector<bool> none;
   const std::vector<bool>& marked = preview.newFiles ? preview.newFiles->lines : none;
   if (!screen.IsTerminal()) {
-    screen.Write(render::PlainText(render::RenderPages(preview.bytes, render::Caller::kPlain, marked), encoding));
+    screen.Write(render::PlainText(render::RenderPages(preview.bytes, render::Caller::kPlain, marked, preview.scheme),
+                                   encoding));
     screen.Write(NewFilesLine(preview, false));
     screen.Write(Notice(preview, encoding));
     return kExitSuccess;
   }
-  const std::vector<render::Page> pages = render::RenderPages(preview.bytes, render::Caller::kAnsi, marked);
+  const std::vector<render::Page> pages =
+      render::RenderPages(preview.bytes, render::Caller::kAnsi, marked, preview.scheme);
   bool keysCome = true;
   const std::vector<render::TerminalPage> drawn = render::TerminalPages(pages, encoding, kPrompt);
   for (const render::TerminalPage& page : drawn) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/display_files.h"
+#include "render/scheme.h"
 
 namespace zolt {
 
@@ -42,6 +43,7 @@ struct BulletinPreview {
   std::string bytes;                              // the bulletin as it stands on the disk
   std::string directory;                          // the bulletin directory as the board names it
   std::vector<render::DisplayFile> shownInstead;  // files beside it that callers may get in its place
+  render::Scheme scheme = render::kStartupScheme;  // the board's, for the scheme colours
   // The files that were new to the list when the bulletin was written, where
   // the list before it is known: the lines of their rows, how many they are
   // and how many rows the bulletin has.
@@ -53,8 +55,9 @@ struct BulletinPreview {
   std::optional<NewFiles> newFiles = {};
 };
 
-// Reads the bulletin of `settings` and lists its directory. Failing to read
-// the bulletin is fatal; a directory that cannot be listed names no files.
+// Reads the bulletin of `settings`, lists its directory and reads the
+// board's scheme (ReadBoardScheme). Failing to read the bulletin is fatal; a
+// directory that cannot be listed names no files.
 BulletinPreview GatherPreview(const RunSettings& settings, FileSystem& files);
 
 // Marks the rows of the files that `listed` says were new to the list,

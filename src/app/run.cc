@@ -16,6 +16,7 @@
 #include "app/board_owner.h"
 #include "app/output_paths.h"
 #include "board/host_settings.h"
+#include "board/scheme.h"
 #include "bulletin/bulletin.h"
 #include "bulletin/renditions.h"
 #include "config/configuration.h"
@@ -192,7 +193,7 @@ render::FileList PageList(const RunSettings& settings, const RankingTable& table
   const std::vector<Day> days = history.Days();
   if (days.size() < 2 || !history.recording()) return list;
   list.historyDays.assign(days.begin(), days.end());
-  std::vector<std::vector<std::uint32_t>> counts = history.SeriesOf(RankedKeys(table, origins));
+  std::vector<Series> counts = history.SeriesOf(RankedKeys(table, origins));
   for (std::size_t i = 0; i < list.files.size() && i < counts.size(); ++i) list.files[i].history = std::move(counts[i]);
   return list;
 }
@@ -201,11 +202,16 @@ render::FileList PageList(const RunSettings& settings, const RankingTable& table
 // machine (`system`, not resolved as the board's paths are).
 void WriteRenditions(const CommandLine& line, const RunSettings& settings, const RankingTable& table, History& history,
                      const FileOrigins& origins, Console& console, FileSystem& files, FileSystem& system) {
+  if (line.ansiFile.empty() && line.htmlFile.empty()) return;
+  const render::Scheme scheme = ReadBoardScheme(settings.dataDir, files);
   if (!line.ansiFile.empty()) {
-    WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), line.ansiFile, console, system);
+    WriteAnsiFile(ReadBulletin(settings, files), SauceOf(settings, table, Today()), scheme, line.ansiFile, console,
+                  system);
   }
   if (!line.htmlFile.empty()) {
-    WriteWebPage(PageList(settings, table, history, origins), line.htmlFile, console, system);
+    render::FileList list = PageList(settings, table, history, origins);
+    list.scheme = scheme;
+    WriteWebPage(list, line.htmlFile, console, system);
   }
 }
 

@@ -64,9 +64,10 @@ render::SauceFields SauceOf(const RunSettings& settings, const RankingTable& tab
           std::move(date)};
 }
 
-void WriteAnsiFile(std::string_view bulletin, const render::SauceFields& sauce, const std::string& path,
-                   Console& console, FileSystem& files) {
-  WriteAnnounced("Writing ANSI file: ", path, render::AnsiFile(render::RenderPages(bulletin), sauce), console, files);
+void WriteAnsiFile(std::string_view bulletin, const render::SauceFields& sauce, const render::Scheme& scheme,
+                   const std::string& path, Console& console, FileSystem& files) {
+  const std::vector<render::Page> pages = render::RenderPages(bulletin, render::Caller::kAnsi, {}, scheme);
+  WriteAnnounced("Writing ANSI file: ", path, render::AnsiFile(pages, sauce), console, files);
 }
 
 void WriteWebPage(const render::FileList& list, const std::string& path, Console& console, FileSystem& files) {

@@ -37,10 +37,10 @@ render::FileList ListOf(const RunSettings& settings, const RankingTable& table);
 render::SauceFields SauceOf(const RunSettings& settings, const RankingTable& table, std::string date);
 
 // Writes `bulletin` as an ANSI caller sees it to `path`, as render::AnsiFile
-// with `sauce`, announced on the console as the bulletin is. Any failure is
-// fatal and leaves the old file.
-void WriteAnsiFile(std::string_view bulletin, const render::SauceFields& sauce, const std::string& path,
-                   Console& console, FileSystem& files);
+// with `sauce` and the board's `scheme`, announced on the console as the
+// bulletin is. Any failure is fatal and leaves the old file.
+void WriteAnsiFile(std::string_view bulletin, const render::SauceFields& sauce, const render::Scheme& scheme,
+                   const std::string& path, Console& console, FileSystem& files);
 
 // Writes the web page of `list` to `path`, announced on the console. Any
 // failure is fatal and leaves the old file.

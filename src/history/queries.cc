@@ -115,8 +115,8 @@ const std::vector<SeenFile>* Baseline::Find(std::string_view listName) const {
   return whole && any ? &found_ : nullptr;
 }
 
-std::vector<std::vector<std::uint32_t>> History::SeriesOf(std::span<const FileKey> keys) {
-  std::vector<std::vector<std::uint32_t>> series(keys.size(), std::vector<std::uint32_t>(nights_.size(), 0));
+std::vector<Series> History::SeriesOf(std::span<const FileKey> keys) {
+  std::vector<Series> series(keys.size(), Series(nights_.size()));
   std::map<std::uint32_t, std::vector<std::size_t>> byList;
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (keys[k].fileName.size() > kNameCapacity) continue;
@@ -127,18 +127,22 @@ std::vector<std::vector<std::uint32_t>> History::SeriesOf(std::span<const FileKe
     const std::vector<std::size_t>& wanted = list.second;
     // The wanted keys' counts at each of the list's states, then at each night.
     std::vector<Day> days;
-    std::vector<std::vector<std::uint32_t>> counts;
+    std::vector<Series> counts;
     ForEachState(id, [&](Day day, const State& state) {
-      std::vector<std::uint32_t>& at = counts.emplace_back(wanted.size(), 0);
+      Series& at = counts.emplace_back(wanted.size());
       days.push_back(day);
-      for (std::size_t w = 0; w < wanted.size(); ++w) {
+      // A list missing that night was recorded as holding no file, which a
+      // state without a download cannot be told from: neither has a count.
+      const bool counted =
+          std::any_of(state.begin(), state.end(), [](const SeenFile& seen) { return seen.downloads > 0; });
+      for (std::size_t w = 0; counted && w < wanted.size(); ++w) {
         SeenFile key;
         const FileKey& file = keys[wanted[w]];
         std::copy(file.fileName.begin(), file.fileName.end(), key.name);
         key.length = static_cast<std::uint8_t>(file.fileName.size());
         key.ordinal = file.ordinal;
         const auto found = std::lower_bound(state.begin(), state.end(), key);
-        if (found != state.end() && SameKey(*found, key)) at[w] = found->downloads;
+        at[w] = found != state.end() && SameKey(*found, key) ? found->downloads : 0;
       }
     });
     std::size_t state = 0;

@@ -131,9 +131,13 @@ class History : public ListSink {
 
   // What a hot bulletin of `days` ranks against, today.
   Baseline BaselineFor(Day today, int days);
-  // Each key's downloads at every night of Days(), oldest first: 0 where the
-  // night did not read its list or the list did not hold it.
-  std::vector<std::vector<std::uint32_t>> SeriesOf(std::span<const FileKey> keys);
+  // Each key's downloads at every night of Days(), oldest first: none where
+  // the history holds no count of the file that night, never a 0 made up
+  // for it: the night did not read its list (left out), or found the list
+  // missing, recorded as a list of no downloads (so a list read whole with
+  // no download at all has none either). A list read with downloads that
+  // does not hold the file counts it 0.
+  std::vector<Series> SeriesOf(std::span<const FileKey> keys);
   // The configuration's last bulletin, as tonight's run recorded it or an
   // earlier one did.
   std::optional<ListedBulletin> LastBulletin(std::string_view configuration);

@@ -20,6 +20,8 @@ using testing::Files;
 using testing::HistoryNights;
 using testing::Seen;
 
+constexpr std::nullopt_t kNone = std::nullopt;
+
 std::vector<Day> Range(Day from, Day to) {
   std::vector<Day> days;
   for (Day day = from; day <= to; ++day) days.push_back(day);
@@ -64,7 +66,30 @@ TEST(HistoryNightsTest, ASecondRunOnTheSameDayJoinsItsNight) {
   const auto history = nights.Open();
   EXPECT_EQ(history->Days(), (std::vector<Day>{700, 701}));
   EXPECT_EQ(history->SeriesOf(std::vector<FileKey>{{"A", "X.ZIP", 0}, {"B", "Y.ZIP", 0}}),
-            (std::vector<std::vector<std::uint32_t>>{{1, 5}, {0, 3}}));
+            (std::vector<Series>{Series{1, 5}, Series{kNone, 3}}));
+}
+
+// A picture's series holds a count only where the night held one: a night
+// that left the list out, or found it missing, has none; a list read with
+// downloads that does not hold the file (yet) counts it 0.
+TEST(HistoryNightsTest, ASeriesHasNoCountWhereTheNightHeldNone) {
+  HistoryNights nights;
+  nights.Night(700, {{"A", {Seen("X.ZIP", 2), Seen("Y.ZIP", 5)}}, {"B", {Seen("W.ZIP", 1)}}});
+  nights.Night(701, {{"A", {Seen("X.ZIP", 3), Seen("Y.ZIP", 5)}}});             // B left out
+  nights.Night(702, {{"A", {Seen("X.ZIP", 3), Seen("Y.ZIP", 5)}}, {"B", {}}});  // B's list missing
+  nights.Night(703, {{"A", {Seen("X.ZIP", 4), Seen("Y.ZIP", 5), Seen("Z.ZIP", 0)}}, {"B", {Seen("W.ZIP", 6)}}});
+  const auto history = nights.Open();
+  ASSERT_EQ(history->Days(), (std::vector<Day>{700, 701, 702, 703}));
+  const std::vector<FileKey> keys = {
+      {"A", "X.ZIP", 0}, {"A", "Y.ZIP", 0}, {"A", "Z.ZIP", 0}, {"B", "W.ZIP", 0}, {"C", "Q.ZIP", 0}};
+  const std::vector<Series> expected = {
+      Series{2, 3, 3, 4},
+      Series{5, 5, 5, 5},
+      Series{0, 0, 0, 0},
+      Series{1, kNone, kNone, 6},
+      Series{kNone, kNone, kNone, kNone},
+  };
+  EXPECT_EQ(history->SeriesOf(keys), expected);
 }
 
 // What a hot run ranks against: for each list, the newest night at least
@@ -156,13 +181,13 @@ TEST(HistoryNightsTest, ChainsAndTheFileAreWrittenWholeAgainAndHoldTheSame) {
   ASSERT_FALSE(days.empty());
   EXPECT_EQ(days.back(), 759);
   // Every night it keeps holds that night's counts.
-  const std::vector<std::vector<std::uint32_t>> series =
+  const std::vector<Series> series =
       history->SeriesOf(std::vector<FileKey>{{"A", "X.ZIP", 0}, {"A", "Y.ZIP", 0}, {"B", "W.ZIP", 0}});
   for (std::size_t n = 0; n < days.size(); ++n) {
     const auto count = static_cast<std::uint32_t>(days[n] - 699);
-    EXPECT_EQ(series[0][n], count);
-    EXPECT_EQ(series[1][n], 2 * count);
-    EXPECT_EQ(series[2][n], 1u);
+    EXPECT_EQ(series[0][n], std::optional<std::uint32_t>(count));
+    EXPECT_EQ(series[1][n], std::optional<std::uint32_t>(2 * count));
+    EXPECT_EQ(series[2][n], std::optional<std::uint32_t>(1));
   }
   // The file was written whole at least once: it never holds all sixty nights' records.
   EXPECT_LT(nights.bytes().size(), largest * 2);
@@ -206,7 +231,7 @@ TEST(HistoryNightsTest, ANightNotKeptIsStillTonightsForThePictures) {
   history->AddBase("A", {Seen("X.ZIP", 4)}, nullptr, 1, 0);
   history->Finish();
   EXPECT_EQ(history->Days(), (std::vector<Day>{100}));
-  EXPECT_EQ(history->SeriesOf(std::vector<FileKey>{{"A", "X.ZIP", 0}}), (std::vector<std::vector<std::uint32_t>>{{4}}));
+  EXPECT_EQ(history->SeriesOf(std::vector<FileKey>{{"A", "X.ZIP", 0}}), (std::vector<Series>{Series{4}}));
   history->Commit(notes);
   EXPECT_FALSE(nights.files().HasFile("ZOLT.HST"));
 }

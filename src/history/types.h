@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -65,6 +66,10 @@ inline bool SameKey(const SeenFile& a, const SeenFile& b) { return a.ordinal == 
 // Gives a list's files their ordinals and puts them in key order (stable,
 // so the n-th of a name in the list is ordinal n).
 void OrderSeenFiles(std::vector<SeenFile>& files);
+
+// A file's downloads at each night of a history, oldest first: none on a
+// night that holds no count of it.
+using Series = std::vector<std::optional<std::uint32_t>>;
 
 // A file as the history knows it: its base's list name, its name as stored
 // and its ordinal among the files of that name in that list.

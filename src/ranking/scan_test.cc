@@ -635,8 +635,10 @@ TEST_F(ScanTest, RankedFilesFindTheirKeysWhereTheScanNotedThem) {
     FileOrigins origins;
     const RankingTable table = ScanFileBases(settings_, console_, files_, nullptr, history.get(), &origins);
     EXPECT_EQ(RankedKeys(table, origins), expected);
-    // Each key's count on each night: the first night's, then tonight's.
-    const std::vector<std::vector<std::uint32_t>> counts = {{1, 9}, {1, 8}, {1, 7}, {1, 5}, {1, 3}, {0, 1}};
+    // Each key's count on each night: the first night's (0 for Z.ZIP, which its list did not hold), then
+    // tonight's.
+    const std::vector<Series> counts = {Series{1, 9}, Series{1, 8}, Series{1, 7},
+                                        Series{1, 5}, Series{1, 3}, Series{0, 1}};
     EXPECT_EQ(history->SeriesOf(expected), counts);
   }
   // A history of both lists that held no file: a hot table ranks every file

@@ -26,7 +26,9 @@ Code ReadCode(std::string_view text) {
     if (first == 'P' && second == 'A') return {CodeKind::kPause, 0, 3};
     if (first == 'A' && second == 'O') return {CodeKind::kNothing, 0, 3};
   }
-  if (lead == '^' && text.size() >= 2 && IsDigit(text[1])) return {CodeKind::kNothing, 0, 2};
+  if (lead == '^' && text.size() >= 2 && IsDigit(text[1])) {
+    return {CodeKind::kScheme, static_cast<std::uint8_t>(Digit(text[1]) + 1), 2};
+  }
   return {CodeKind::kGlyph, static_cast<std::uint8_t>(lead), 1};
 }
 

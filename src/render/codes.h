@@ -14,7 +14,8 @@ enum class CodeKind {
   kGlyph,       // `value` is the byte, shown as it is
   kForeground,  // "|00" to "|15": `value` is the new foreground
   kBackground,  // "|16" to "|23": `value` is the new background (0-7)
-  kNothing,     // taken, shows nothing: "|24" to "|99", "%AO", "^" and a digit
+  kNothing,     // taken, shows nothing: "|24" to "|99", "%AO"
+  kScheme,      // "^0" to "^9": `value` is the scheme's entry (1-10), a whole attribute
   kClear,       // "%CL": clear the screen, cursor home
   kPause,       // "%PA": pause for a key
 };

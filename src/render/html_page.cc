@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "render/codes.h"
@@ -38,7 +39,8 @@ std::string StyleSheet(bool pictures) {
     css +=
         "svg.history{overflow:visible;vertical-align:middle}"
         "svg.history polyline{fill:none;stroke:" +
-        std::string(kPalette[kHistoryColour]) + ";stroke-width:1.5;vector-effect:non-scaling-stroke}";
+        std::string(kPalette[kHistoryColour]) +
+        ";stroke-width:1.5;stroke-linecap:round;stroke-linejoin:round;vector-effect:non-scaling-stroke}";
   }
   for (int i = 0; i < 16; ++i) {
     css += ".f" + std::to_string(i) + "{color:" + std::string(kPalette[i]) + "}";
@@ -74,7 +76,7 @@ std::string ColourClass(const Attribute& attribute) {
 
 // The text's glyphs in spans of their colours, starting in `foreground` on
 // black; a code that is not a colour shows nothing.
-std::string ColouredText(std::string_view text, std::uint8_t foreground) {
+std::string ColouredText(std::string_view text, std::uint8_t foreground, const Scheme& scheme) {
   std::string out;
   Attribute attribute{foreground, kBlack, false};
   std::string run;
@@ -94,6 +96,12 @@ std::string ColouredText(std::string_view text, std::uint8_t foreground) {
     } else if (code.kind == CodeKind::kBackground && code.value != attribute.background) {
       flush();
       attribute.background = code.value;
+    } else if (code.kind == CodeKind::kScheme) {
+      const std::uint8_t pc = scheme.Entry(code.value);
+      const Attribute next{static_cast<std::uint8_t>(pc & 15), static_cast<std::uint8_t>((pc >> 4) & 7), false};
+      if (next.foreground == attribute.foreground && next.background == attribute.background) continue;
+      flush();
+      attribute = next;
     }
   }
   flush();
@@ -127,27 +135,49 @@ std::string IsoDate(std::int32_t day) {
   return text;
 }
 
-std::string Sparkline(std::span<const std::uint32_t> counts, std::span<const std::int32_t> days) {
-  const std::uint32_t greatest = std::max<std::uint32_t>(1, *std::max_element(counts.begin(), counts.end()));
+std::string Sparkline(std::span<const std::optional<std::uint32_t>> counts, std::span<const std::int32_t> days) {
+  std::uint32_t greatest = 0;
+  std::uint32_t least = std::numeric_limits<std::uint32_t>::max();
+  for (const std::optional<std::uint32_t>& count : counts) {
+    if (!count) continue;
+    greatest = std::max(greatest, *count);
+    least = std::min(least, *count);
+  }
+  const bool flat = greatest == least;
   const std::int64_t width = std::int64_t{days.back()} - days.front();
   std::string values;
   std::string dates;
   std::string title = "Downloads:";
-  std::string points;
+  std::string lines;
+  std::string run;  // the points of the run of days with a count so far
+  std::size_t runPoints = 0;
+  auto endRun = [&] {
+    if (runPoints == 1) run += " " + run;
+    if (runPoints > 0) lines += "<polyline points=\"" + run + "\"></polyline>";
+    run.clear();
+    runPoints = 0;
+  };
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    const std::string count = std::to_string(counts[i]);
+    if (!counts[i]) {
+      endRun();
+      continue;
+    }
+    const std::string count = std::to_string(*counts[i]);
     const std::string date = IsoDate(days[i]);
-    const std::string between = i == 0 ? "" : " ";
-    values += between + count;
-    dates += between + date;
-    title += (i == 0 ? " " : ", ") + count + " on " + date;
-    points +=
-        between + std::to_string(std::int64_t{days[i]} - days.front()) + "," + std::to_string(greatest - counts[i]);
+    const bool first = values.empty();
+    values += (first ? "" : " ") + count;
+    dates += (first ? "" : " ") + date;
+    title += (first ? " " : ", ") + count + " on " + date;
+    run += (runPoints == 0 ? "" : " ") + std::to_string(std::int64_t{days[i]} - days.front()) + "," +
+           std::to_string(greatest - *counts[i]);
+    ++runPoints;
   }
-  return "<svg class=\"history\" width=\"96\" height=\"16\" viewBox=\"0 0 " + std::to_string(width) + " " +
-         std::to_string(greatest) + "\" preserveAspectRatio=\"none\" role=\"img\" data-downloads=\"" + values +
-         "\" data-days=\"" + dates + "\"><title>" + title + "</title><polyline points=\"" + points +
-         "\"></polyline></svg>";
+  endRun();
+  const std::string viewBox = "0 " + std::string(flat ? "-1" : "0") + " " + std::to_string(width) + " " +
+                              (flat ? std::string("2") : std::to_string(greatest));
+  return "<svg class=\"history\" width=\"96\" height=\"16\" viewBox=\"" + viewBox +
+         "\" preserveAspectRatio=\"none\" role=\"img\" data-downloads=\"" + values + "\" data-days=\"" + dates +
+         "\"><title>" + title + "</title>" + lines + "</svg>";
 }
 
 std::string HtmlPage(const FileList& list) {
@@ -170,8 +200,8 @@ std::string HtmlPage(const FileList& list) {
       "</style>\n"
       "</head>\n"
       "<body>\n";
-  page += "<h1>" + ColouredText(heading, kLightGrey) + "</h1>\n";
-  page += "<p>" + ColouredText("|10Downloaded from " + list.boardName, kLightGrey) + "</p>\n";
+  page += "<h1>" + ColouredText(heading, kLightGrey, list.scheme) + "</h1>\n";
+  page += "<p>" + ColouredText("|10Downloaded from " + list.boardName, kLightGrey, list.scheme) + "</p>\n";
   page += "<table>\n<thead><tr>";
   for (const std::string_view name : {"FileName", "Times", "History", "Description"}) {
     if (name == "History" && !pictures) continue;
@@ -183,10 +213,12 @@ std::string HtmlPage(const FileList& list) {
     page += TableCell("name f" + std::to_string(kNameColour), Escaped(file.fileName));
     page += TableCell("times f" + std::to_string(kTimesColour), std::to_string(file.downloads));
     if (pictures) {
-      const bool drawn = file.history.size() == list.historyDays.size();
+      const bool drawn =
+          file.history.size() == list.historyDays.size() &&
+          std::any_of(file.history.begin(), file.history.end(), [](const auto& n) { return n.has_value(); });
       page += TableCell("history", drawn ? Sparkline(file.history, list.historyDays) : "");
     }
-    page += TableCell("description", ColouredText(file.description, kDescriptionColour));
+    page += TableCell("description", ColouredText(file.description, kDescriptionColour, list.scheme));
     page += "</tr>\n";
   }
   page += "</tbody>\n</table>\n</body>\n</html>\n";

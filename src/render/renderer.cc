@@ -89,8 +89,8 @@ Attribute FromPc(std::uint8_t pc) {
 // cursor's row on: that is what it holds.
 class ScreenRenderer {
  public:
-  ScreenRenderer(Caller caller, const std::vector<bool>& markedLines)
-      : ansi_(caller == Caller::kAnsi), markedLines_(markedLines) {}
+  ScreenRenderer(Caller caller, const std::vector<bool>& markedLines, const Scheme& scheme)
+      : ansi_(caller == Caller::kAnsi), markedLines_(markedLines), scheme_(scheme) {}
 
   std::vector<Page> Render(std::string_view text) {
     text = text.substr(0, text.find(kCtrlZ));
@@ -136,7 +136,7 @@ class ScreenRenderer {
           // A scheme colour by number; a caller without ANSI never gets one.
           if (i + 1 < n) {
             const auto number = static_cast<std::uint8_t>(s[++i]);
-            if (number >= 1 && number <= 200) SetColour(number <= 10 ? kDefaultScheme[number - 1] : kLightGrey);
+            if (number >= 1 && number <= Scheme::kEntries) SetColour(scheme_.Entry(number));
           }
           break;
         case '|':
@@ -158,7 +158,7 @@ class ScreenRenderer {
           break;
         case '^':
           if (i + 1 < n && IsDigit(s[i + 1])) {
-            SetColour(kDefaultScheme[Digit(s[++i])]);
+            SetColour(scheme_.Entry(static_cast<std::size_t>(Digit(s[++i])) + 1));
           } else {
             Glyph('^');
           }
@@ -177,7 +177,7 @@ class ScreenRenderer {
     if (ch == '\n') {
       // A coloured background (or blinking) becomes scheme colour 1 before
       // the line feed, so the colour cannot bleed into the next row.
-      if (attribute_.background != kBlack || attribute_.blink) SetColour(kDefaultScheme[0]);
+      if (attribute_.background != kBlack || attribute_.blink) SetColour(scheme_.Entry(1));
       drawnSinceCut_ = true;
       ReachCursorRow();
       ++cursor_.row;
@@ -245,6 +245,7 @@ class ScreenRenderer {
 
   bool ansi_;
   const std::vector<bool>& markedLines_;
+  const Scheme& scheme_;
   bool marking_ = false;  // the piece being sent is of a marked line
   std::vector<Row> rows_;
   Position cursor_;
@@ -257,8 +258,9 @@ class ScreenRenderer {
 
 }  // namespace
 
-std::vector<Page> RenderPages(std::string_view bulletin, Caller caller, const std::vector<bool>& markedLines) {
-  return ScreenRenderer(caller, markedLines).Render(bulletin);
+std::vector<Page> RenderPages(std::string_view bulletin, Caller caller, const std::vector<bool>& markedLines,
+                              const Scheme& scheme) {
+  return ScreenRenderer(caller, markedLines, scheme).Render(bulletin);
 }
 
 std::vector<Screen> FinalScreens(const std::vector<Page>& pages) {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/scheme.h"
 #include "render/screen.h"
 
 namespace zolt::render {
@@ -29,12 +30,6 @@ enum class Caller {
   kPlain,  // a caller without ANSI (and without Avatar): the text alone, in light grey
 };
 
-// The board's default colour scheme as PC attributes (bit 7 blink, bits 4-6
-// the background, bits 0-3 the foreground): "^0" to "^9" set entries 1 to 10,
-// Ctrl-S and a byte n sets entry n (light grey from 11 to 200). Entry 1 is
-// white on black, "^3" bright cyan, "^6" white on blue, "^8" blinking red.
-inline constexpr std::uint8_t kDefaultScheme[10] = {15, 3, 13, 11, 9, 14, 31, 4, 132, 10};
-
 // The lines of a page after which the board pauses for a caller with screen
 // pausing on: a page of 24 lines, the last one kept for the prompt.
 inline constexpr int kLinesPerPause = 23;
@@ -44,9 +39,10 @@ inline constexpr int kLinesPerPause = 23;
 // the screen, and a last one when the end of the text comes after something
 // drawn. The screen starts empty, light grey on black. The cells that line n
 // of the text draws (0-based, counted by its line feeds) are marked when
-// markedLines[n] is true.
+// markedLines[n] is true. The scheme colours ("^" and a digit, Ctrl-S and a
+// byte) are those of `scheme`.
 std::vector<Page> RenderPages(std::string_view bulletin, Caller caller = Caller::kAnsi,
-                              const std::vector<bool>& markedLines = {});
+                              const std::vector<bool>& markedLines = {}, const Scheme& scheme = kStartupScheme);
 
 // The whole screens of the pages, each as the caller last sees it: one per
 // page cut by a clear, and one for the last page. When the last page ends

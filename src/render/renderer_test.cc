@@ -82,8 +82,8 @@ TEST(RendererTest, TheBoardsCodesAsTheReadmeShowsThem) {
       {"|16 to |23 set the background and keep the foreground", "|14a|17b", {{"ab", "EE", "01", ""}}, {"ab"}},
       {"|24 to |99 are taken", "a|24b|99c", {{"abc", "", "", ""}}, {"abc"}},
       {"a bar without two digits shows", "|1x|", {{"|1x|", "", "", ""}}, {"|1x|"}},
-      // The default scheme: ^3 is 11, ^6 31 (white on blue), ^8 132 (blinking red).
-      {"a caret and a digit set a scheme colour", "^3a^6b^8c", {{"abc", "BF4", "010", "001"}}, {"abc"}},
+      // The start-up scheme: ^3 is 11, ^6 31 (white on blue), ^8 142 (blinking yellow).
+      {"a caret and a digit set a scheme colour", "^3a^6b^8c", {{"abc", "BFE", "010", "001"}}, {"abc"}},
       {"a caret without a digit shows", "^a^", {{"^a^", "", "", ""}}, {"^a^"}},
       {"Ctrl-S and a byte set a scheme colour by number",
        "\x13\x04"
@@ -140,7 +140,7 @@ TEST(RendererTest, MoreOfTheBoardsRules) {
       {"a colour on black survives the line end", "|14a\r\nb", {{"a", "E", "", ""}, {"b", "E", "", ""}}, {"a", "b"}},
       {"blinking becomes white on black at the line end",
        "^8a\r\nb",
-       {{"a", "4", "", "1"}, {"b", "F", "", ""}},
+       {{"a", "E", "", "1"}, {"b", "F", "", ""}},
        {"a", "b"}},
       {"a wrap is no line end: the colour goes on",
        "|17" + full + "b",
@@ -150,6 +150,29 @@ TEST(RendererTest, MoreOfTheBoardsRules) {
       {"%DE paints the cell under the cursor", "|17a%DE", {{"a ", "77", "11", ""}}, {"a"}},
   };
   for (const ScreenCase& c : cases) ExpectScreens(c);
+}
+
+// The scheme colours are the board's: "^0" to "^9" its entries 1 to 10,
+// Ctrl-S and a byte n its entry n up to 200 (0 and above 200 name none), and
+// the line end after a background its entry 1.
+TEST(RendererTest, SchemeColoursAreTheBoardsOwn) {
+  Scheme scheme;
+  scheme.colours.fill(0x02);   // green on black
+  scheme.colours[0] = 0x1E;    // entry 1: yellow on blue
+  scheme.colours[9] = 0xC5;    // entry 10: blinking magenta on red
+  scheme.colours[10] = 0x0C;   // entry 11: light red
+  scheme.colours[199] = 0x70;  // entry 200: black on light grey
+  using namespace std::string_literals;
+  const std::string text =
+      "^9a^0b\x13\x0b"
+      "c\x13\xc8"
+      "d\x13\x00"
+      "e\x13\xc9"
+      "f|20\r\ng"s;
+  const std::vector<Screen> screens = FinalScreens(RenderPages(text, Caller::kAnsi, {}, scheme));
+  ASSERT_EQ(screens.size(), 1u);
+  // |20 (red background) before the line end: entry 1 after it.
+  ExpectRows(screens[0].rows, {{"abcdef", "5EC000", "410777", "100000"}, {"g", "E", "1", ""}});
 }
 
 // A page in brief: where it starts, its rows' glyphs, the cursor and its end.

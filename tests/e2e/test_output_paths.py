@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""--ansi and --html never replace a file of the run: the board's own files,
-the configuration, the exclusions, the single files left out, the bulletin or
+"""--ansi and --html never replace a file of the run: the board's own files
+(its SCHEME.DAT too, there or not yet), the configuration, the exclusions, the single files left out, the bulletin or
 the history's files (wherever --history puts them), reached through links,
 letter case, ".." or a DOS drive, are refused with status 2, naming both,
 before anything is written.
@@ -20,6 +20,7 @@ BOARD = [
     ["file", "DATA/FILES.DIR", "A.ZIP", "3", "a"],
     ["bytes", "BULL/TOPTEN.asc", "the old bulletin"],
     ["text", "ZOLT.SKP", "*.NFO"],
+    ["scheme", "DATA/SCHEME.DAT", "15,7,13,11,9,14,31,12,142,10"],
 ]
 
 
@@ -37,6 +38,7 @@ class OutputPathsTest(harness.BoardTest):
                  ("--html", "./DATA/FILES.DIR", "DATA/FILES.DIR", "reads"),
                  ("--html", "ZOLT.CFG", "ZOLT.CFG", "reads"),
                  ("--html", "ZOLT.OFF", "ZOLT.OFF", "reads"),
+                 ("--ansi", "DATA/./SCHEME.DAT", "DATA/SCHEME.DAT", "reads"),
                  ("--ansi", "BULL/TOPTEN.asc", "BULL/TOPTEN.asc", "writes")]
         if harness.ON_WINDOWS:
             cases.append(("--html", "renegade.dat", "RENEGADE.DAT", "reads"))  # one file there
@@ -44,6 +46,9 @@ class OutputPathsTest(harness.BoardTest):
         for option, path, named, use in cases:
             with self.subTest(path):
                 self.assertRefused(root, option, path, named, use)
+        # A board without its scheme: the run would read one put there, so that name is refused too.
+        without = self.board([item for item in BOARD if item[0] != "scheme"], "without-scheme")
+        self.assertRefused(without, "--html", "DATA/SCHEME.DAT", "DATA/SCHEME.DAT", "reads")
 
     def test_files_the_run_keeps(self):
         # The history, its lock and what it keeps aside, there or not yet, and a segment of 2.0.2's

@@ -29,17 +29,18 @@ DAYS = "2026-03-01 2026-03-02 2026-03-04 2026-03-08"
 # is the one file new to it.
 #
 # Each picture: x the days since 1 March (0, 1, 3, 7), y the greatest count less each count. D.ZIP's base
-# was not read before 4 March, so it counts 0 there.
+# was not read before 4 March: those nights hold no count of it, so its picture and its values start there
+# (never a 0 for a night that did not read it).
 PICTURES = [
-    # name, counts, viewBox, points
-    ("B.ZIP", "10 10 4 15", "0 0 7 15", "0,5 1,5 3,11 7,0"),
-    ("A.ZIP", "3 5 9 12", "0 0 7 12", "0,9 1,7 3,3 7,0"),
-    ("D.ZIP", "0 0 7 11", "0 0 7 11", "0,11 1,11 3,4 7,0"),
+    # name, counts, days, viewBox, each polyline's points
+    ("B.ZIP", "10 10 4 15", DAYS, "0 0 7 15", ["0,5 1,5 3,11 7,0"]),
+    ("A.ZIP", "3 5 9 12", DAYS, "0 0 7 12", ["0,9 1,7 3,3 7,0"]),
+    ("D.ZIP", "7 11", "2026-03-04 2026-03-08", "0 0 7 11", ["3,4 7,0"]),
 ]
 TITLES = {
     "B.ZIP": "Downloads: 10 on 2026-03-01, 10 on 2026-03-02, 4 on 2026-03-04, 15 on 2026-03-08",
     "A.ZIP": "Downloads: 3 on 2026-03-01, 5 on 2026-03-02, 9 on 2026-03-04, 12 on 2026-03-08",
-    "D.ZIP": "Downloads: 0 on 2026-03-01, 0 on 2026-03-02, 7 on 2026-03-04, 11 on 2026-03-08",
+    "D.ZIP": "Downloads: 7 on 2026-03-04, 11 on 2026-03-08",
 }
 ROWS = ["B.ZIP [  15] b.zip", "A.ZIP [  12] a.zip", "D.ZIP [  11] d.zip"]
 MARK = "  <- new"
@@ -50,7 +51,7 @@ def night_board(files):
 
 
 class Pictures(html.parser.HTMLParser):
-    """Per table row: the file name, and the history picture's attributes, title and polyline points."""
+    """Per table row: the file name, and the history picture's attributes, title and polylines' points."""
 
     def __init__(self):
         super().__init__()
@@ -71,7 +72,7 @@ class Pictures(html.parser.HTMLParser):
         elif tag == "title" and self.rows and "svg" in self.rows[-1]:
             self._in_title = True
         elif tag == "polyline":
-            self.rows[-1].update(polyline=attrs)
+            self.rows[-1].setdefault("polylines", []).append(attrs.get("points"))
 
     def handle_endtag(self, tag):
         if tag == "td" and self._cell is not None:
@@ -183,15 +184,15 @@ class BrowserTest(Nights):
         self.assertNotIn("script", parsed.tags)
         self.assertNotIn("img", parsed.tags)  # the pictures are inline, nothing loaded from elsewhere
         found = [row for row in parsed.rows if "name" in row]
-        self.assertEqual([row["name"] for row in found], [name for name, _, _, _ in PICTURES])
-        for row, (name, counts, view_box, points) in zip(found, PICTURES):
+        self.assertEqual([row["name"] for row in found], [name for name, _, _, _, _ in PICTURES])
+        for row, (name, counts, days, view_box, points) in zip(found, PICTURES):
             with self.subTest(name):
                 self.assertIn("svg", row, "no picture beside " + name)
                 self.assertEqual(row["svg"].get("data-downloads"), counts)
-                self.assertEqual(row["svg"].get("data-days"), DAYS)
+                self.assertEqual(row["svg"].get("data-days"), days)
                 # viewBox, as Python's parser names attributes: in lower case.
                 self.assertEqual(row["svg"].get("viewbox"), view_box)
-                self.assertEqual(row["polyline"].get("points"), points)
+                self.assertEqual(row["polylines"], points)
                 self.assertEqual(row["title"], TITLES[name])
                 # The picture ends at the count the row shows.
                 self.assertEqual(counts.split()[-1], {"B.ZIP": "15", "A.ZIP": "12", "D.ZIP": "11"}[name])

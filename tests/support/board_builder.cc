@@ -122,6 +122,15 @@ std::string FileListBytes(const std::vector<FileFields>& files, HostLayout layou
   return bytes;
 }
 
+std::string SchemeRecordBytes(const std::vector<std::uint8_t>& colours, std::string_view description, int lengthByte) {
+  if (colours.size() > 200 || description.size() > 30) throw std::invalid_argument("scheme record: too much");
+  std::string record(231, '\0');
+  PutText(record, 0, description, lengthByte);
+  std::fill(record.begin() + 31, record.end(), '\x07');
+  std::copy(colours.begin(), colours.end(), record.begin() + 31);
+  return record;
+}
+
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -53,6 +53,12 @@ std::string FileRecordBytes(const FileFields& fields, HostLayout layout = HostLa
 std::string FileBaseListBytes(const std::vector<BaseFields>& bases, HostLayout layout = HostLayout::k1990s);
 std::string FileListBytes(const std::vector<FileFields>& files, HostLayout layout = HostLayout::k1990s);
 
+// A SCHEME.DAT record (231 bytes in every layout): the description (a length
+// byte, `lengthByte` when given, and 30 characters), then 200 colours: those
+// given, the rest light grey (7).
+std::string SchemeRecordBytes(const std::vector<std::uint8_t>& colours, std::string_view description = "",
+                              int lengthByte = -1);
+
 // The most bytes a text may hold at `offset` of a `layout` record without
 // running into the next field: what the field's capacity and the offset of
 // the field after it leave. Kinds: "dataPath", "bulletinPath", "boardName",

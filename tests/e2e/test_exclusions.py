@@ -57,12 +57,15 @@ class ExclusionTest(harness.BoardTest):
     def test_list_names_of_single_files_left_out_that_name_no_base_are_named(self):
         # The list names of .SKP lines match as their patterns do, in either letter case of code page 437 too
         # (a-umlaut, A-umlaut); a base the exclusions leave out is still a base.
-        root = self.board(BOARD + [["base", "Fruit", r"SP\x8eSS"],
-                                   ["file", r"DATA/SP\x8eSS.DIR", r"\x8ePFEL.TXT", "8", "apples"],
-                                   ["file", "DATA/SP\x8eSS.DIR", "BIRNE.TXT", "7", "pears"],
+        # Under Wine the list's file name, made here on Linux, would be read as UTF-8, in which a lone 0x8E
+        # names no file: there the list name is ASCII and only the pattern holds letters of code page 437.
+        upper, lower = ("FRUIT", "fruit") if harness.ON_WINDOWS else (r"SP\x8eSS", r"sp\x84ss")
+        root = self.board(BOARD + [["base", "Fruit", upper],
+                                   ["file", f"DATA/{upper}.DIR", r"\x8ePFEL.TXT", "8", "apples"],
+                                   ["file", f"DATA/{upper}.DIR", "BIRNE.TXT", "7", "pears"],
                                    ["text", "ZOLT.CFG", "TOPTEN", "5"], ["text", "ZOLT.OFF", "PRIVATE"],
                                    ["text", "ZOLT.SKP", "; lists", "other:fourth.zip", "OTHER.DIR:*.ZIP",
-                                    "PRIVATE:*.*", "NOWHERE:*.ZIP", r"sp\x84ss:\x84pfel.txt"]])
+                                    "PRIVATE:*.*", "NOWHERE:*.ZIP", lower + r":\x84pfel.txt"]])
         run = self.zolt(root)
         self.assertEqual(run.status, 0, run)
         self.assertIn(b"1 file bases were not included in your file list.\n"

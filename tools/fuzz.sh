@@ -2,7 +2,8 @@
 # Builds the fuzz targets of fuzz/ with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs each for SECONDS (default 20), starting
 # from the kept inputs of fuzz/corpus/TARGET/, as many targets at a time as
-# the machine has cores (ZOLT_FUZZ_JOBS sets it). New interesting inputs
+# the machine has cores (ZOLT_FUZZ_JOBS sets it), each with worker
+# processes of its own when there are cores to spare. New interesting inputs
 # collect in the build directory; a crash leaves its input there too
 # (BUILD/findings-TARGET/) and fails the script: fix it, then keep the input
 # as fuzz/corpus/TARGET/regression-NAME, which ctest replays in every build.
@@ -33,10 +34,12 @@ fuzz_one() {
   local work="$build/corpus-$target" findings="$build/findings-$target" log="$build/fuzz-$target.log"
   local status runs found
   mkdir -p "$work" "$findings"
-  "$build/fuzz_$target" -max_total_time="$seconds" -max_len=24000 -timeout=10 -print_final_stats=1 \
+  "$build/fuzz_$target" "${fork[@]}" -max_total_time="$seconds" -max_len=24000 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$work" "$PWD/fuzz/corpus/$target" >"$log" 2>&1
   status=$?
+  # One process says its total at the end; several say it on each line.
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -1)
   found=$(find "$findings" -type f | wc -l)
   {
     echo "fuzz_$target: ${runs:-?} executions in ${seconds}s, corpus $(find "$work" -type f | wc -l) inputs, $found findings"
@@ -48,7 +51,12 @@ fuzz_one() {
 }
 
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-jobs=${ZOLT_FUZZ_JOBS:-$(nproc)}
+# As many targets at a time as there are cores; the cores left over are
+# shared out as worker processes of each target.
+cores=$(nproc)
+jobs=${ZOLT_FUZZ_JOBS:-$cores}
+fork=()
+if [ "$cores" -ge $((2 * ${#targets[@]})) ]; then fork=(-fork=$((cores / ${#targets[@]}))); fi
 failed=0
 running=()
 for target in "${targets[@]}"; do

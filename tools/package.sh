@@ -44,7 +44,7 @@ rm -rf "$build/linux/cpack"
 cp "$build/linux/cpack/$deb" "$dist/$deb"
 
 # The two zolt.exe builds, checked for what they import, and their zips.
-ZOLT_BUILD_DIR="$build/windows" tools/build_windows.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_TESTS=OFF \
+ZOLT_BUILD_DIR="$build/windows" tools/build_windows.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_DEBUG_INFO=full -DZOLT_TESTS=OFF \
   -DZOLT_WERROR=ON -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
 docs=$build/windows-docs
 mkdir -p "$docs"

@@ -429,12 +429,14 @@ std::vector<ScanTarget> TargetsOf(std::vector<Tonight>& bulletins, const Command
   return targets;
 }
 
-// The hot bulletins whose history holds no night old enough yet are not
-// written: a single run says so instead of writing its bulletin, and
-// returns true, as its night is then the run's whole result.
+// The hot bulletins whose history holds no night old enough yet, or whose
+// bases that night read none of, are not written: a single run says so
+// instead of writing its bulletin, and returns true, as its night is then
+// the run's whole result.
 bool NoHistoryYet(std::vector<Tonight>& bulletins, bool single, Console& console) {
   for (Tonight& bulletin : bulletins) {
-    if (!bulletin.notWritten.empty() || !bulletin.since || !bulletin.since->empty()) continue;
+    if (!bulletin.notWritten.empty() || !bulletin.since) continue;
+    if (!bulletin.since->empty() && bulletin.since->Ranked()) continue;
     if (single) {
       ReportNoHistoryYet(bulletin.settings, console);
       return true;

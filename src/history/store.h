@@ -97,6 +97,10 @@ class Baseline {
   // file), or nothing when that night did not read it. What it gives lasts
   // until the next call.
   const std::vector<SeenFile>* Find(std::string_view listName) const;
+  // A scan ranked a base against it, one whose list that night read. A hot
+  // bulletin none of whose bases was has no history for its period yet.
+  void NoteRanked() const { ranked_ = true; }
+  bool Ranked() const { return ranked_; }
 
  private:
   friend class History;
@@ -104,6 +108,7 @@ class Baseline {
   std::optional<Day> night_;
   std::unordered_set<std::string> lists_;  // the list names that night read
   mutable history::State found_;
+  mutable bool ranked_ = false;
 };
 
 class History : public ListSink {

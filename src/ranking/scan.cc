@@ -481,7 +481,11 @@ class Scan {
         feeding_.push_back({i, target.table, target.leftOut->For(base.listName), nullptr});
       } else {
         hot_.push_back({i, target.table, target.leftOut->For(base.listName), target.since});
-        if (!target.since->Holds(base.listName)) noHistory_.push_back(target.name);
+        if (target.since->Holds(base.listName)) {
+          target.since->NoteRanked();
+        } else {
+          noHistory_.push_back(target.name);
+        }
       }
     }
   }

@@ -164,6 +164,21 @@ class HotTest(NightsTest):
         self.assertEqual(history_format.counts_at(kept, "SAME", day("2026-01-08")), {("S.ZIP", 0): 9})
         self.assertEqual(history_format.counts_at(kept, "OLD", day("2026-01-08")), {("X.ZIP", 0): 5})
 
+    def test_a_hot_bulletin_whose_bases_the_night_did_not_read_is_not_written(self):
+        # 1 Jan reads GEN alone; NEW comes on 4 Jan. On 8 Jan a week's bulletin of NEW alone (GEN left out)
+        # ranks against 1 Jan, which did not read NEW: it has no history for the week, and says so rather
+        # than that no file was downloaded.
+        run, root = self.night("2026-01-01", {"GEN": [("A.ZIP", 10)]}, None)
+        run, root = self.night("2026-01-04", {"GEN": [("A.ZIP", 10)], "NEW": [("D.ZIP", 50)]},
+                               harness.history_files(root))
+        new_only = [["text", "NEWHOT.CFG", "NEWHOT", "10", "HOT=7"], ["text", "NEWHOT.OFF", "GEN"]]
+        run, root = self.night("2026-01-08", {"GEN": [("A.ZIP", 12)], "NEW": [("D.ZIP", 55)]},
+                               harness.history_files(root), "NEWHOT", configurations=new_only)
+        self.assertEqual(run.status, 0, run)
+        self.assertIn(b"Processing: NEW            Files: 1 (no history yet)\n", run.stdout)
+        self.assertIn(b"No History Yet: BULL/NEWHOT.ASC is not written.\n", run.stdout)
+        self.assertEqual(os.listdir(os.path.join(root, "BULL")), [])
+
     def test_until_the_history_is_old_enough_nothing_is_written(self):
         run, root = self.night("2026-01-01", {"GEN": [("A.ZIP", 10)]}, None, "HOT7")
         self.assertEqual(run.status, 0, run)

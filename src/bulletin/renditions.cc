@@ -60,7 +60,8 @@ render::FileList ListOf(const RunSettings& settings, const RankingTable& table) 
 }
 
 render::SauceFields SauceOf(const RunSettings& settings, const RankingTable& table, std::string date) {
-  return {"Top " + std::to_string(table.count()) + " Popular Files", StripColourCodes(settings.bbsName.str()),
+  // The bulletin's own heading: a hot list's names its period.
+  return {StripColourCodes(BulletinHeading(settings, table.count())), StripColourCodes(settings.bbsName.str()),
           std::move(date)};
 }
 

@@ -94,9 +94,12 @@ class HotTest(NightsTest):
 
         # The same night with --hot=3 on the command line: since 4 Jan (4 days ago, the newest at least 3
         # old), for both bases: D 10, A 8, C 4, B none.
-        run, root = self.night("2026-01-08", week, history, "--hot=3", name="hot3")
+        run, root = self.night("2026-01-08", week, history, "--hot=3", "--ansi=HOT3.ANS", name="hot3")
         self.assertEqual(run.status, 0, run)
         self.assertEqual(bulletin_rows(root, "TOPTEN.asc"), [("D.ZIP", 10), ("A.ZIP", 8), ("C.ZIP", 4)])
+        # The ANSI file's SAUCE title is the heading without its codes.
+        sauce = harness.read(os.path.join(root, "HOT3.ANS"))[-128:]
+        self.assertEqual(sauce[7:42], b"Top 3 Files of the Last 3 Days".ljust(35))
 
         # --all: the hot configuration and the total one from one scan, as the single runs write them.
         run, together = self.night("2026-01-08", week, history, "--all", name="all")

@@ -175,7 +175,10 @@ constexpr Option kOptions[] = {
      "keep the history in FILE, not in ZOLT.HST here (its lock\n"
      "and what it cannot read go beside it, as .LCK and .BAD)",
      ApplyHistory},
-    {"no-history", "", "--no-history", "read and keep no history (--hot is refused)", ApplyNoHistory},
+    {"no-history", "", "--no-history",
+     "read and keep no history (--hot and --today are refused, and\n"
+     "a hot configuration's bulletin is not written)",
+     ApplyNoHistory},
     {"help", "", "--help", "show this help and end", ApplyHelp},
     {"version", "", "--version", "show the version and end", ApplyVersion},
 };

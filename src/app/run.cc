@@ -292,7 +292,8 @@ std::optional<std::string> HotFault(const CommandLine& line, const History& hist
 // How many new bulletins --all has open at once. Each holds two descriptors
 // until it is in place (its file, and the lock that keeps other runs'
 // clean-up off it), so a run of any number of configurations needs a few
-// dozen, well within the usual limits of open files.
+// dozen, well within the usual limits of open files. An ending signal
+// removes the temporary files of a whole batch (kMaxRemovedOnEnd).
 constexpr std::size_t kBulletinsAtOnce = 16;
 
 // Writes bulletins[i] for each i of `batch`, each step for all of them before

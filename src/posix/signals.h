@@ -83,7 +83,9 @@ bool TakeContinued() noexcept;
 // kMaxRemovedOnEnd paths at once, each shorter than kMaxRemovedPath bytes;
 // false when it does not fit. Register it with the signals held, in the
 // same scope that created it, so that no signal falls in between.
-inline constexpr std::size_t kMaxRemovedOnEnd = 4;
+// Room for a batch of --all's bulletins (16) and the few other files a run
+// replaces beside them.
+inline constexpr std::size_t kMaxRemovedOnEnd = 20;
 inline constexpr std::size_t kMaxRemovedPath = 4096;
 bool RemoveOnEnd(std::string_view path);
 // The file is no longer the program's to remove (renamed, or removed).

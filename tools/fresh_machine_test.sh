@@ -65,7 +65,8 @@ git -C "$root/root/zolt" checkout -q "$(git -C "$repo" rev-parse HEAD)"
 chmod 700 "$root/root"
 
 # Inside the root: the system's own mounts, the kept package downloads, then
-# the README's commands as root in the private /root.
+# the README's commands as root in the private /root (with the caller's
+# ZOLT_DEBUG_INFO, which CI sets: nothing else of its environment).
 unshare --mount --propagation private -- bash -euo pipefail -c '
   root=$1 archives=$2
   mount -t proc proc "$root/proc"
@@ -74,7 +75,7 @@ unshare --mount --propagation private -- bash -euo pipefail -c '
   mount -t tmpfs tmpfs "$root/tmp"
   mount --bind "$archives" "$root/var/cache/apt/archives"
   exec chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 /bin/bash -euo pipefail -c "
+    LANG=C.UTF-8 ZOLT_DEBUG_INFO="${ZOLT_DEBUG_INFO:-}" /bin/bash -euo pipefail -c "
       cd /root/zolt
       echo \"== tools/run_sample.sh\"
       tools/run_sample.sh
